@@ -1,0 +1,51 @@
+#include "data/app_config.h"
+
+#include <QSettings>
+
+AppConfig AppConfig::defaults()
+{
+    AppConfig c;
+    c.baseUrl = QStringLiteral("https://frota.veloma.gov.br");
+    c.probeHost = QStringLiteral("dns.google");
+    c.updateFeedPrimary = QStringLiteral("https://atualizacoes.veloma.gov.br/version.json");
+    c.updateFeedMirror = QStringLiteral("https://espelho.veloma.gov.br/version.json");
+    c.tileServerUrl = QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png");
+    c.tileAppId = QStringLiteral("br.gov.veloma.frota");
+    c.webMapsHost = QStringLiteral("www.google.com");
+    return c;
+}
+
+AppConfig AppConfig::fromFile(const QString& path)
+{
+    AppConfig c = defaults();
+    QSettings s(path, QSettings::IniFormat);
+    auto take = [&s](const char* key, QString& target) {
+        const QString k = QString::fromLatin1(key);
+        if (s.contains(k))
+            target = s.value(k).toString().trimmed();
+    };
+    take("server/baseUrl", c.baseUrl);
+    take("connectivity/probeHost", c.probeHost);
+    take("update/feedPrimary", c.updateFeedPrimary);
+    take("update/feedMirror", c.updateFeedMirror);
+    take("maps/tileServerUrl", c.tileServerUrl);
+    take("maps/appId", c.tileAppId);
+    take("maps/webMapsHost", c.webMapsHost);
+    while (c.baseUrl.endsWith(QLatin1Char('/')))
+        c.baseUrl.chop(1);
+
+    const int n = s.beginReadArray(QStringLiteral("demo"));
+    for (int i = 0; i < n; ++i) {
+        s.setArrayIndex(i);
+        DemoAccount a;
+        a.label = s.value(QStringLiteral("label")).toString();
+        a.role = s.value(QStringLiteral("role")).toString();
+        a.name = s.value(QStringLiteral("name")).toString();
+        a.email = s.value(QStringLiteral("email")).toString();
+        a.password = s.value(QStringLiteral("password")).toString();
+        if (!a.email.isEmpty())
+            c.demoAccounts.append(a);
+    }
+    s.endArray();
+    return c;
+}
