@@ -148,6 +148,12 @@ std::string isoDateTime(const QDateTime& value);
 // The first ten characters of the ISO text: "2024-03-05".
 std::string isoDate(const QDateTime& value);
 
+// A required moment: its ISO text, or null when the record holds no valid date.
+inline Json dateTimeOrNull(const QDateTime& value)
+{
+    return value.isValid() ? Json(isoDateTime(value)) : Json(nullptr);
+}
+
 inline std::string text(const QString& s)
 {
     return toStdString(s);
