@@ -12,6 +12,9 @@
 #include <optional>
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringList>
 
 // Extra per-request options. idempotencyKey is sent as the "Idempotency-Key" header so that a
 // resend after a lost answer never makes a second record on the server.
@@ -65,6 +68,23 @@ Q_SIGNALS:
     void baseUrlChanged();
 
 private:
+    // One attempt against a base: builds a fresh request (headers, and so the token, read now).
+    using RequestFactory = std::function<QNetworkReply*(const QString& base)>;
+    struct Response
+    {
+        int status = 0;
+        QByteArray body;
+    };
+
+    QCoro::Task<Response> send(QString path, RequestFactory request);
+    QCoro::Task<Response> sendWithFallback(RequestFactory request);
+    static void check(const Response& response);
+    QList<QPair<QByteArray, QByteArray>> headers(bool auth, bool json) const;
+    static bool usesAuth(const QString& path);
+    QNetworkRequest buildRequest(const QString& base, const QString& path, bool auth, bool json,
+                                 const RequestOptions& options) const;
+    QStringList candidateBases() const { return {m_baseUrl}; }
+
     QString m_baseUrl;
     std::optional<QString> m_token;
     UnauthorizedHandler m_onUnauthorized;

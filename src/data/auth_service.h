@@ -43,4 +43,6 @@ private:
     PreferencesStore* m_preferences;
     CredentialStore* m_credentials;
     std::chrono::milliseconds m_retryDelay{kRefreshRetryDelay};
+    // Bumped at sign-in and sign-out; a refresh that finishes in another session is discarded.
+    quint64 m_session = 0;
 };

@@ -16,7 +16,7 @@ class Clock;
 class ConnectivityService : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool isOnline READ isOnline NOTIFY changed)
+    Q_PROPERTY(bool isOnline READ isOnline NOTIFY isOnlineChanged)
 
 public:
     static constexpr std::chrono::milliseconds kProbeLimit{5000};
@@ -42,10 +42,13 @@ public:
 Q_SIGNALS:
     // Sent once each time isOnline changes after init (the documented onChanged stream).
     void changed(bool isOnline);
+    // Every change of the flag, the first decision of init included (for property bindings).
+    void isOnlineChanged();
 
 private:
     QCoro::Task<bool> activeCheck();
     QCoro::Task<void> onReport(QList<InterfaceKind> kinds);
+    void setOnline(bool online);
 
     QPointer<NetworkInterfaceReport> m_report;
     HostResolver* m_resolver;
@@ -54,6 +57,7 @@ private:
     bool m_isOnline = true;
     QDateTime m_lastCheck;
     bool m_disposed = false;
+    QMetaObject::Connection m_subscription;
     std::chrono::milliseconds m_probeLimit{kProbeLimit};
     std::chrono::milliseconds m_probeSpacing{kProbeSpacing};
 };

@@ -1,0 +1,249 @@
+#include "data/auth_service.h"
+
+#include "data/api_exception.h"
+#include "data/api_service.h"
+#include "platform/credential_store.h"
+#include "platform/preferences_store.h"
+
+#include <QCoroTimer>
+
+namespace {
+
+// Reads the sign-in answer completely before anything is stored, so that an answer that cannot
+// be read leaves no token behind.
+struct SignInAnswer
+{
+    std::optional<QString> token;
+    std::optional<QString> refreshToken;
+    AppUser user;
+};
+
+std::optional<QString> optionalText(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_string())
+        throw RecordFormatError(std::string("sign-in answer: ") + key);
+    return toQString(it->get<std::string>());
+}
+
+QString requiredText(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        throw RecordFormatError(std::string("sign-in answer: ") + key);
+    return toQString(it->get<std::string>());
+}
+
+SignInAnswer readSignIn(const std::optional<Json>& answer)
+{
+    if (!answer || !answer->is_object())
+        throw RecordFormatError("sign-in answer is not an object");
+    const Json& j = *answer;
+    SignInAnswer out;
+    out.token = optionalText(j, "token");
+    out.refreshToken = optionalText(j, "refreshToken");
+    const std::optional<QString> role = optionalText(j, "role");
+
+    std::optional<int> driverId;
+    if (const auto d = j.find("driverId"); d != j.end() && !d->is_null()) {
+        if (!d->is_number_integer())
+            throw RecordFormatError("sign-in answer: driverId");
+        driverId = d->get<int>();
+    }
+    const auto userId = j.find("userId");
+    if (userId == j.end() || !userId->is_number_integer())
+        throw RecordFormatError("sign-in answer: userId");
+
+    out.user = AppUser(userId->get<int>(), requiredText(j, "name"), requiredText(j, "email"),
+                       userRoleFromServer(role.value_or(QStringLiteral("ADMIN"))), driverId);
+    return out;
+}
+
+} // namespace
+
+AuthService::AuthService(ApiService* api, PreferencesStore* preferences, CredentialStore* credentials,
+                         QObject* parent)
+    : QObject(parent), m_api(api), m_preferences(preferences), m_credentials(credentials)
+{
+}
+
+QCoro::Task<AppUser> AuthService::login(QString email, QString password)
+{
+    QPointer<AuthService> self(this);
+    ++m_session;
+    Json body = Json::object();
+    body["email"] = toStdString(email);
+    body["password"] = toStdString(password);
+    const std::optional<Json> raw = co_await m_api->post(QStringLiteral("/api/auth/login"), body);
+    if (!self || !m_api)
+        throw ApiException(0, QStringLiteral("Entrada cancelada."));
+
+    SignInAnswer answer;
+    try {
+        answer = readSignIn(raw);
+    } catch (const RecordFormatError&) {
+        m_api->setToken(std::nullopt);
+        throw RecordFormatError("Resposta invalida do servidor ao entrar.");
+    }
+
+    if (answer.token) {
+        m_api->setToken(answer.token);
+        co_await m_credentials->write(kTokenKey, *answer.token);
+        if (answer.refreshToken)
+            co_await m_credentials->write(kRefreshTokenKey, *answer.refreshToken);
+    }
+    if (!self)
+        throw ApiException(0, QStringLiteral("Entrada cancelada."));
+
+    bool saved = true;
+    try {
+        save(answer.user);
+    } catch (const std::exception&) {
+        saved = false;
+    }
+    if (!saved) {
+        // A session that cannot be saved must not leave its tokens behind.
+        if (m_api)
+            m_api->setToken(std::nullopt);
+        co_await m_credentials->remove(kTokenKey);
+        co_await m_credentials->remove(kRefreshTokenKey);
+        throw ApiException(0, QStringLiteral("Nao foi possivel salvar a sessao neste dispositivo."));
+    }
+    co_return answer.user;
+}
+
+QCoro::Task<bool> AuthService::tryRefresh()
+{
+    QPointer<AuthService> self(this);
+    const quint64 session = m_session;
+    const std::optional<QString> refreshToken = co_await m_credentials->read(kRefreshTokenKey);
+    if (!self || !refreshToken || refreshToken->isEmpty())
+        co_return false;
+
+    for (int attempt = 0; attempt < kRefreshAttempts; ++attempt) {
+        if (attempt > 0) {
+            co_await QCoro::sleepFor(m_retryDelay);
+            if (!self)
+                co_return false;
+        }
+        if (!m_api)
+            co_return false;
+
+        Json body = Json::object();
+        body["refreshToken"] = toStdString(*refreshToken);
+        bool serverAnswered = false;
+        std::optional<QString> accessToken;
+        bool gotAnswer = false;
+        try {
+            const std::optional<Json> answer = co_await m_api->post(QStringLiteral("/api/auth/refresh"), body);
+            gotAnswer = true;
+            if (answer) {
+                const Json& j = *answer;
+                if (!j.is_object())
+                    throw RecordFormatError("refresh answer is not an object");
+                const auto it = j.find("accessToken");
+                if (it != j.end() && !it->is_null())
+                    accessToken = toQString(it->get<std::string>());
+            }
+        } catch (const ApiException& e) {
+            serverAnswered = e.statusCode() != 0;
+            gotAnswer = false;
+        } catch (const std::exception&) {
+            gotAnswer = false;
+        }
+        if (!self)
+            co_return false;
+        if (serverAnswered)
+            co_return false;
+        if (!gotAnswer)
+            continue;
+        if (!accessToken)
+            co_return false;
+        // A sign-out or a new sign-in while we waited makes this token stale: never bring it back.
+        if (session != m_session || !m_api)
+            co_return false;
+        m_api->setToken(accessToken);
+        co_await m_credentials->write(kTokenKey, *accessToken);
+        co_return true;
+    }
+    co_return false;
+}
+
+QCoro::Task<std::optional<AppUser>> AuthService::loadSaved()
+{
+    QPointer<AuthService> self(this);
+    const std::optional<QString> token = co_await m_credentials->read(kTokenKey);
+    if (!self)
+        co_return std::nullopt;
+    const std::optional<QString> savedUser = m_preferences->getString(kUserKey);
+    if (!savedUser)
+        co_return std::nullopt;
+
+    if (!token || token->isEmpty()) {
+        m_preferences->remove(kUserKey);
+        if (m_api)
+            m_api->setToken(std::nullopt);
+        co_await m_credentials->remove(kTokenKey);
+        co_await m_credentials->remove(kRefreshTokenKey);
+        co_return std::nullopt;
+    }
+
+    if (m_api)
+        m_api->setToken(token);
+
+    std::optional<AppUser> user;
+    try {
+        user = AppUser::fromSavedJson(Json::parse(toStdString(*savedUser)));
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+
+    if (user->role() != UserRole::driver)
+        co_return user;
+
+    const AppUser resolved = co_await resolveDriverFromServer(*user);
+    if (!self)
+        co_return resolved;
+    if (resolved.driverId() != user->driverId()) {
+        try {
+            save(resolved);
+        } catch (const std::exception&) {
+            // The restore still succeeds; the next restore asks the server again.
+        }
+    }
+    co_return resolved;
+}
+
+QCoro::Task<void> AuthService::logout()
+{
+    ++m_session;
+    if (m_api)
+        m_api->setToken(std::nullopt);
+    m_preferences->remove(kUserKey);
+    co_await m_credentials->remove(kTokenKey);
+    co_await m_credentials->remove(kRefreshTokenKey);
+}
+
+void AuthService::save(const AppUser& user)
+{
+    m_preferences->setString(kUserKey, toQString(user.toJson().dump()));
+}
+
+QCoro::Task<AppUser> AuthService::resolveDriverFromServer(AppUser user)
+{
+    if (!m_api)
+        co_return user;
+    try {
+        const Json answer = co_await m_api->get(QStringLiteral("/api/drivers/me"));
+        if (answer.is_object()) {
+            const auto id = answer.find("id");
+            if (id != answer.end() && id->is_number_integer())
+                co_return user.copyWith(id->get<int>());
+        }
+    } catch (const std::exception&) {
+        // No connection, error status or wrong shape: keep the saved user.
+    }
+    co_return user;
+}
