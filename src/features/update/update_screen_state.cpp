@@ -55,7 +55,7 @@ UpdateScreenState::UpdateScreenState(QObject* parent) : QObject(parent)
 
 UpdateScreenState::~UpdateScreenState()
 {
-    stop();
+    cancel();
 }
 
 void UpdateScreenState::setFacilities(const UpdateFacilities& facilities)
@@ -187,14 +187,19 @@ void UpdateScreenState::openSite()
 
 void UpdateScreenState::stop()
 {
-    ++m_run;
     const bool wasRunning = m_running;
-    m_running = false;
-    stopSpeedTimer();
-    if (m_reply)
-        m_reply->abort();
+    cancel();
     if (wasRunning)
         Q_EMIT changed();
+}
+
+void UpdateScreenState::cancel()
+{
+    ++m_run;
+    m_running = false;
+    stopSpeedTimer();
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort();
 }
 
 void UpdateScreenState::showPreview(Phase phase, qint64 received, qint64 total, QString speedText, int retryCount,
@@ -306,8 +311,9 @@ QCoro::Task<std::optional<UpdateScreenState::Failure>> UpdateScreenState::downlo
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, transfer, file, stall, feedSize] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status != 200) {
+            // The body of an error answer is not the installer: dropped, the status decides at the end.
             transfer->badStatus = status;
-            reply->abort();
+            reply->readAll();
             return;
         }
         if (!transfer->sized) {
@@ -330,6 +336,7 @@ QCoro::Task<std::optional<UpdateScreenState::Failure>> UpdateScreenState::downlo
 
     QPointer<UpdateScreenState> self(this);
     co_await reply;
+    stall->stop();
     reply->deleteLater();
     file->close();
     if (!self || run != self->m_run)

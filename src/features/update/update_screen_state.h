@@ -151,6 +151,8 @@ private:
     static QCoro::Task<std::optional<QString>> computeSha256(QString path);
     bool ensureWorkFolder();
     void onSpeedTick();
+    // Ends the current run without notifying (also used while being destroyed).
+    void cancel();
     void stopSpeedTimer();
     void resetTransfer();
 

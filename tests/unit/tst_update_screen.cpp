@@ -1,0 +1,511 @@
+#include "fake_update_platform.h"
+#include "features/update/update_screen_state.h"
+#include "scripted_server.h"
+#include "streaming_server.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using Phase = UpdateScreenState::Phase;
+
+Q_DECLARE_METATYPE(StreamedAnswer)
+
+namespace {
+
+QByteArray installerBytes()
+{
+    QByteArray bytes;
+    bytes.reserve(256 * 1024);
+    for (int i = 0; bytes.size() < 256 * 1024; ++i)
+        bytes += QByteArray::number(i * 7919) + ';';
+    return bytes.left(256 * 1024);
+}
+
+QString digestOf(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+StreamedAnswer streamed(const QByteArray& body, bool sendLength, int chunkSize = 16 * 1024)
+{
+    StreamedAnswer a;
+    a.body = body;
+    a.sendLength = sendLength;
+    a.chunkSize = chunkSize;
+    a.chunkDelay = 15ms;
+    return a;
+}
+
+StreamedAnswer status(int code)
+{
+    StreamedAnswer a;
+    a.status = code;
+    a.body = "indisponivel";
+    return a;
+}
+
+// What the page showed at each change.
+struct Seen
+{
+    Phase phase;
+    bool hasTotal;
+    QString attempt;
+    QString speed;
+};
+
+// One update page with fakes and short periods; records every change it shows.
+struct Harness
+{
+    explicit Harness(UpdateInfo info, UpdateTimings timings = fastTimings())
+    {
+        UpdateFacilities f;
+        f.network = &network;
+        f.launcher = &launcher;
+        f.exit = &exit;
+        f.urlOpener = &opener;
+        f.workFolder = work.path();
+        state = std::make_unique<UpdateScreenState>();
+        state->setFacilities(f);
+        state->setTimings(timings);
+        state->setUpdateInfo(info);
+        QObject::connect(state.get(), &UpdateScreenState::changed, state.get(), [this] {
+            seen.append({state->phase(), state->hasTotal(), state->attemptText(), state->speedText()});
+        });
+    }
+
+    ~Harness() { state.reset(); }
+
+    static UpdateTimings fastTimings()
+    {
+        UpdateTimings t;
+        t.speedInterval = 20ms;
+        t.retryWaitUnit = 5ms;
+        t.exitDelay = 1ms;
+        t.stallLimit = 5000ms;
+        return t;
+    }
+
+    // Waits until the update either ended the application or stopped on the error view.
+    bool settle()
+    {
+        return QTest::qWaitFor([this] { return !exit.codes.isEmpty() || state->phase() == Phase::Error; }, 20000);
+    }
+
+    QList<Phase> phases() const
+    {
+        QList<Phase> out;
+        for (const Seen& s : seen)
+            if (out.isEmpty() || out.last() != s.phase)
+                out << s.phase;
+        return out;
+    }
+
+    QStringList attempts() const
+    {
+        QStringList out;
+        for (const Seen& s : seen)
+            if (!s.attempt.isEmpty() && !out.contains(s.attempt))
+                out << s.attempt;
+        return out;
+    }
+
+    QTemporaryDir work;
+    QNetworkAccessManager network;
+    FakeProcessLauncher launcher;
+    FakeApplicationExit exit;
+    FakeUrlOpener opener;
+    std::unique_ptr<UpdateScreenState> state;
+    QList<Seen> seen;
+};
+
+} // namespace
+
+class TstUpdateScreen : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void installs_data();
+    void installs();
+    void failures_data();
+    void failures();
+    void unreachable_data();
+    void unreachable();
+    void tryAgainStartsFresh();
+    void stopEndsTheDownload();
+    void closingDuringDownload();
+    void progressView_data();
+    void progressView();
+    void formatBytes_data();
+    void formatBytes();
+    void formatSpeed_data();
+    void formatSpeed();
+    void formatError_data();
+    void formatError();
+    void openSite_data();
+    void openSite();
+};
+
+void TstUpdateScreen::installs_data()
+{
+    QTest::addColumn<QList<StreamedAnswer>>("answers");
+    QTest::addColumn<bool>("feedSize");
+    QTest::addColumn<bool>("upperCaseDigest");
+    QTest::addColumn<bool>("barShown");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QStringList>("attempts");
+
+    const QByteArray body = installerBytes();
+    QTest::newRow("length known") << QList{streamed(body, true)} << false << false << true << 1 << QStringList();
+    QTest::newRow("no length, size from the feed")
+        << QList{streamed(body, false)} << true << false << true << 1 << QStringList();
+    QTest::newRow("no length, no size") << QList{streamed(body, false)} << false << false << false << 1
+                                        << QStringList();
+    QTest::newRow("digest in upper case") << QList{streamed(body, true)} << true << true << true << 1
+                                          << QStringList();
+    QTest::newRow("503 then the installer") << QList{status(503), streamed(body, true)} << true << false << true << 2
+                                            << QStringList{QStringLiteral("Tentativa 2 de 3")};
+}
+
+void TstUpdateScreen::installs()
+{
+    QFETCH(QList<StreamedAnswer>, answers);
+    QFETCH(bool, feedSize);
+    QFETCH(bool, upperCaseDigest);
+    QFETCH(bool, barShown);
+    QFETCH(int, requests);
+    QFETCH(QStringList, attempts);
+
+    const QByteArray body = installerBytes();
+    StreamingServer server;
+    server.on(QStringLiteral("/Veloma_Setup.exe"), answers);
+    const QString digest = upperCaseDigest ? digestOf(body).toUpper() : digestOf(body);
+    Harness h(UpdateInfo(QStringLiteral("2.0.0"), QStringLiteral("1.0.0"), server.url(QStringLiteral("/Veloma_Setup.exe")),
+                         digest, feedSize ? std::optional<qint64>(body.size()) : std::nullopt));
+    QCOMPARE(h.state->phase(), Phase::Checking);
+    h.state->startUpdate();
+    QVERIFY(h.settle());
+
+    QCOMPARE(h.state->errorText(), QString());
+    QCOMPARE(h.launcher.started.size(), 1);
+    const auto& start = h.launcher.started.first();
+    QCOMPARE(start.arguments, (QStringList{QStringLiteral("/VERYSILENT"), QStringLiteral("/SUPPRESSMSGBOXES"),
+                                           QStringLiteral("/NORESTART"), QStringLiteral("/CLOSEAPPLICATIONS")}));
+    QCOMPARE(QFileInfo(start.program).fileName(), QStringLiteral("Veloma_Setup.exe"));
+    QCOMPARE(start.content, body); // the file started is the file that was verified
+    // The installer waits in a folder only this user can write, inside the work folder.
+    const QFileInfo folder(QFileInfo(start.program).absolutePath());
+    QCOMPARE(folder.absolutePath(), QFileInfo(h.work.path()).absoluteFilePath());
+    QCOMPARE(folder.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
+    QCOMPARE(h.exit.codes, QList<int>{0});
+    QCOMPARE(server.count(QStringLiteral("/Veloma_Setup.exe")), requests);
+    QCOMPARE(h.attempts(), attempts);
+
+    const QList<Phase> phases = h.phases();
+    QCOMPARE(phases.mid(phases.size() - 3), (QList<Phase>{Phase::Downloading, Phase::Verifying, Phase::Installing}));
+
+    bool sawBar = false;
+    bool sawSpeed = false;
+    for (const Seen& s : h.seen) {
+        if (s.phase != Phase::Downloading)
+            continue;
+        sawBar = sawBar || s.hasTotal;
+        sawSpeed = sawSpeed || !s.speed.isEmpty();
+    }
+    QCOMPARE(sawBar, barShown);
+    QVERIFY(sawSpeed); // the speed line is measured whether or not the size is known
+}
+
+void TstUpdateScreen::failures_data()
+{
+    QTest::addColumn<QList<StreamedAnswer>>("answers");
+    QTest::addColumn<qlonglong>("feedSize"); // -1: none
+    QTest::addColumn<QString>("digest");     // "body": the right one
+    QTest::addColumn<bool>("launcherWorks");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QStringList>("attempts");
+    QTest::addColumn<int>("starts");
+
+    const QByteArray body = installerBytes();
+    const QString integrity = QStringLiteral("A verificacao de integridade falhou. O arquivo pode estar corrompido.");
+    const QStringList retried{QStringLiteral("Tentativa 2 de 3"), QStringLiteral("Tentativa 3 de 3")};
+    QTest::newRow("size mismatch") << QList{streamed(body, true, 0)} << qlonglong(body.size() + 1) << "body" << true
+                                   << "Tamanho do arquivo nao confere com o esperado." << 1 << QStringList() << 0;
+    QTest::newRow("digest mismatch") << QList{streamed(body, true, 0)} << -1LL << QString(64, QLatin1Char('a')) << true
+                                     << integrity << 1 << QStringList() << 0;
+    QTest::newRow("digest not hexadecimal") << QList{streamed(body, true, 0)} << -1LL << "xyz" << true << integrity << 1
+                                            << QStringList() << 0;
+    QTest::newRow("no digest in the feed") << QList{streamed(body, true, 0)} << -1LL << QString() << true << integrity
+                                           << 1 << QStringList() << 0;
+    QTest::newRow("503 on every attempt") << QList{status(503)} << -1LL << "body" << true
+                                          << "Erro no servidor: Servidor retornou 503" << 3 << retried << 0;
+    QTest::newRow("404 on every attempt") << QList{status(404)} << -1LL << "body" << true
+                                          << "Erro no servidor: Servidor retornou 404" << 3 << retried << 0;
+    QTest::newRow("installer does not start") << QList{streamed(body, true, 0)} << -1LL << "body" << false
+                                              << "Nao foi possivel iniciar o instalador." << 1 << QStringList() << 1;
+}
+
+void TstUpdateScreen::failures()
+{
+    QFETCH(QList<StreamedAnswer>, answers);
+    QFETCH(qlonglong, feedSize);
+    QFETCH(QString, digest);
+    QFETCH(bool, launcherWorks);
+    QFETCH(QString, error);
+    QFETCH(int, requests);
+    QFETCH(QStringList, attempts);
+    QFETCH(int, starts);
+
+    const QByteArray body = installerBytes();
+    StreamingServer server;
+    server.on(QStringLiteral("/Veloma_Setup.exe"), answers);
+    std::optional<QString> sha;
+    if (digest == QLatin1String("body"))
+        sha = digestOf(body);
+    else if (!digest.isEmpty())
+        sha = digest;
+    Harness h(UpdateInfo(QStringLiteral("2.0.0"), QStringLiteral("1.0.0"), server.url(QStringLiteral("/Veloma_Setup.exe")),
+                         sha, feedSize < 0 ? std::nullopt : std::optional<qint64>(feedSize)));
+    h.launcher.succeed = launcherWorks;
+    h.state->startUpdate();
+    QVERIFY(h.settle());
+
+    QCOMPARE(h.state->phase(), Phase::Error);
+    QCOMPARE(h.state->errorText(), error);
+    QCOMPARE(server.count(QStringLiteral("/Veloma_Setup.exe")), requests);
+    QCOMPARE(h.attempts(), attempts);
+    QCOMPARE(h.launcher.started.size(), starts);
+    QVERIFY(h.exit.codes.isEmpty());
+    QVERIFY(!h.state->busy());
+}
+
+void TstUpdateScreen::unreachable_data()
+{
+    QTest::addColumn<bool>("silent"); // false: nobody listens; true: the server never answers
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no connection") << false << "Sem conexao com a internet. Verifique sua rede.";
+    QTest::newRow("nothing arrives") << true << "Tempo esgotado. A conexao esta muito lenta.";
+}
+
+void TstUpdateScreen::unreachable()
+{
+    QFETCH(bool, silent);
+    QFETCH(QString, error);
+
+    ScriptedServer server;
+    server.on("GET", QStringLiteral("/Veloma_Setup.exe"), ScriptedAnswer::json(200, "{}").withDelay(60s));
+    QString url = server.baseUrl() + QStringLiteral("/Veloma_Setup.exe");
+    if (!silent)
+        server.close();
+    UpdateTimings timings = Harness::fastTimings();
+    timings.stallLimit = 100ms;
+    Harness h(UpdateInfo(QStringLiteral("2.0.0"), QStringLiteral("1.0.0"), url, QString(64, QLatin1Char('a')), 10),
+              timings);
+    h.state->startUpdate();
+    QVERIFY(h.settle());
+    QCOMPARE(h.state->errorText(), error);
+    QCOMPARE(h.attempts(), (QStringList{QStringLiteral("Tentativa 2 de 3"), QStringLiteral("Tentativa 3 de 3")}));
+    if (silent)
+        QCOMPARE(server.count("GET", QStringLiteral("/Veloma_Setup.exe")), 3);
+    QVERIFY(h.launcher.started.isEmpty());
+}
+
+void TstUpdateScreen::tryAgainStartsFresh()
+{
+    StreamingServer server;
+    const QByteArray body = installerBytes();
+    server.on(QStringLiteral("/Veloma_Setup.exe"), {status(503), status(503), status(503), streamed(body, true, 0)});
+    Harness h(UpdateInfo(QStringLiteral("2.0.0"), QStringLiteral("1.0.0"), server.url(QStringLiteral("/Veloma_Setup.exe")),
+                         digestOf(body), body.size()));
+    h.state->startUpdate();
+    QVERIFY(h.settle());
+    QCOMPARE(h.state->phase(), Phase::Error);
+    QCOMPARE(h.state->retryCount(), 2);
+
+    // "Tentar Novamente": the count starts again at 0 and the first attempt succeeds.
+    h.seen.clear();
+    h.state->startUpdate();
+    QCOMPARE(h.state->retryCount(), 0);
+    QCOMPARE(h.state->errorText(), QString());
+    QVERIFY(h.settle());
+    QCOMPARE(h.exit.codes, QList<int>{0});
+    QCOMPARE(server.count(QStringLiteral("/Veloma_Setup.exe")), 4);
+    QCOMPARE(h.attempts(), QStringList());
+}
+
+void TstUpdateScreen::stopEndsTheDownload()
+{
+    StreamingServer server;
+    const QByteArray body = installerBytes();
+    StreamedAnswer slow = streamed(body, true, 4096);
+    slow.chunkDelay = 30ms;
+    server.on(QStringLiteral("/Veloma_Setup.exe"), {slow});
+    Harness h(UpdateInfo(QStringLiteral("2.0.0"), QStringLiteral("1.0.0"), server.url(QStringLiteral("/Veloma_Setup.exe")),
+                         digestOf(body), body.size()));
+    h.state->startUpdate();
+    QVERIFY(QTest::qWaitFor([&] { return h.state->bytesReceived() > 0; }, 10000));
+    h.state->stop();
+    QVERIFY(!h.state->busy());
+    QTest::qWait(200);
+    QVERIFY(h.launcher.started.isEmpty());
+    QVERIFY(h.exit.codes.isEmpty());
+    QCOMPARE(server.count(QStringLiteral("/Veloma_Setup.exe")), 1);
+    QVERIFY(h.state->bytesReceived() < body.size());
+}
+
+void TstUpdateScreen::closingDuringDownload()
+{
+    // The page goes away in the middle of a download and of a retry wait: nothing runs on it afterwards.
+    StreamingServer server;
+    const QByteArray body = installerBytes();
+    StreamedAnswer slow = streamed(body, true, 4096);
+    slow.chunkDelay = 30ms;
+    server.on(QStringLiteral("/Veloma_Setup.exe"), {slow});
+    UpdateTimings timings = Harness::fastTimings();
+    timings.retryWaitUnit = 100ms;
+    {
+        Harness h(UpdateInfo(QStringLiteral("2.0.0"), QStringLiteral("1.0.0"),
+                             server.url(QStringLiteral("/Veloma_Setup.exe")), digestOf(body), body.size()),
+                  timings);
+        h.state->startUpdate();
+        QVERIFY(QTest::qWaitFor([&] { return h.state->bytesReceived() > 0; }, 10000));
+        h.state.reset();
+        QTest::qWait(100);
+        QVERIFY(h.launcher.started.isEmpty());
+    }
+    {
+        server.on(QStringLiteral("/Veloma_Setup.exe"), {status(503)});
+        Harness h(UpdateInfo(QStringLiteral("2.0.0"), QStringLiteral("1.0.0"),
+                             server.url(QStringLiteral("/Veloma_Setup.exe")), digestOf(body), body.size()),
+                  timings);
+        h.state->startUpdate();
+        QVERIFY(QTest::qWaitFor([&] { return h.state->retryCount() == 1; }, 10000));
+        h.state.reset();
+        QTest::qWait(300);
+        QVERIFY(h.launcher.started.isEmpty());
+    }
+}
+
+void TstUpdateScreen::progressView_data()
+{
+    QTest::addColumn<qlonglong>("received");
+    QTest::addColumn<qlonglong>("total");
+    QTest::addColumn<bool>("hasTotal");
+    QTest::addColumn<double>("bar");
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("1 % shows the 3 % floor") << 1LL << 100LL << true << 0.03 << "3%" << "1 B de 100 B";
+    QTest::newRow("half") << 512LL * 1024 << 1024LL * 1024 << true << 0.5 << "50%" << "512.0 KB de 1.0 MB";
+    QTest::newRow("almost all rounds up") << 999LL << 1000LL << true << 0.999 << "100%" << "999 B de 1000 B";
+    QTest::newRow("more than announced") << 150LL << 100LL << true << 1.0 << "100%" << "150 B de 100 B";
+    QTest::newRow("size unknown") << 5000LL << 0LL << false << 0.03 << "3%" << "4.9 KB de 0 B";
+}
+
+void TstUpdateScreen::progressView()
+{
+    QFETCH(qlonglong, received);
+    QFETCH(qlonglong, total);
+    QFETCH(bool, hasTotal);
+    QFETCH(double, bar);
+    QFETCH(QString, percent);
+    QFETCH(QString, amount);
+    UpdateScreenState state;
+    state.showPreview(Phase::Downloading, received, total, {}, 0);
+    QCOMPARE(state.hasTotal(), hasTotal);
+    QCOMPARE(state.shownProgress(), bar);
+    QCOMPARE(state.percentText(), percent);
+    QCOMPARE(state.amountText(), amount);
+    QCOMPARE(state.speedLine(), QStringLiteral("--"));
+}
+
+void TstUpdateScreen::formatBytes_data()
+{
+    QTest::addColumn<qlonglong>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0LL << "0 B";
+    QTest::newRow("1023") << 1023LL << "1023 B";
+    QTest::newRow("1024") << 1024LL << "1.0 KB";
+    QTest::newRow("1536") << 1536LL << "1.5 KB";
+    QTest::newRow("1048575") << 1048575LL << "1024.0 KB";
+    QTest::newRow("1048576") << 1048576LL << "1.0 MB";
+    QTest::newRow("52428800") << 52428800LL << "50.0 MB";
+}
+
+void TstUpdateScreen::formatBytes()
+{
+    QFETCH(qlonglong, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(UpdateScreenState::formatBytes(bytes), text);
+}
+
+void TstUpdateScreen::formatSpeed_data()
+{
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0.0 << "0 B/s";
+    QTest::newRow("whole part only") << 1023.9 << "1023 B/s";
+    QTest::newRow("1024") << 1024.0 << "1.0 KB/s";
+    QTest::newRow("just under a megabyte") << 1048575.0 << "1024.0 KB/s";
+    QTest::newRow("1048576") << 1048576.0 << "1.0 MB/s";
+    QTest::newRow("2.5 MB") << 2621440.0 << "2.5 MB/s";
+}
+
+void TstUpdateScreen::formatSpeed()
+{
+    QFETCH(double, speed);
+    QFETCH(QString, text);
+    QCOMPARE(UpdateScreenState::formatSpeed(speed), text);
+}
+
+void TstUpdateScreen::formatError_data()
+{
+    using Kind = UpdateScreenState::FailureKind;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("network") << int(Kind::network) << "Connection refused"
+                             << "Sem conexao com a internet. Verifique sua rede.";
+    QTest::newRow("timeout") << int(Kind::timeout) << "" << "Tempo esgotado. A conexao esta muito lenta.";
+    QTest::newRow("server") << int(Kind::server) << "Servidor retornou 500" << "Erro no servidor: Servidor retornou 500";
+    QTest::newRow("file") << int(Kind::file) << "Tamanho do arquivo nao confere com o esperado."
+                          << "Tamanho do arquivo nao confere com o esperado.";
+    QTest::newRow("other") << int(Kind::other) << "boom" << "Ocorreu um erro inesperado ao baixar a atualizacao.";
+}
+
+void TstUpdateScreen::formatError()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    QCOMPARE(UpdateScreenState::formatError(UpdateScreenState::FailureKind(kind), message), text);
+}
+
+void TstUpdateScreen::openSite_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("web address") << "https://downloads.example/Veloma_Setup.exe" << true;
+    QTest::newRow("local file") << "file:///tmp/Veloma_Setup.exe" << false;
+    QTest::newRow("other scheme") << "javascript:alert(1)" << false;
+}
+
+void TstUpdateScreen::openSite()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opened);
+    Harness h(UpdateInfo(QStringLiteral("2.0.0"), QStringLiteral("1.0.0"), address, std::nullopt, std::nullopt));
+    h.state->openSite();
+    QCOMPARE(h.opener.opened.size(), opened ? 1 : 0);
+    if (opened)
+        QCOMPARE(h.opener.opened.first(), QUrl(address));
+    QCOMPARE(h.state->versionLine(), QStringLiteral("v1.0.0 \u2192 v2.0.0"));
+}
+
+QTEST_MAIN(TstUpdateScreen)
+#include "tst_update_screen.moc"
