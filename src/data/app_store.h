@@ -532,4 +532,7 @@ private:
 
     bool m_syncRunning = false;   // a synchronisation holds the queues
     bool m_syncAllWaiting = false; // a syncAll waits to run after the current one
+    quint64 m_lastTicket = 0;      // syncAll runs, numbered in the order they were asked for
+    quint64 m_waitingTicket = 0;   // the run waiting behind the current one
+    quint64 m_finishedTicket = 0;  // the last run whose sending is over
 };

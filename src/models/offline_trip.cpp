@@ -1,0 +1,135 @@
+#include "models/offline_trip.h"
+
+#include <QUuid>
+
+namespace {
+
+const Json* required(const Json& obj, std::string_view key)
+{
+    const Json* v = JsonRead::member(obj, key);
+    if (!v)
+        JsonRead::wrongType(key, "required value");
+    return v;
+}
+
+QString requiredText(const Json& obj, std::string_view key)
+{
+    const Json* v = required(obj, key);
+    if (!v->is_string())
+        JsonRead::wrongType(key, "text");
+    return toQString(v->get_ref<const std::string&>());
+}
+
+double requiredNumber(const Json& obj, std::string_view key)
+{
+    const Json* v = required(obj, key);
+    if (!v->is_number())
+        JsonRead::wrongType(key, "number");
+    return v->get<double>();
+}
+
+template<typename T>
+Json orNull(const std::optional<T>& value)
+{
+    if (!value)
+        return nullptr;
+    if constexpr (std::is_same_v<T, QString>)
+        return JsonWrite::text(*value);
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        return JsonWrite::isoDateTime(*value);
+    else
+        return *value;
+}
+
+const QUuid kLegacyNamespace(QStringLiteral("{0b8e9a3c-3d57-4a0c-b6a4-59d2f1f7c0e4}"));
+
+} // namespace
+
+OfflineTrip OfflineTrip::copyWith(int endKm, std::optional<double> endLatitude, std::optional<double> endLongitude,
+                                  QDateTime finishedAt, std::optional<QString> observations) const
+{
+    Data d = m_data;
+    d.finishQueued = true;
+    d.endKm = endKm;
+    d.finishedAt = std::move(finishedAt);
+    if (endLatitude)
+        d.endLatitude = endLatitude;
+    if (endLongitude)
+        d.endLongitude = endLongitude;
+    if (observations)
+        d.observations = std::move(observations);
+    return OfflineTrip(std::move(d));
+}
+
+OfflineTrip OfflineTrip::withServerTripId(int id) const
+{
+    Data d = m_data;
+    d.serverTripId = id;
+    return OfflineTrip(std::move(d));
+}
+
+Json OfflineTrip::toJson() const
+{
+    Json j = Json::object();
+    j["localId"] = JsonWrite::text(m_data.localId);
+    j["plate"] = JsonWrite::text(m_data.plate);
+    j["driverId"] = m_data.driverId;
+    j["driverName"] = JsonWrite::text(m_data.driverName);
+    j["origin"] = JsonWrite::text(m_data.origin);
+    j["destination"] = JsonWrite::text(m_data.destination);
+    j["purpose"] = JsonWrite::text(m_data.purpose);
+    j["startKm"] = m_data.startKm;
+    j["estimatedKm"] = m_data.estimatedKm;
+    j["startedAt"] = JsonWrite::isoDateTime(m_data.startedAt);
+    j["startLatitude"] = orNull(m_data.startLatitude);
+    j["startLongitude"] = orNull(m_data.startLongitude);
+    j["localOdometerPath"] = orNull(m_data.localOdometerPath);
+    j["finishQueued"] = m_data.finishQueued;
+    j["endKm"] = orNull(m_data.endKm);
+    j["localEndOdometerPath"] = orNull(m_data.localEndOdometerPath);
+    j["observations"] = orNull(m_data.observations);
+    j["endLatitude"] = orNull(m_data.endLatitude);
+    j["endLongitude"] = orNull(m_data.endLongitude);
+    j["gpsDistanceKm"] = orNull(m_data.gpsDistanceKm);
+    j["finishedAt"] = orNull(m_data.finishedAt);
+    j["clientId"] = JsonWrite::text(m_data.clientId);
+    j["serverTripId"] = orNull(m_data.serverTripId);
+    return j;
+}
+
+OfflineTrip OfflineTrip::fromJson(const Json& json)
+{
+    JsonRead::requireObject(json, "offline trip");
+    Data d;
+    d.localId = requiredText(json, "localId");
+    d.plate = requiredText(json, "plate");
+    d.driverId = JsonRead::integerValue(*required(json, "driverId"), "driverId");
+    d.driverName = requiredText(json, "driverName");
+    d.origin = requiredText(json, "origin");
+    d.destination = requiredText(json, "destination");
+    d.purpose = requiredText(json, "purpose");
+    d.startKm = JsonRead::integerValue(*required(json, "startKm"), "startKm");
+    d.estimatedKm = requiredNumber(json, "estimatedKm");
+    const QString startedAt = requiredText(json, "startedAt");
+    const std::optional<QDateTime> parsed = JsonRead::parseIsoDateTime(toStdString(startedAt));
+    if (!parsed)
+        JsonRead::wrongType("startedAt", "date-time text");
+    d.startedAt = *parsed;
+    d.startLatitude = JsonRead::optDecimal(json, "startLatitude");
+    d.startLongitude = JsonRead::optDecimal(json, "startLongitude");
+    d.localOdometerPath = JsonRead::optText(json, "localOdometerPath");
+    d.finishQueued = JsonRead::boolean(json, "finishQueued", false);
+    d.endKm = JsonRead::optInteger(json, "endKm");
+    d.localEndOdometerPath = JsonRead::optText(json, "localEndOdometerPath");
+    d.observations = JsonRead::optText(json, "observations");
+    d.endLatitude = JsonRead::optDecimal(json, "endLatitude");
+    d.endLongitude = JsonRead::optDecimal(json, "endLongitude");
+    d.gpsDistanceKm = JsonRead::optDecimal(json, "gpsDistanceKm");
+    d.finishedAt = JsonRead::optDate(json, "finishedAt");
+    d.clientId = JsonRead::text(json, "clientId");
+    if (d.clientId.isEmpty())
+        d.clientId = QUuid::createUuidV5(kLegacyNamespace, QString::fromUtf8(json.dump()))
+                         .toString(QUuid::WithoutBraces);
+    d.serverTripId = JsonRead::optInteger(json, "serverTripId");
+    return OfflineTrip(std::move(d));
+}

@@ -1,0 +1,37 @@
+#include "fake_file_system.h"
+
+bool FakeFileSystem::makePath(const QString& path)
+{
+    if (failMakePath)
+        return false;
+    folders.insert(path);
+    return true;
+}
+
+std::optional<QByteArray> FakeFileSystem::readFile(const QString& path) const
+{
+    if (unreadable.contains(path))
+        return std::nullopt;
+    const auto it = files.constFind(path);
+    if (it == files.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+bool FakeFileSystem::writeFile(const QString& path, const QByteArray& bytes)
+{
+    if (failWrites)
+        return false;
+    const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
+    if (!folders.contains(folder))
+        return false;
+    files.insert(path, bytes);
+    return true;
+}
+
+bool FakeFileSystem::removeFile(const QString& path)
+{
+    removed.append(path);
+    files.remove(path);
+    return true;
+}
