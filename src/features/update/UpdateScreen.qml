@@ -58,15 +58,18 @@ Rectangle {
         font.pixelSize: 14
     }
 
-    ScrollView {
+    Flickable {
         id: scroller
         anchors.fill: parent
-        contentWidth: availableWidth
+        contentWidth: width
+        contentHeight: Math.max(height, body.implicitHeight + 64)
+        boundsBehavior: Flickable.StopAtBounds
         clip: true
+        ScrollBar.vertical: ScrollBar {}
 
         Item {
-            width: scroller.availableWidth
-            implicitHeight: Math.max(scroller.availableHeight, body.implicitHeight + 64)
+            width: scroller.width
+            height: scroller.contentHeight
 
             ColumnLayout {
                 id: body
@@ -378,6 +381,7 @@ Rectangle {
                         text: "Atualizar depois"
                         flat: true
                         Material.foreground: Qt.rgba(1, 1, 1, 0.7)
+                        font.capitalization: Font.MixedCase
                         Accessible.name: text
                         onClicked: root.laterRequested()
                         Keys.onReturnPressed: clicked()

@@ -126,7 +126,7 @@ public:
     Q_INVOKABLE void stop();
 
     // Sets the shown values directly, for previews of the page in each phase.
-    void showPreview(Phase phase, qint64 received, qint64 total, QString speedText, int retryCount,
+    Q_INVOKABLE void showPreview(Phase phase, qint64 received, qint64 total, QString speedText, int retryCount,
                      QString errorText = {});
 
     static QString formatBytes(qint64 bytes);
