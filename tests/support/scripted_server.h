@@ -43,7 +43,8 @@ struct ScriptedAnswer
     QList<QPair<QByteArray, QByteArray>> headers;
     // Wait before answering (added to the route's delay).
     std::chrono::milliseconds delay{0};
-    // Close the connection without answering.
+    // Close the connection without answering. Qt's client may send the request once more on a
+    // fresh connection before it gives up, so count attempts with a delay beyond the request limit.
     bool drop = false;
 
     static ScriptedAnswer json(int status, const QByteArray& body)
@@ -181,3 +182,5 @@ T runTask(QCoro::Task<T> task)
     if constexpr (!std::is_void_v<T>)
         return std::move(*result);
 }
+
+Q_DECLARE_METATYPE(ScriptedAnswer)

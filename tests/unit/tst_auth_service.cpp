@@ -1,0 +1,323 @@
+#include "data/api_service.h"
+#include "data/auth_service.h"
+#include "fake_platform.h"
+#include "scripted_server.h"
+
+#include <QNetworkAccessManager>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Fixture
+{
+    QNetworkAccessManager network;
+    ScriptedServer server;
+    ApiService api{&network, server.baseUrl()};
+    FakePreferencesStore preferences;
+    FakeCredentialStore credentials;
+    AuthService auth{&api, &preferences, &credentials};
+
+    Fixture()
+    {
+        api.setRequestTimeout(2000ms);
+        auth.setRefreshRetryDelay(20ms);
+        api.setOnUnauthorized([this] { return auth.tryRefresh(); });
+    }
+};
+
+const QByteArray kDriverAnswer =
+    R"({"token":"acc-1","refreshToken":"ref-1","role":"DRIVER","driverId":4,"userId":12,"name":"Ana","email":"ana@pm.gov"})";
+
+} // namespace
+
+class TestAuthService : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void loginRoles_data();
+    void loginRoles();
+    void loginStoresTokensOnlyInCredentialStore();
+    void loginWithoutTokenStillSignsIn();
+    void unreadableSignInStoresNothing_data();
+    void unreadableSignInStoresNothing();
+    void rejectedSignInStoresNothing();
+    void tryRefresh_data();
+    void tryRefresh();
+    void refreshFinishingAfterLogoutIsDiscarded();
+    void requestRepeatedWithRefreshedToken();
+    void loadSaved_data();
+    void loadSaved();
+    void logoutClearsSession();
+};
+
+void TestAuthService::loginRoles_data()
+{
+    QTest::addColumn<QByteArray>("roleField");
+    QTest::addColumn<UserRole>("role");
+
+    QTest::newRow("driver") << QByteArray(R"("role":"DRIVER",)") << UserRole::driver;
+    QTest::newRow("maintenance") << QByteArray(R"("role":"MAINTENANCE",)") << UserRole::maintenance;
+    QTest::newRow("admin") << QByteArray(R"("role":"ADMIN",)") << UserRole::admin;
+    QTest::newRow("unknown text") << QByteArray(R"("role":"SUPERVISOR",)") << UserRole::admin;
+    QTest::newRow("absent") << QByteArray() << UserRole::admin;
+}
+
+void TestAuthService::loginRoles()
+{
+    QFETCH(QByteArray, roleField);
+    QFETCH(UserRole, role);
+    Fixture f;
+    f.server.on("POST", "/api/auth/login",
+                ScriptedAnswer::json(200, "{\"token\":\"acc-1\"," + roleField + R"("userId":3,"name":"Rui","email":"r@x"})"));
+    const AppUser user = runTask(f.auth.login(u"r@x"_s, u"pw"_s));
+    QCOMPARE(user, AppUser(3, u"Rui"_s, u"r@x"_s, role, std::nullopt));
+    const Json saved = Json::parse(toStdString(f.preferences.getString(AuthService::kUserKey).value()));
+    QCOMPARE(toQString(saved.dump()), toQString(user.toJson().dump()));
+}
+
+void TestAuthService::loginStoresTokensOnlyInCredentialStore()
+{
+    Fixture f;
+    f.api.setToken(u"stale"_s);
+    f.server.on("POST", "/api/auth/login", ScriptedAnswer::json(200, kDriverAnswer));
+    const AppUser user = runTask(f.auth.login(u"ana@pm.gov"_s, u"s3nha"_s));
+
+    QCOMPARE(user.driverId(), std::optional<int>(4));
+    QCOMPARE(user.role(), UserRole::driver);
+    QCOMPARE(f.api.token(), std::optional<QString>(u"acc-1"_s));
+    QCOMPARE(f.credentials.values.value(AuthService::kTokenKey), u"acc-1"_s);
+    QCOMPARE(f.credentials.values.value(AuthService::kRefreshTokenKey), u"ref-1"_s);
+    const QString savedUser = f.preferences.getString(AuthService::kUserKey).value();
+    QCOMPARE(savedUser, u"{\"id\":12,\"name\":\"Ana\",\"email\":\"ana@pm.gov\",\"role\":\"driver\",\"driverId\":4}"_s);
+    for (const QVariant& v : std::as_const(f.preferences.values))
+        QVERIFY(!v.toString().contains(u"acc-1"_s) && !v.toString().contains(u"ref-1"_s));
+
+    const RecordedRequest r = f.server.requests().first();
+    QVERIFY(!r.hasHeader("Authorization"));
+    QCOMPARE(r.body, QByteArray(R"({"email":"ana@pm.gov","password":"s3nha"})"));
+}
+
+void TestAuthService::loginWithoutTokenStillSignsIn()
+{
+    Fixture f;
+    f.server.on("POST", "/api/auth/login",
+                ScriptedAnswer::json(200, R"({"role":"ADMIN","userId":1,"name":"Bia","email":"b@x"})"));
+    const AppUser user = runTask(f.auth.login(u"b@x"_s, u"pw"_s));
+    QCOMPARE(user.id(), 1);
+    QVERIFY(f.credentials.values.isEmpty());
+    QVERIFY(f.preferences.contains(AuthService::kUserKey));
+}
+
+void TestAuthService::unreadableSignInStoresNothing_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("empty body") << QByteArray();
+    QTest::newRow("array") << QByteArray(R"([{"token":"acc-1","userId":1,"name":"a","email":"e"}])");
+    QTest::newRow("no userId") << QByteArray(R"({"token":"acc-1","refreshToken":"r","name":"a","email":"e"})");
+    QTest::newRow("userId text") << QByteArray(R"({"token":"acc-1","userId":"1","name":"a","email":"e"})");
+    QTest::newRow("no name") << QByteArray(R"({"token":"acc-1","userId":1,"email":"e"})");
+    QTest::newRow("email number") << QByteArray(R"({"token":"acc-1","userId":1,"name":"a","email":5})");
+    QTest::newRow("driverId text") << QByteArray(R"({"token":"acc-1","userId":1,"name":"a","email":"e","driverId":"x"})");
+    QTest::newRow("token number") << QByteArray(R"({"token":7,"userId":1,"name":"a","email":"e"})");
+}
+
+void TestAuthService::unreadableSignInStoresNothing()
+{
+    QFETCH(QByteArray, body);
+    Fixture f;
+    f.server.on("POST", "/api/auth/login", ScriptedAnswer::json(200, body));
+    QVERIFY_THROWS_EXCEPTION(RecordFormatError, runTask(f.auth.login(u"a@x"_s, u"pw"_s)));
+    QVERIFY(f.credentials.values.isEmpty());
+    QVERIFY(f.preferences.values.isEmpty());
+    QVERIFY(!f.api.token().has_value());
+}
+
+void TestAuthService::rejectedSignInStoresNothing()
+{
+    Fixture f;
+    f.server.on("POST", "/api/auth/login", ScriptedAnswer::json(401, R"({"message":"Credenciais invalidas"})"));
+    try {
+        runTask(f.auth.login(u"a@x"_s, u"errada"_s));
+        QFAIL("expected ApiException");
+    } catch (const ApiException& e) {
+        QCOMPARE(e.statusCode(), 401);
+        QCOMPARE(e.message(), u"Credenciais invalidas"_s);
+    }
+    // No refresh token is stored, so the refresh callback gives up without a request.
+    QCOMPARE(f.server.count("POST", "/api/auth/refresh"), 0);
+    QVERIFY(f.credentials.values.isEmpty());
+    QVERIFY(f.preferences.values.isEmpty());
+}
+
+void TestAuthService::tryRefresh_data()
+{
+    QTest::addColumn<bool>("storedRefresh");
+    QTest::addColumn<QList<ScriptedAnswer>>("answers");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<int>("requests");
+
+    const auto ok = ScriptedAnswer::json(200, R"({"accessToken":"acc-2","refreshToken":"ref-2"})");
+    QTest::newRow("no refresh token") << false << QList<ScriptedAnswer>{ok} << false << 0;
+    QTest::newRow("new token") << true << QList<ScriptedAnswer>{ok} << true << 1;
+    QTest::newRow("answer without accessToken")
+        << true << QList<ScriptedAnswer>{ScriptedAnswer::json(200, R"({"refreshToken":"x"})")} << false << 1;
+    QTest::newRow("refused 401") << true << QList<ScriptedAnswer>{ScriptedAnswer::json(401, "{}"), ok} << false << 1;
+    QTest::newRow("server error 500") << true << QList<ScriptedAnswer>{ScriptedAnswer::json(500, "{}"), ok} << false
+                                      << 1;
+    // An answer slower than the request limit counts as no server reached, one request per attempt.
+    const auto unanswered = ScriptedAnswer::json(200, R"({"accessToken":"late"})").withDelay(2000ms);
+    QTest::newRow("no connection twice") << true << QList<ScriptedAnswer>{unanswered} << false << 2;
+    QTest::newRow("no connection, then token") << true << QList<ScriptedAnswer>{unanswered, ok} << true << 2;
+}
+
+void TestAuthService::tryRefresh()
+{
+    QFETCH(bool, storedRefresh);
+    QFETCH(QList<ScriptedAnswer>, answers);
+    QFETCH(bool, result);
+    QFETCH(int, requests);
+
+    Fixture f;
+    f.api.setRequestTimeout(100ms);
+    f.api.setToken(u"acc-1"_s);
+    if (storedRefresh)
+        f.credentials.values.insert(AuthService::kRefreshTokenKey, u"ref-1"_s);
+    f.server.on("POST", "/api/auth/refresh", answers);
+
+    QCOMPARE(runTask(f.auth.tryRefresh()), result);
+    QCOMPARE(f.server.count("POST", "/api/auth/refresh"), requests);
+    for (const auto& r : f.server.requests()) {
+        QCOMPARE(r.body, QByteArray(R"({"refreshToken":"ref-1"})"));
+        QVERIFY(!r.hasHeader("Authorization"));
+    }
+    QCOMPARE(f.api.token(), std::optional<QString>(result ? u"acc-2"_s : u"acc-1"_s));
+    QCOMPARE(f.credentials.values.value(AuthService::kTokenKey), result ? u"acc-2"_s : QString());
+    if (storedRefresh)
+        QCOMPARE(f.credentials.values.value(AuthService::kRefreshTokenKey), u"ref-1"_s);
+}
+
+void TestAuthService::refreshFinishingAfterLogoutIsDiscarded()
+{
+    Fixture f;
+    f.credentials.values.insert(AuthService::kRefreshTokenKey, u"ref-1"_s);
+    f.server.on("POST", "/api/auth/refresh", ScriptedAnswer::json(200, R"({"accessToken":"acc-2"})").withDelay(100ms));
+
+    auto refreshing = f.auth.tryRefresh();
+    runTask(f.auth.logout());
+    QCOMPARE(runTask(std::move(refreshing)), false);
+    QVERIFY(!f.api.token().has_value());
+    QVERIFY(f.credentials.values.isEmpty());
+}
+
+void TestAuthService::requestRepeatedWithRefreshedToken()
+{
+    Fixture f;
+    f.api.setToken(u"acc-1"_s);
+    f.credentials.values.insert(AuthService::kRefreshTokenKey, u"ref-1"_s);
+    f.server.on("POST", "/api/auth/refresh", ScriptedAnswer::json(200, R"({"accessToken":"acc-2"})"));
+    f.server.on("GET", "/api/vehicles",
+                QList<ScriptedAnswer>{ScriptedAnswer::json(401, "{}"), ScriptedAnswer::json(200, "[]")});
+
+    runTask(f.api.get(u"/api/vehicles"_s));
+    const auto log = f.server.requests(QByteArray("GET"), "/api/vehicles");
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log.at(1).header("Authorization"), QByteArray("Bearer acc-2"));
+}
+
+void TestAuthService::loadSaved_data()
+{
+    QTest::addColumn<QString>("savedUser"); // null: none saved
+    QTest::addColumn<QString>("token");     // null: none stored
+    QTest::addColumn<ScriptedAnswer>("driversMe");
+    QTest::addColumn<bool>("restored");
+    QTest::addColumn<UserRole>("role");
+    QTest::addColumn<int>("driverId"); // -1: none
+    QTest::addColumn<bool>("sessionKept");
+
+    const auto me = ScriptedAnswer::json(200, R"({"id":9,"name":"Ana"})");
+    const QString admin = uR"({"id":1,"name":"Bia","email":"b@x","role":"admin","driverId":null})"_s;
+    const QString driverNoId = uR"({"id":2,"name":"Ana","email":"a@x","role":"driver","driverId":null})"_s;
+
+    QTest::newRow("nothing saved") << QString() << u"acc"_s << me << false << UserRole::admin << -1 << true;
+    QTest::newRow("user without token") << admin << QString() << me << false << UserRole::admin << -1 << false;
+    QTest::newRow("empty token") << admin << u""_s << me << false << UserRole::admin << -1 << false;
+    QTest::newRow("admin") << admin << u"acc"_s << me << true << UserRole::admin << -1 << true;
+    QTest::newRow("maintenance") << uR"({"id":5,"name":"C","email":"c@x","role":"maintenance","driverId":null})"_s
+                                 << u"acc"_s << me << true << UserRole::maintenance << -1 << true;
+    QTest::newRow("upper-case role reads as admin")
+        << uR"({"id":2,"name":"Ana","email":"a@x","role":"DRIVER","driverId":null})"_s << u"acc"_s << me << true
+        << UserRole::admin << -1 << true;
+    QTest::newRow("driver id from server") << driverNoId << u"acc"_s << me << true << UserRole::driver << 9 << true;
+    QTest::newRow("driver, server unreachable") << driverNoId << u"acc"_s << ScriptedAnswer::dropped() << true
+                                                << UserRole::driver << -1 << true;
+    QTest::newRow("driver, server refuses") << driverNoId << u"acc"_s << ScriptedAnswer::json(404, "{}") << true
+                                            << UserRole::driver << -1 << true;
+    QTest::newRow("not json") << u"{id:"_s << u"acc"_s << me << false << UserRole::admin << -1 << true;
+    QTest::newRow("missing email") << uR"({"id":1,"name":"Bia","role":"admin"})"_s << u"acc"_s << me << false
+                                   << UserRole::admin << -1 << true;
+}
+
+void TestAuthService::loadSaved()
+{
+    QFETCH(QString, savedUser);
+    QFETCH(QString, token);
+    QFETCH(ScriptedAnswer, driversMe);
+    QFETCH(bool, restored);
+    QFETCH(UserRole, role);
+    QFETCH(int, driverId);
+    QFETCH(bool, sessionKept);
+
+    Fixture f;
+    f.api.setRequestTimeout(300ms);
+    f.server.on("GET", "/api/drivers/me", driversMe);
+    if (!savedUser.isNull())
+        f.preferences.values.insert(AuthService::kUserKey, savedUser);
+    if (!token.isNull())
+        f.credentials.values.insert(AuthService::kTokenKey, token);
+    f.credentials.values.insert(AuthService::kRefreshTokenKey, u"ref"_s);
+
+    const std::optional<AppUser> user = runTask(f.auth.loadSaved());
+    QCOMPARE(user.has_value(), restored);
+    if (restored) {
+        QCOMPARE(user->role(), role);
+        QCOMPARE(user->driverId(), driverId < 0 ? std::nullopt : std::optional<int>(driverId));
+        QCOMPARE(f.api.token(), std::optional<QString>(token));
+        const AppUser stored =
+            AppUser::fromSavedJson(Json::parse(toStdString(f.preferences.getString(AuthService::kUserKey).value())));
+        QCOMPARE(stored, *user);
+        if (role == UserRole::driver)
+            QCOMPARE(f.server.requests().first().header("Authorization"), QByteArray("Bearer acc"));
+        else
+            QVERIFY(f.server.requests().isEmpty());
+    }
+    QCOMPARE(f.credentials.values.contains(AuthService::kRefreshTokenKey), sessionKept);
+    if (!sessionKept) {
+        QVERIFY(f.preferences.values.isEmpty());
+        QVERIFY(f.credentials.values.isEmpty());
+        QVERIFY(!f.api.token().has_value());
+    }
+}
+
+void TestAuthService::logoutClearsSession()
+{
+    Fixture f;
+    f.server.on("POST", "/api/auth/login", ScriptedAnswer::json(200, kDriverAnswer));
+    f.server.on("GET", "/api/trips", ScriptedAnswer::json(200, "[]"));
+    runTask(f.auth.login(u"ana@pm.gov"_s, u"pw"_s));
+
+    runTask(f.auth.logout());
+    QVERIFY(!f.api.token().has_value());
+    QVERIFY(f.credentials.values.isEmpty());
+    QVERIFY(f.preferences.values.isEmpty());
+    const int before = f.server.requests().size();
+
+    runTask(f.api.get(u"/api/trips"_s));
+    QCOMPARE(f.server.requests().size(), before + 1);
+    QVERIFY(!f.server.requests().last().hasHeader("Authorization"));
+}
+
+QTEST_GUILESS_MAIN(TestAuthService)
+#include "tst_auth_service.moc"
