@@ -2,10 +2,13 @@
 #include "features/update/update_screen_state.h"
 #include "scripted_server.h"
 #include "streaming_server.h"
+#include "veloma_qml_plugins.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -148,6 +151,7 @@ private Q_SLOTS:
     void formatError();
     void openSite_data();
     void openSite();
+    void infoFromQml();
 };
 
 void TstUpdateScreen::installs_data()
@@ -505,6 +509,36 @@ void TstUpdateScreen::openSite()
     if (opened)
         QCOMPARE(h.opener.opened.first(), QUrl(address));
     QCOMPARE(h.state->versionLine(), QStringLiteral("v1.0.0 \u2192 v2.0.0"));
+}
+
+void TstUpdateScreen::infoFromQml()
+{
+    // The opener receives the UpdateInfo as a signal argument and hands it to the page as a property.
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Veloma.Update
+        Item {
+            id: opener
+            signal offered(var info)
+            property var page: null
+            Component { id: pageComponent; UpdateScreen { autoStart: false } }
+            onOffered: (info) => { page = pageComponent.createObject(opener, { "info": info }) }
+        }
+    )", QUrl());
+    std::unique_ptr<QObject> opener(component.create());
+    QVERIFY2(opener, qPrintable(component.errorString()));
+    const UpdateInfo info(QStringLiteral("2.1.0"), QStringLiteral("1.9.0"), QStringLiteral("https://d.example/s.exe"),
+                          std::nullopt, 42);
+    QMetaObject::invokeMethod(opener.get(), "offered", Q_ARG(QVariant, QVariant::fromValue(info)));
+    auto* page = opener->property("page").value<QObject*>();
+    QVERIFY(page);
+    auto* state = page->property("screenState").value<UpdateScreenState*>();
+    QVERIFY(state);
+    QCOMPARE(state->info().value<UpdateInfo>(), info);
+    QCOMPARE(state->versionLine(), QStringLiteral("v1.9.0 \u2192 v2.1.0"));
 }
 
 QTEST_MAIN(TstUpdateScreen)
