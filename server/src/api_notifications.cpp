@@ -1,0 +1,75 @@
+#include "domain.h"
+#include "records.h"
+
+namespace veloma::server {
+
+namespace {
+
+// Role and driver whose notifications the request may read.
+struct Audience
+{
+    Role role;
+    std::optional<qint64> driverId;
+};
+
+Audience audienceOf(const Request& req)
+{
+    Audience a{req.user.role, std::nullopt};
+    if (const auto asked = req.queryValue(QStringLiteral("role")); asked && !asked->isEmpty()) {
+        const auto role = roleFromText(asked->trimmed().toUpper());
+        if (!role)
+            fail(400, QStringLiteral("Parametro role invalido"));
+        if (*role != req.user.role && !req.user.isAdmin())
+            fail(403, QStringLiteral("Voce so pode ver as notificacoes do seu perfil"));
+        a.role = *role;
+    }
+    const auto askedDriver = req.queryInt(QStringLiteral("driverId"));
+    if (req.user.isDriver()) {
+        if (askedDriver && askedDriver != req.user.driverId)
+            fail(403, QStringLiteral("Voce so pode ver as suas notificacoes"));
+        a.driverId = req.user.driverId;
+    } else {
+        a.driverId = askedDriver;
+    }
+    return a;
+}
+
+} // namespace
+
+void registerNotificationRoutes(Router& r, Services& s)
+{
+    r.get(QStringLiteral("/api/notifications/unread"), Allow::All, [&s](Request& req) {
+        const Audience a = audienceOf(req);
+        QString sql = QStringLiteral("SELECT * FROM notifications WHERE read_at IS NULL AND target_role = ?");
+        QVariantList binds{roleText(a.role)};
+        if (a.role == Role::Driver) {
+            // A driver reads what is addressed to him and what is addressed to all drivers.
+            sql += QStringLiteral(" AND (target_driver_id IS NULL OR target_driver_id = ?)");
+            binds << QVariant::fromValue(a.driverId.value_or(-1));
+        }
+        sql += QStringLiteral(" ORDER BY id DESC LIMIT 100");
+        Json list = Json::array();
+        for (const Row& row : s.db.rows(sql, binds))
+            list.push_back(notificationJson(row));
+        return Response::json(list);
+    });
+
+    // Marking read is bookkeeping of the inbox, not a change of fleet data: it is not audited.
+    r.post(QStringLiteral("/api/notifications/{id}/read"), Allow::All, [&s](Request& req) {
+        const qint64 id = req.idArg();
+        const auto row = s.db.one(QStringLiteral("SELECT * FROM notifications WHERE id = ?"), {id});
+        if (!row)
+            fail(404, QStringLiteral("Notificacao nao encontrada"));
+        const bool visible = req.user.isAdmin()
+            || (row->s("target_role") == roleText(req.user.role)
+                && (!req.user.isDriver() || row->isNull("target_driver_id")
+                    || row->optI("target_driver_id") == req.user.driverId));
+        if (!visible)
+            fail(404, QStringLiteral("Notificacao nao encontrada"));
+        s.db.exec(QStringLiteral("UPDATE notifications SET read_at = ? WHERE id = ? AND read_at IS NULL"),
+                  {isoDateTime(req.now), id});
+        return Response::noContent();
+    });
+}
+
+} // namespace veloma::server

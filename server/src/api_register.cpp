@@ -1,0 +1,255 @@
+#include "domain.h"
+#include "records.h"
+
+namespace veloma::server {
+
+namespace {
+
+const QStringList kVehicleStatuses = {QStringLiteral("ACTIVE"), QStringLiteral("INACTIVE"), QStringLiteral("MAINTENANCE")};
+
+QVariant optTextVar(const Body& b, const char* key)
+{
+    const auto v = b.optText(key);
+    if (!v || v->trimmed().isEmpty())
+        return sqlNull();
+    return v->trimmed();
+}
+
+QVariant optNumVar(const Body& b, const char* key, double min = 0)
+{
+    const auto v = b.optNumber(key);
+    if (!v)
+        return sqlNull();
+    if (*v < min)
+        fail(422, QStringLiteral("Valor invalido em %1").arg(QLatin1String(key)));
+    return *v;
+}
+
+QVariant optDateVar(const Body& b, const char* key)
+{
+    const auto d = b.optDate(key);
+    return d ? QVariant(isoDate(*d)) : sqlNull();
+}
+
+// Column values of a vehicle body, in the order of the INSERT/UPDATE statements below.
+QVariantList vehicleValues(Db& db, const Body& b, const Request& req, std::optional<qint64> selfId)
+{
+    const QString plate = b.reqText("plate").trimmed().toUpper();
+    if (plate.isEmpty())
+        fail(422, QStringLiteral("Informe a placa do veiculo"));
+    if (plate.size() > 10)
+        fail(422, QStringLiteral("Placa invalida"));
+    if (db.one(QStringLiteral("SELECT id FROM vehicles WHERE plate = ? AND id <> ?"), {plate, selfId.value_or(0)}))
+        fail(409, QStringLiteral("Ja existe um veiculo com a placa %1").arg(plate));
+    const qint64 currentKm = b.optInt("currentKm").value_or(0);
+    if (currentKm < 0)
+        fail(422, QStringLiteral("Km atual nao pode ser negativo"));
+    const qint64 lastKm = b.optInt("lastMaintenanceKm").value_or(0);
+    if (lastKm < 0)
+        fail(422, QStringLiteral("Km da ultima revisao nao pode ser negativo"));
+    const qint64 interval = b.optInt("maintenanceIntervalKm").value_or(10000);
+    if (interval < 1 || interval > 999999)
+        fail(422, QStringLiteral("Intervalo de revisao deve ficar entre 1 e 999999 km"));
+    const auto year = b.optInt("year");
+    if (year && (*year < 1950 || *year > req.now.date().year() + 1))
+        fail(422, QStringLiteral("Ano do veiculo invalido"));
+    const QString status = b.optText("status").value_or(QStringLiteral("ACTIVE")).trimmed().toUpper();
+    if (!kVehicleStatuses.contains(status))
+        fail(422, QStringLiteral("Situacao invalida: use ACTIVE, INACTIVE ou MAINTENANCE"));
+    return {plate,
+            b.optText("brand").value_or(QString()).trimmed(),
+            b.optText("model").value_or(QString()).trimmed(),
+            opt(year),
+            b.optText("department").value_or(QString()).trimmed(),
+            currentKm,
+            lastKm,
+            interval,
+            status,
+            optTextVar(b, "photoUrl"),
+            optTextVar(b, "chassis"),
+            optTextVar(b, "renavam"),
+            optTextVar(b, "color"),
+            optTextVar(b, "category"),
+            optTextVar(b, "fuel"),
+            optNumVar(b, "tankCapacityL"),
+            optDateVar(b, "purchaseDate"),
+            optNumVar(b, "purchaseValue"),
+            optTextVar(b, "acquisitionType"),
+            optTextVar(b, "bidProcess"),
+            optDateVar(b, "warrantyUntil"),
+            isoDateTime(req.now)};
+}
+
+const QString kVehicleColumns = QStringLiteral(
+    "plate, brand, model, year, department, current_km, last_maintenance_km, maintenance_interval_km, status,"
+    " photo_url, chassis, renavam, color, category, fuel, tank_capacity_l, purchase_date, purchase_value,"
+    " acquisition_type, bid_process, warranty_until, updated_at");
+
+Json vehicleById(Db& db, qint64 id)
+{
+    return vehicleJson(requireRow(db, kVehicleSelect, QStringLiteral("id"), id, QStringLiteral("Veiculo nao encontrado")));
+}
+
+Json driverById(Db& db, qint64 id)
+{
+    return driverJson(requireRow(db, kDriverSelect, QStringLiteral("d.id"), id, QStringLiteral("Motorista nao encontrado")));
+}
+
+QVariantList driverValues(Db& db, const Body& b, std::optional<qint64> selfId)
+{
+    const QString name = b.reqText("name").trimmed();
+    if (name.isEmpty())
+        fail(422, QStringLiteral("Informe o nome do motorista"));
+    const QString document = b.optText("document").value_or(QString()).trimmed();
+    if (!document.isEmpty()
+        && db.one(QStringLiteral("SELECT id FROM drivers WHERE document = ? AND id <> ?"), {document, selfId.value_or(0)}))
+        fail(409, QStringLiteral("Ja existe um motorista com o documento %1").arg(document));
+    return {name, document, b.optText("phone").value_or(QString()).trimmed(),
+            b.optText("department").value_or(QString()).trimmed(), optTextVar(b, "photoUrl"),
+            optTextVar(b, "cnhPhotoUrl")};
+}
+
+} // namespace
+
+void registerRegisterRoutes(Router& r, Services& s)
+{
+    // Vehicles: drivers see the vehicles they may take (all but inactive ones).
+    r.get(QStringLiteral("/api/vehicles"), Allow::All, [&s](Request& req) {
+        const PageRequest page = pageRequest(req, s.config.maxPageSize);
+        QString where = QStringLiteral(" WHERE 1 = 1");
+        QVariantList binds;
+        if (req.user.isDriver())
+            where += QStringLiteral(" AND status <> 'INACTIVE'");
+        if (const auto status = req.queryValue(QStringLiteral("status")); status && !status->isEmpty()) {
+            where += QStringLiteral(" AND status = ?");
+            binds << status->toUpper();
+        }
+        const qint64 total = s.db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM vehicles") + where, binds);
+        QVariantList pageBinds = binds;
+        pageBinds << page.size << page.offset();
+        Json list = Json::array();
+        for (const Row& row : s.db.rows(kVehicleSelect + where + QStringLiteral(" ORDER BY plate LIMIT ? OFFSET ?"), pageBinds))
+            list.push_back(vehicleJson(row));
+        return Response::json(pageJson(std::move(list), total, page));
+    });
+
+    r.get(QStringLiteral("/api/vehicles/{id}"), Allow::All, [&s](Request& req) {
+        const Json v = vehicleById(s.db, req.idArg());
+        if (req.user.isDriver() && v["status"] == "INACTIVE")
+            fail(404, QStringLiteral("Veiculo nao encontrado"));
+        return Response::json(v);
+    });
+
+    r.post(QStringLiteral("/api/vehicles"), Allow::Admin, [&s](Request& req) {
+        const Body body(req.jsonObject());
+        QVariantList values = vehicleValues(s.db, body, req, std::nullopt);
+        values << isoDateTime(req.now);
+        const qint64 id = s.db.insert(QStringLiteral("INSERT INTO vehicles (") + kVehicleColumns
+                                          + QStringLiteral(", created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+                                                           " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                      values);
+        audit(s.db, req, QStringLiteral("CREATE"), QStringLiteral("VEHICLE"), id,
+              QStringLiteral("Veiculo %1 cadastrado").arg(values.first().toString()));
+        return Response::json(vehicleById(s.db, id), 201);
+    });
+
+    r.put(QStringLiteral("/api/vehicles/{id}"), Allow::Admin, [&s](Request& req) {
+        const qint64 id = req.idArg();
+        vehicleById(s.db, id);
+        const Body body(req.jsonObject());
+        QVariantList values = vehicleValues(s.db, body, req, id);
+        values << id;
+        QString sets;
+        for (const QString& col : kVehicleColumns.split(QLatin1Char(','))) {
+            if (!sets.isEmpty())
+                sets += QStringLiteral(", ");
+            sets += col.trimmed() + QStringLiteral(" = ?");
+        }
+        s.db.exec(QStringLiteral("UPDATE vehicles SET ") + sets + QStringLiteral(" WHERE id = ?"), values);
+        audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("VEHICLE"), id,
+              QStringLiteral("Veiculo %1 atualizado").arg(values.first().toString()));
+        return Response::json(vehicleById(s.db, id));
+    });
+
+    r.post(QStringLiteral("/api/vehicles/{id}/deactivate"), Allow::Admin, [&s](Request& req) {
+        const qint64 id = req.idArg();
+        const Json before = vehicleById(s.db, id);
+        const Body body(req.jsonObject());
+        const auto reason = body.optText("reason");
+        const auto saleValue = body.optNumber("saleValue");
+        if (saleValue && *saleValue < 0)
+            fail(422, QStringLiteral("Valor de venda invalido"));
+        s.db.exec(QStringLiteral("UPDATE vehicles SET status = 'INACTIVE', deactivation_date = ?,"
+                                 " deactivation_reason = COALESCE(?, deactivation_reason),"
+                                 " sale_value = COALESCE(?, sale_value), updated_at = ? WHERE id = ?"),
+                  {isoDate(req.now.date()), reason ? QVariant(*reason) : sqlNull(), opt(saleValue),
+                   isoDateTime(req.now), id});
+        audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("VEHICLE"), id,
+              QStringLiteral("Veiculo %1 inativado").arg(qstr(before["plate"].get<std::string>())));
+        return Response::json(vehicleById(s.db, id));
+    });
+
+    // Drivers: a driver sees only his own record.
+    r.get(QStringLiteral("/api/drivers"), Allow::All, [&s](Request& req) {
+        const PageRequest page = pageRequest(req, s.config.maxPageSize);
+        QString where = QStringLiteral(" WHERE 1 = 1");
+        QVariantList binds;
+        if (req.user.isDriver()) {
+            where += QStringLiteral(" AND d.id = ?");
+            binds << QVariant::fromValue(req.user.driverId.value_or(-1));
+        }
+        const qint64 total = s.db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM drivers d") + where, binds);
+        QVariantList pageBinds = binds;
+        pageBinds << page.size << page.offset();
+        Json list = Json::array();
+        for (const Row& row : s.db.rows(kDriverSelect + where + QStringLiteral(" ORDER BY d.name, d.id LIMIT ? OFFSET ?"), pageBinds))
+            list.push_back(driverJson(row));
+        return Response::json(pageJson(std::move(list), total, page));
+    });
+
+    r.get(QStringLiteral("/api/drivers/me"), Allow::All, [&s](Request& req) {
+        if (!req.user.driverId)
+            fail(404, QStringLiteral("Usuario sem motorista vinculado"));
+        return Response::json(driverById(s.db, *req.user.driverId));
+    });
+
+    r.get(QStringLiteral("/api/drivers/{id}"), Allow::All, [&s](Request& req) {
+        const qint64 id = req.idArg();
+        if (req.user.isDriver() && req.user.driverId != id)
+            fail(403, QStringLiteral("Voce so pode ver o seu proprio cadastro"));
+        return Response::json(driverById(s.db, id));
+    });
+
+    r.post(QStringLiteral("/api/drivers"), Allow::Admin, [&s](Request& req) {
+        const Body body(req.jsonObject());
+        QVariantList values = driverValues(s.db, body, std::nullopt);
+        values << (body.optBool("active", true) ? 1 : 0)
+               << body.optText("status").value_or(QStringLiteral("AVAILABLE")) << isoDateTime(req.now);
+        const qint64 id = s.db.insert(QStringLiteral("INSERT INTO drivers (name, document, phone, department, photo_url,"
+                                                     " cnh_photo_url, active, status, created_at)"
+                                                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                      values);
+        audit(s.db, req, QStringLiteral("CREATE"), QStringLiteral("DRIVER"), id,
+              QStringLiteral("Motorista %1 cadastrado").arg(values.first().toString()));
+        return Response::json(driverById(s.db, id), 201);
+    });
+
+    r.put(QStringLiteral("/api/drivers/{id}"), Allow::Admin, [&s](Request& req) {
+        const qint64 id = req.idArg();
+        driverById(s.db, id);
+        const Body body(req.jsonObject());
+        QVariantList values = driverValues(s.db, body, id);
+        // Active flag and work status change only when the body names them.
+        values << (body.has("active") ? QVariant(body.optBool("active", true) ? 1 : 0) : sqlNull())
+               << (body.has("status") ? QVariant(body.reqText("status")) : sqlNull()) << id;
+        s.db.exec(QStringLiteral("UPDATE drivers SET name = ?, document = ?, phone = ?, department = ?, photo_url = ?,"
+                                 " cnh_photo_url = ?, active = COALESCE(?, active), status = COALESCE(?, status)"
+                                 " WHERE id = ?"),
+                  values);
+        audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("DRIVER"), id,
+              QStringLiteral("Motorista %1 atualizado").arg(values.first().toString()));
+        return Response::json(driverById(s.db, id));
+    });
+}
+
+} // namespace veloma::server

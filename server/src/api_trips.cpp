@@ -1,0 +1,289 @@
+#include "domain.h"
+#include "gazetteer.h"
+#include "records.h"
+
+namespace veloma::server {
+
+namespace {
+
+const QString kActiveStatuses = QStringLiteral("('OPEN', 'IN_PROGRESS')");
+
+Json tripById(Db& db, qint64 id)
+{
+    return tripJson(requireRow(db, kTripSelect, QStringLiteral("t.id"), id, QStringLiteral("Viagem nao encontrada")));
+}
+
+// The trip row, refused to a driver who does not own it.
+Row visibleTrip(Db& db, const Request& req, qint64 id)
+{
+    Row trip = requireRow(db, kTripSelect, QStringLiteral("t.id"), id, QStringLiteral("Viagem nao encontrada"));
+    if (req.user.isDriver() && req.user.driverId != trip.i("driver_id"))
+        fail(403, QStringLiteral("Esta viagem pertence a outro motorista"));
+    return trip;
+}
+
+bool isActive(const Row& trip)
+{
+    const QString st = trip.s("status");
+    return st == QLatin1String("OPEN") || st == QLatin1String("IN_PROGRESS");
+}
+
+void checkCoordinates(std::optional<double> lat, std::optional<double> lng, const char* what)
+{
+    if (lat.has_value() != lng.has_value())
+        fail(400, QStringLiteral("Informe latitude e longitude juntas (%1)").arg(QLatin1String(what)));
+    if (lat && (*lat < -90 || *lat > 90 || *lng < -180 || *lng > 180))
+        fail(422, QStringLiteral("Coordenadas invalidas (%1)").arg(QLatin1String(what)));
+}
+
+Json placeJson(const Place& p)
+{
+    return Json{{"name", str(p.name)}, {"displayName", str(p.displayName())}, {"latitude", p.latitude},
+                {"longitude", p.longitude}};
+}
+
+} // namespace
+
+void registerTripRoutes(Router& r, Services& s)
+{
+    r.get(QStringLiteral("/api/trips"), Allow::All, [&s](Request& req) {
+        const PageRequest page = pageRequest(req, s.config.maxPageSize);
+        QString where = QStringLiteral(" WHERE 1 = 1");
+        QVariantList binds;
+        if (req.user.isDriver()) {
+            where += QStringLiteral(" AND t.driver_id = ?");
+            binds << QVariant::fromValue(req.user.driverId.value_or(-1));
+        } else if (const auto driverId = req.queryInt(QStringLiteral("driverId"))) {
+            where += QStringLiteral(" AND t.driver_id = ?");
+            binds << *driverId;
+        }
+        if (const auto vehicleId = req.queryInt(QStringLiteral("vehicleId"))) {
+            where += QStringLiteral(" AND t.vehicle_id = ?");
+            binds << *vehicleId;
+        }
+        if (const auto status = req.queryValue(QStringLiteral("status")); status && !status->isEmpty()) {
+            where += QStringLiteral(" AND t.status = ?");
+            binds << status->toUpper();
+        }
+        const qint64 total = s.db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM trips t") + where, binds);
+        QVariantList pageBinds = binds;
+        pageBinds << page.size << page.offset();
+        Json list = Json::array();
+        for (const Row& row : s.db.rows(kTripSelect + where + QStringLiteral(" ORDER BY t.id DESC LIMIT ? OFFSET ?"), pageBinds))
+            list.push_back(tripJson(row));
+        return Response::json(pageJson(std::move(list), total, page));
+    });
+
+    r.get(QStringLiteral("/api/trips/active-locations"), Allow::Admin, [&s](Request&) {
+        Json list = Json::array();
+        const auto rows = s.db.rows(
+            QStringLiteral("SELECT t.id, t.origin, t.destination, v.plate, d.name AS driver_name,"
+                           " p.latitude, p.longitude, p.speed_kmh, p.bearing, p.recorded_at"
+                           " FROM trips t JOIN vehicles v ON v.id = t.vehicle_id JOIN drivers d ON d.id = t.driver_id"
+                           " LEFT JOIN tracking_points p ON p.id = (SELECT MAX(tp.id) FROM tracking_points tp"
+                           " WHERE tp.trip_id = t.id)"
+                           " WHERE t.status IN ") + kActiveStatuses + QStringLiteral(" ORDER BY t.id"));
+        for (const Row& row : rows) {
+            Json j = Json::object();
+            j["tripId"] = row.i("id");
+            j["plate"] = str(row.s("plate"));
+            j["driverName"] = str(row.s("driver_name"));
+            j["origin"] = str(row.s("origin"));
+            j["destination"] = str(row.s("destination"));
+            const bool located = !row.isNull("latitude");
+            j["hasLocation"] = located;
+            if (located) {
+                j["latitude"] = row.d("latitude");
+                j["longitude"] = row.d("longitude");
+                j["speedKmh"] = row.d("speed_kmh");
+                if (!row.isNull("bearing"))
+                    j["bearing"] = row.d("bearing");
+                j["lastUpdate"] = str(row.s("recorded_at"));
+            }
+            list.push_back(std::move(j));
+        }
+        return Response::json(list);
+    });
+
+    r.get(QStringLiteral("/api/trips/{id}"), Allow::All, [&s](Request& req) {
+        return Response::json(tripJson(visibleTrip(s.db, req, req.idArg())));
+    });
+
+    r.post(QStringLiteral("/api/trips"), Allow::Admin | Allow::Driver, [&s](Request& req) {
+        const Body body(req.jsonObject());
+        const qint64 vehicleId = body.reqInt("vehicleId");
+        std::optional<qint64> driverId = body.optInt("driverId");
+        if (req.user.isDriver()) {
+            const qint64 own = ownDriverId(req);
+            if (driverId && *driverId != own)
+                fail(403, QStringLiteral("Motoristas so podem iniciar viagens em seu proprio nome"));
+            driverId = own;
+        }
+        if (!driverId)
+            fail(400, QStringLiteral("Campo obrigatorio ausente: driverId"));
+        const Row vehicle = requireVehicle(s.db, vehicleId);
+        if (vehicle.s("status") == QLatin1String("INACTIVE"))
+            fail(422, QStringLiteral("Veiculo %1 esta inativo").arg(vehicle.s("plate")));
+        const Row driver = requireDriver(s.db, *driverId);
+        if (!driver.b("active"))
+            fail(422, QStringLiteral("Motorista %1 esta inativo").arg(driver.s("name")));
+        const qint64 startKm = body.optInt("startKm").value_or(vehicle.i("current_km"));
+        if (startKm < 0)
+            fail(422, QStringLiteral("Km inicial nao pode ser negativo"));
+        const double estimate = body.optNumber("estimatedDistanceKm").value_or(0);
+        if (estimate < 0)
+            fail(422, QStringLiteral("Distancia estimada nao pode ser negativa"));
+        const auto lat = body.optNumber("startLatitude");
+        const auto lng = body.optNumber("startLongitude");
+        checkCoordinates(lat, lng, "inicio");
+        const QDateTime startedAt = body.optDateTime("startedAt").value_or(req.now);
+        const QString origin = body.optText("origin").value_or(QString()).trimmed();
+        const QString destination = body.optText("destination").value_or(QString()).trimmed();
+        const QString now = isoDateTime(req.now);
+        const qint64 id = s.db.insert(
+            QStringLiteral("INSERT INTO trips (vehicle_id, driver_id, origin, destination, purpose, start_km,"
+                           " estimated_distance_km, start_photo_url, started_at, start_latitude, start_longitude,"
+                           " status, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'IN_PROGRESS', ?)"),
+            {vehicleId, *driverId, origin, destination, body.optText("purpose").value_or(QString()).trimmed(), startKm,
+             estimate, body.optText("odometerPhotoUrl").value_or(QString()).isEmpty()
+                           ? sqlNull() : QVariant(*body.optText("odometerPhotoUrl")),
+             isoDateTime(startedAt), opt(lat), opt(lng), now});
+        s.db.exec(QStringLiteral("UPDATE drivers SET status = 'ON_TRIP' WHERE id = ?"), {*driverId});
+        advanceOdometer(s.db, now, vehicleId, startKm);
+        notify(s.db, now, QStringLiteral("Viagem iniciada: %1").arg(vehicle.s("plate")),
+               QStringLiteral("%1 saiu com %2: %3 -> %4").arg(driver.s("name"), vehicle.s("plate"), origin, destination),
+               Role::Admin, std::nullopt, QStringLiteral("TRIP"), id);
+        audit(s.db, req, QStringLiteral("CREATE"), QStringLiteral("TRIP"), id,
+              QStringLiteral("Viagem iniciada com %1 por %2").arg(vehicle.s("plate"), driver.s("name")));
+        return Response::json(tripById(s.db, id), 201);
+    });
+
+    r.post(QStringLiteral("/api/trips/{id}/finish"), Allow::Admin | Allow::Driver, [&s](Request& req) {
+        const qint64 id = req.idArg();
+        const Row trip = visibleTrip(s.db, req, id);
+        if (!isActive(trip))
+            fail(409, QStringLiteral("Viagem ja finalizada"));
+        const Body body(req.jsonObject());
+        const qint64 endKm = body.reqInt("endKm");
+        if (endKm < trip.i("start_km"))
+            fail(422, QStringLiteral("Km final (%1) menor que o km inicial (%2)").arg(endKm).arg(trip.i("start_km")));
+        const auto lat = body.optNumber("endLatitude");
+        const auto lng = body.optNumber("endLongitude");
+        checkCoordinates(lat, lng, "fim");
+        const auto gps = body.optNumber("gpsDistanceKm");
+        if (gps && *gps < 0)
+            fail(422, QStringLiteral("Distancia por GPS nao pode ser negativa"));
+        const QDateTime finishedAt = body.optDateTime("finishedAt").value_or(req.now);
+        const auto photo = body.optText("odometerPhotoUrl");
+        const auto observations = body.optText("observations");
+        const QString now = isoDateTime(req.now);
+        s.db.exec(QStringLiteral("UPDATE trips SET end_km = ?, end_photo_url = ?, observations = ?, finished_at = ?,"
+                                 " end_latitude = ?, end_longitude = ?, gps_distance_km = ?, status = 'COMPLETED',"
+                                 " tracking_active = 0 WHERE id = ?"),
+                  {endKm, photo && !photo->isEmpty() ? QVariant(*photo) : sqlNull(),
+                   observations && !observations->trimmed().isEmpty() ? QVariant(observations->trimmed()) : sqlNull(),
+                   isoDateTime(finishedAt), opt(lat), opt(lng), opt(gps), id});
+        const qint64 driverId = trip.i("driver_id");
+        if (s.db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM trips WHERE driver_id = ? AND status IN ") + kActiveStatuses,
+                           {driverId}) == 0)
+            s.db.exec(QStringLiteral("UPDATE drivers SET status = 'AVAILABLE' WHERE id = ? AND status = 'ON_TRIP'"), {driverId});
+        advanceOdometer(s.db, now, trip.i("vehicle_id"), endKm);
+        const QString plate = trip.s("v_plate");
+        notify(s.db, now, QStringLiteral("Viagem finalizada: %1").arg(plate),
+               QStringLiteral("%1 chegou a %2 com %3 (%4 km rodados)")
+                   .arg(trip.s("d_name"), trip.s("destination"), plate).arg(endKm - trip.i("start_km")),
+               Role::Admin, std::nullopt, QStringLiteral("TRIP"), id);
+        audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("TRIP"), id,
+              QStringLiteral("Viagem finalizada com %1 km").arg(endKm));
+        return Response::json(tripById(s.db, id));
+    });
+
+    r.post(QStringLiteral("/api/trips/{id}/tracking/start"), Allow::Admin | Allow::Driver, [&s](Request& req) {
+        const qint64 id = req.idArg();
+        const Row trip = visibleTrip(s.db, req, id);
+        if (!isActive(trip))
+            fail(409, QStringLiteral("Viagem nao esta em andamento"));
+        s.db.exec(QStringLiteral("UPDATE trips SET tracking_active = 1 WHERE id = ?"), {id});
+        audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("TRIP"), id, QStringLiteral("Rastreamento iniciado"));
+        return Response::noContent();
+    });
+
+    // Points are not audited one by one: a trip sends one every 25 metres.
+    r.post(QStringLiteral("/api/trips/{id}/tracking/point"), Allow::Admin | Allow::Driver, [&s](Request& req) {
+        const qint64 id = req.idArg();
+        const Row trip = visibleTrip(s.db, req, id);
+        if (!isActive(trip))
+            fail(409, QStringLiteral("Viagem nao esta em andamento"));
+        const Body body(req.jsonObject());
+        const double lat = body.reqNumber("latitude");
+        const double lng = body.reqNumber("longitude");
+        checkCoordinates(lat, lng, "ponto");
+        auto speed = body.optNumber("speedKmh");
+        if (speed)
+            speed = std::clamp(*speed, 0.0, 300.0);
+        s.db.insert(QStringLiteral("INSERT INTO tracking_points (trip_id, latitude, longitude, speed_kmh, accuracy,"
+                                   " bearing, recorded_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    {id, lat, lng, opt(speed), opt(body.optNumber("accuracy")), opt(body.optNumber("bearing")),
+                     isoDateTime(req.now)});
+        return Response::noContent();
+    });
+
+    r.post(QStringLiteral("/api/trips/{id}/tracking/stop"), Allow::Admin | Allow::Driver, [&s](Request& req) {
+        const qint64 id = req.idArg();
+        visibleTrip(s.db, req, id);
+        s.db.exec(QStringLiteral("UPDATE trips SET tracking_active = 0 WHERE id = ?"), {id});
+        audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("TRIP"), id, QStringLiteral("Rastreamento encerrado"));
+        return Response::noContent();
+    });
+
+    r.get(QStringLiteral("/api/trips/{id}/tracking/points"), Allow::All, [&s](Request& req) {
+        const qint64 id = req.idArg();
+        visibleTrip(s.db, req, id);
+        Json list = Json::array();
+        for (const Row& row : s.db.rows(QStringLiteral("SELECT * FROM tracking_points WHERE trip_id = ? ORDER BY id"), {id}))
+            list.push_back(trackingPointJson(row));
+        return Response::json(list);
+    });
+
+    r.post(QStringLiteral("/api/routes/estimate"), Allow::All, [&s](Request& req) {
+        const Body body(req.jsonObject());
+        const QString originText = body.reqText("origin");
+        const QString destinationText = body.reqText("destination");
+        const Place* origin = s.places.find(originText);
+        if (!origin)
+            fail(422, QStringLiteral("Local de origem nao encontrado: %1").arg(originText.trimmed()));
+        const Place* destination = s.places.find(destinationText);
+        if (!destination)
+            fail(422, QStringLiteral("Local de destino nao encontrado: %1").arg(destinationText.trimmed()));
+        const double straight = Gazetteer::haversineKm(origin->latitude, origin->longitude, destination->latitude,
+                                                       destination->longitude);
+        Json out = Json::object();
+        out["estimatedDistanceKm"] = round1(straight * Gazetteer::kRoadFactor);
+        out["straightLineKm"] = round2(straight);
+        out["roadFactor"] = Gazetteer::kRoadFactor;
+        out["origin"] = placeJson(*origin);
+        out["destination"] = placeJson(*destination);
+        return Response::json(out);
+    });
+
+    r.get(QStringLiteral("/api/geo/reverse"), Allow::All, [&s](Request& req) {
+        bool okLat = false;
+        bool okLng = false;
+        const double lat = req.queryValue(QStringLiteral("lat")).value_or(QString()).toDouble(&okLat);
+        const double lng = req.queryValue(QStringLiteral("lng")).value_or(QString()).toDouble(&okLng);
+        if (!okLat || !okLng)
+            fail(400, QStringLiteral("Informe lat e lng numericos"));
+        checkCoordinates(lat, lng, "consulta");
+        double km = 0;
+        const Place* place = s.places.nearest(lat, lng, Gazetteer::kReverseRadiusKm, &km);
+        if (!place)
+            fail(404, QStringLiteral("Nenhum local conhecido a menos de 2 km desta posicao"));
+        Json out = placeJson(*place);
+        out["district"] = str(place->district);
+        out["municipality"] = str(Gazetteer::municipality());
+        out["distanceKm"] = round2(km);
+        return Response::json(out);
+    });
+}
+
+} // namespace veloma::server

@@ -1,0 +1,171 @@
+#include "db.h"
+
+#include <QSqlError>
+
+namespace veloma::server {
+
+bool Row::isNull(const char* column) const
+{
+    const int idx = m_record.indexOf(QLatin1String(column));
+    return idx < 0 || m_record.isNull(idx);
+}
+
+QVariant Row::value(const char* column) const
+{
+    return m_record.value(QLatin1String(column));
+}
+
+qint64 Row::i(const char* column, qint64 fallback) const
+{
+    return isNull(column) ? fallback : value(column).toLongLong();
+}
+
+double Row::d(const char* column, double fallback) const
+{
+    return isNull(column) ? fallback : value(column).toDouble();
+}
+
+QString Row::s(const char* column) const
+{
+    return isNull(column) ? QString() : value(column).toString();
+}
+
+bool Row::b(const char* column) const
+{
+    return !isNull(column) && value(column).toLongLong() != 0;
+}
+
+std::optional<qint64> Row::optI(const char* column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return value(column).toLongLong();
+}
+
+std::optional<double> Row::optD(const char* column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return value(column).toDouble();
+}
+
+std::optional<QString> Row::optS(const char* column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return value(column).toString();
+}
+
+Db::Db(const QString& path, const QString& connectionName) : m_name(connectionName)
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    m_db.setDatabaseName(path);
+    if (!m_db.open()) {
+        m_openError = m_db.lastError().text();
+        return;
+    }
+    if (isSqlite()) {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    }
+}
+
+Db::~Db()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool Db::isOpen() const
+{
+    return m_db.isOpen();
+}
+
+bool Db::isSqlite() const
+{
+    return m_db.driverName() == QLatin1String("QSQLITE");
+}
+
+QString Db::idColumn() const
+{
+    return isSqlite() ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
+                      : QStringLiteral("BIGSERIAL PRIMARY KEY");
+}
+
+QSqlQuery Db::exec(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(("prepare failed: " + q.lastError().text() + " in " + sql).toStdString());
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DbError(("exec failed: " + q.lastError().text() + " in " + sql).toStdString());
+    return q;
+}
+
+std::vector<Row> Db::rows(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q = exec(sql, binds);
+    std::vector<Row> out;
+    while (q.next())
+        out.emplace_back(q.record());
+    return out;
+}
+
+std::optional<Row> Db::one(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q = exec(sql, binds);
+    if (q.next())
+        return Row(q.record());
+    return std::nullopt;
+}
+
+qint64 Db::insert(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q = exec(sql + QStringLiteral(" RETURNING id"), binds);
+    if (!q.next())
+        throw DbError("insert returned no id");
+    return q.value(0).toLongLong();
+}
+
+qint64 Db::scalarInt(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q = exec(sql, binds);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+double Db::scalarDouble(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q = exec(sql, binds);
+    return q.next() ? q.value(0).toDouble() : 0.0;
+}
+
+void Db::begin()
+{
+    if (m_depth++ == 0 && !m_db.transaction())
+        throw DbError("begin failed: " + m_db.lastError().text().toStdString());
+}
+
+void Db::commit()
+{
+    if (m_depth <= 0)
+        return;
+    if (--m_depth == 0 && !m_db.commit())
+        throw DbError("commit failed: " + m_db.lastError().text().toStdString());
+}
+
+void Db::rollback()
+{
+    if (m_depth <= 0)
+        return;
+    m_depth = 0;
+    m_db.rollback();
+}
+
+} // namespace veloma::server

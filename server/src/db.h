@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace veloma::server {
+
+class DbError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One result row, read by column name.
+class Row
+{
+public:
+    Row() = default;
+    explicit Row(QSqlRecord record) : m_record(std::move(record)) {}
+
+    bool isNull(const char* column) const;
+    QVariant value(const char* column) const;
+    qint64 i(const char* column, qint64 fallback = 0) const;
+    double d(const char* column, double fallback = 0) const;
+    QString s(const char* column) const;
+    bool b(const char* column) const;
+    std::optional<qint64> optI(const char* column) const;
+    std::optional<double> optD(const char* column) const;
+    std::optional<QString> optS(const char* column) const;
+
+private:
+    QSqlRecord m_record;
+};
+
+// Thin layer over Qt SQL: prepared statements only, errors become exceptions so a failed write
+// rolls the request's transaction back. SQL stays portable (SQLite today, PostgreSQL later):
+// INSERT ... RETURNING id, TEXT timestamps, INTEGER flags.
+class Db
+{
+public:
+    Db(const QString& path, const QString& connectionName);
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    bool isOpen() const;
+    QString lastOpenError() const { return m_openError; }
+    bool isSqlite() const;
+
+    QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
+    std::vector<Row> rows(const QString& sql, const QVariantList& binds = {});
+    std::optional<Row> one(const QString& sql, const QVariantList& binds = {});
+    qint64 insert(const QString& sql, const QVariantList& binds = {});
+    qint64 scalarInt(const QString& sql, const QVariantList& binds = {});
+    double scalarDouble(const QString& sql, const QVariantList& binds = {});
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_depth > 0; }
+
+    // Column type of an auto-generated key, the one place the dialects differ in our schema.
+    QString idColumn() const;
+
+private:
+    QSqlDatabase m_db;
+    QString m_name;
+    QString m_openError;
+    int m_depth = 0;
+};
+
+// Null as a bind value.
+inline QVariant sqlNull() { return QVariant(); }
+
+template <typename T>
+QVariant opt(const std::optional<T>& v)
+{
+    return v ? QVariant::fromValue(*v) : QVariant();
+}
+
+// Rolls back unless committed; keeps a request all-or-nothing.
+class Transaction
+{
+public:
+    explicit Transaction(Db& db) : m_db(db) { m_db.begin(); }
+    ~Transaction()
+    {
+        if (!m_done) {
+            try { m_db.rollback(); } catch (...) {}
+        }
+    }
+    void commit() { m_db.commit(); m_done = true; }
+
+private:
+    Db& m_db;
+    bool m_done = false;
+};
+
+} // namespace veloma::server
+
+namespace veloma::server {
+// Creates the schema on an empty database and applies the migrations a file still lacks.
+void migrateSchema(Db& db);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "db.h"
+#include "http.h"
+#include "router.h"
+#include "security.h"
+#include "server_config.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace veloma::server {
+
+class Gazetteer;
+
+// What the endpoint groups share: the database, the settings, the token store, the places.
+struct Services
+{
+    Db& db;
+    const ServerConfig& config;
+    TokenStore& tokens;
+    const Gazetteer& places;
+    QString filesDir;
+};
+
+// Audit trail of sign-ins and changes; written in the request's transaction.
+void audit(Db& db, const Request& req, const QString& action, const QString& entityType,
+           std::optional<qint64> entityId, const QString& description);
+void auditAs(Db& db, const QString& nowText, std::optional<qint64> userId, const QString& actor,
+             const QString& action, const QString& entityType, std::optional<qint64> entityId,
+             const QString& description);
+
+qint64 notify(Db& db, const QString& nowText, const QString& title, const QString& message, Role target,
+              std::optional<qint64> targetDriverId, const QString& entityType, std::optional<qint64> entityId);
+
+// Moves a vehicle's odometer forward (never back). When the move crosses the next maintenance
+// mark, maintenance staff and administrators are told once.
+void advanceOdometer(Db& db, const QString& nowText, qint64 vehicleId, qint64 km);
+
+// The driver record of a signed-in driver; 403 when the account is not linked to one.
+qint64 ownDriverId(const Request& req);
+
+// The vehicle row; 422 with a message when the id names no vehicle.
+Row requireVehicle(Db& db, qint64 id);
+Row requireDriver(Db& db, qint64 id);
+
+// Endpoint groups.
+void registerAuthRoutes(Router& r, Services& s);
+void registerUserRoutes(Router& r, Services& s);
+void registerRegisterRoutes(Router& r, Services& s);
+void registerTripRoutes(Router& r, Services& s);
+void registerFuelRoutes(Router& r, Services& s);
+void registerFileRoutes(Router& r, Services& s);
+void registerMaintenanceRoutes(Router& r, Services& s);
+void registerComplianceRoutes(Router& r, Services& s);
+void registerNotificationRoutes(Router& r, Services& s);
+void registerDashboardRoutes(Router& r, Services& s);
+void registerAdminRoutes(Router& r, Services& s);
+
+} // namespace veloma::server
+
+namespace veloma::server {
+// "png" or "jpg" from the magic bytes; empty for anything else.
+QString detectImageExtension(const QByteArray& data);
+// Stores an image under a random name in the files folder; returns its "/files/..." path.
+QString storeImageFile(Db& db, const QString& filesDir, const QByteArray& data, std::optional<qint64> userId,
+                       const QString& nowText);
+}

@@ -1,0 +1,206 @@
+#include "fleet_server.h"
+
+#include <QDir>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QHttpServerResponse>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace veloma::server {
+
+namespace {
+QByteArray methodText(QHttpServerRequest::Method m)
+{
+    using M = QHttpServerRequest::Method;
+    switch (m) {
+    case M::Get: return "GET";
+    case M::Put: return "PUT";
+    case M::Delete: return "DELETE";
+    case M::Post: return "POST";
+    case M::Head: return "HEAD";
+    case M::Options: return "OPTIONS";
+    case M::Patch: return "PATCH";
+    default: return "OTHER";
+    }
+}
+} // namespace
+
+FleetServer::FleetServer(ServerConfig config, QObject* parent)
+    : QObject(parent), m_config(std::move(config)), m_places(Gazetteer::demo())
+{
+    if (!m_config.clock)
+        m_config.clock = [] { return QDateTime::currentDateTime(); };
+}
+
+FleetServer::~FleetServer()
+{
+    delete m_http;
+    m_services.reset();
+    m_tokens.reset();
+    m_db.reset();
+}
+
+QDateTime FleetServer::now() const
+{
+    return m_config.clock();
+}
+
+bool FleetServer::open(QString* error)
+{
+    m_filesDir = m_config.filesDir;
+    if (m_filesDir.isEmpty())
+        m_filesDir = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                         .filePath(QStringLiteral("veloma-server-files"));
+    if (!QDir().mkpath(m_filesDir)) {
+        if (error)
+            *error = QStringLiteral("cannot create files folder %1").arg(m_filesDir);
+        return false;
+    }
+    const QString connection = QStringLiteral("veloma-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_db = std::make_unique<Db>(m_config.dbPath, connection);
+    if (!m_db->isOpen()) {
+        if (error)
+            *error = QStringLiteral("cannot open database %1: %2").arg(m_config.dbPath, m_db->lastOpenError());
+        return false;
+    }
+    try {
+        migrateSchema(*m_db);
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QStringLiteral("schema migration failed: %1").arg(QString::fromUtf8(e.what()));
+        return false;
+    }
+    m_tokens = std::make_unique<TokenStore>(*m_db, m_config);
+    m_services.reset(new Services{*m_db, m_config, *m_tokens, m_places, m_filesDir});
+    registerAuthRoutes(m_router, *m_services);
+    registerUserRoutes(m_router, *m_services);
+    registerRegisterRoutes(m_router, *m_services);
+    registerTripRoutes(m_router, *m_services);
+    registerFuelRoutes(m_router, *m_services);
+    registerFileRoutes(m_router, *m_services);
+    registerMaintenanceRoutes(m_router, *m_services);
+    registerComplianceRoutes(m_router, *m_services);
+    registerNotificationRoutes(m_router, *m_services);
+    registerDashboardRoutes(m_router, *m_services);
+    registerAdminRoutes(m_router, *m_services);
+    m_tokens->purgeExpired(now().toSecsSinceEpoch());
+    return true;
+}
+
+quint16 FleetServer::listen()
+{
+    if (!m_http) {
+        m_http = new QHttpServer();
+        // Every request goes through our own router: one place for authentication, roles,
+        // transactions and idempotency.
+        m_http->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            onRequest(request, std::move(responder));
+        });
+    }
+    return m_http->listen(m_config.listenAddress, m_config.port);
+}
+
+void FleetServer::onRequest(const QHttpServerRequest& request, QHttpServerResponder&& responder)
+{
+    Request req;
+    req.method = methodText(request.method());
+    req.path = request.url().path(QUrl::FullyDecoded);
+    req.query = request.query();
+    req.body = request.body();
+    req.headers = request.headers();
+    const Response res = handle(std::move(req));
+
+    QHttpServerResponse out = res.status == 204 || res.body.isEmpty()
+        ? QHttpServerResponse(QHttpServerResponder::StatusCode(res.status))
+        : QHttpServerResponse(res.contentType, res.body, QHttpServerResponder::StatusCode(res.status));
+    out.addHeader("X-Content-Type-Options", "nosniff");
+    for (const auto& h : res.headers)
+        out.addHeader(h.first, h.second);
+    out.write(std::move(responder));
+}
+
+Response FleetServer::handle(Request req)
+{
+    req.now = now();
+    req.nowEpoch = req.now.toSecsSinceEpoch();
+    try {
+        return dispatch(req);
+    } catch (const HttpError& e) {
+        return Response::error(e.status(), e.message());
+    } catch (const nlohmann::json::exception&) {
+        return Response::error(400, QStringLiteral("Corpo da requisicao invalido"));
+    } catch (const std::exception& e) {
+        qWarning("veloma-server: %s %s failed: %s", req.method.constData(), qPrintable(req.path), e.what());
+        return Response::error(500, QStringLiteral("Erro interno do servidor"));
+    }
+}
+
+void FleetServer::authenticate(Request& req)
+{
+    const QByteArray header = req.header("Authorization");
+    if (header.isEmpty())
+        fail(401, QStringLiteral("Token de acesso ausente. Entre novamente."));
+    if (!header.startsWith("Bearer "))
+        fail(401, QStringLiteral("Token de acesso invalido. Entre novamente."));
+    const QString token = QString::fromLatin1(header.mid(7).trimmed());
+    const auto user = m_tokens->authenticate(token, req.nowEpoch);
+    if (!user)
+        fail(401, QStringLiteral("Sessao expirada ou invalida. Entre novamente."));
+    req.user = *user;
+}
+
+Response FleetServer::dispatch(Request& req)
+{
+    bool pathKnown = false;
+    const Route* route = m_router.match(req.method, req.path, &req.args, &pathKnown);
+    if (!route) {
+        if (pathKnown)
+            return Response::error(405, QStringLiteral("Metodo nao permitido"));
+        return Response::error(404, QStringLiteral("Recurso nao encontrado"));
+    }
+    if (route->roles != Allow::Public) {
+        authenticate(req);
+        if (!(route->roles & roleBit(req.user.role)))
+            fail(403, QStringLiteral("Acesso negado para o seu perfil"));
+    }
+    if (req.method == "GET")
+        return route->handler(req);
+
+    Transaction tx(*m_db);
+    QString key;
+    QByteArray fingerprint;
+    if (req.method == "POST" && req.user.userId) {
+        key = QString::fromUtf8(req.header("Idempotency-Key")).trimmed();
+        if (key.size() > 200)
+            fail(400, QStringLiteral("Idempotency-Key muito longa"));
+    }
+    if (!key.isEmpty()) {
+        fingerprint = requestFingerprint(req);
+        const auto seen = m_db->one(QStringLiteral("SELECT fingerprint, status, content_type, body FROM idempotency"
+                                                   " WHERE user_id = ? AND idem_key = ?"),
+                                    {req.user.userId, key});
+        if (seen) {
+            if (seen->s("fingerprint").toLatin1() != fingerprint)
+                fail(422, QStringLiteral("Idempotency-Key ja usada com outro conteudo"));
+            Response replay;
+            replay.status = int(seen->i("status"));
+            replay.contentType = seen->s("content_type").toLatin1();
+            replay.body = seen->value("body").toByteArray();
+            replay.headers.append(qMakePair(QByteArray("Idempotent-Replay"), QByteArray("true")));
+            return replay;
+        }
+    }
+    Response res = route->handler(req);
+    if (!key.isEmpty() && res.status < 400) {
+        m_db->insert(QStringLiteral("INSERT INTO idempotency (user_id, idem_key, fingerprint, status, content_type,"
+                                    " body, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                     {req.user.userId, key, QString::fromLatin1(fingerprint), res.status,
+                      QString::fromLatin1(res.contentType), res.body, isoDateTime(req.now)});
+    }
+    tx.commit();
+    return res;
+}
+
+} // namespace veloma::server

@@ -1,0 +1,155 @@
+// veloma-server: the reference fleet server.
+//   veloma-server --db PATH [--listen 127.0.0.1:PORT] [--files DIR] [--seed demo] [--seed-bulk N]
+//                 [--access-ttl SECONDS] [--config FILE] [--hash-ops N] [--hash-mem-kib N]
+#include "fleet_server.h"
+#include "seed.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace veloma::server;
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGINT and SIGTERM end the event loop from the main thread (the handler only writes a byte).
+void installStopSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+        app.quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+int failWith(const QString& message)
+{
+    std::fprintf(stderr, "veloma-server: %s\n", qPrintable(message));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("veloma-server"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Veloma reference fleet server"));
+    parser.addHelpOption();
+    const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("SQLite database file (:memory: for a throwaway one)."),
+                                   QStringLiteral("path"));
+    const QCommandLineOption listenOpt(QStringLiteral("listen"), QStringLiteral("Address and port (default 127.0.0.1:8787; port 0 picks one)."),
+                                       QStringLiteral("host:port"), QStringLiteral("127.0.0.1:8787"));
+    const QCommandLineOption filesOpt(QStringLiteral("files"), QStringLiteral("Folder of uploaded and generated images."),
+                                      QStringLiteral("dir"));
+    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed data set: demo."), QStringLiteral("name"));
+    const QCommandLineOption bulkOpt(QStringLiteral("seed-bulk"), QStringLiteral("Add N drivers, trips and fuel records."),
+                                     QStringLiteral("n"));
+    const QCommandLineOption noImagesOpt(QStringLiteral("seed-without-images"),
+                                         QStringLiteral("Seed without generating pictures."));
+    const QCommandLineOption ttlOpt(QStringLiteral("access-ttl"), QStringLiteral("Access token lifetime in seconds (default 900)."),
+                                    QStringLiteral("seconds"));
+    const QCommandLineOption configOpt(QStringLiteral("config"), QStringLiteral("INI file with the [demo] accounts."),
+                                       QStringLiteral("file"));
+    const QCommandLineOption opsOpt(QStringLiteral("hash-ops"), QStringLiteral("Argon2id passes (default 2)."),
+                                    QStringLiteral("n"));
+    const QCommandLineOption memOpt(QStringLiteral("hash-mem-kib"), QStringLiteral("Argon2id memory in KiB (default 19456)."),
+                                    QStringLiteral("kib"));
+    parser.addOptions({dbOpt, listenOpt, filesOpt, seedOpt, bulkOpt, noImagesOpt, ttlOpt, configOpt, opsOpt, memOpt});
+    parser.process(app);
+
+    ServerConfig config;
+    if (!parser.isSet(dbOpt))
+        return failWith(QStringLiteral("--db PATH is required"));
+    config.dbPath = parser.value(dbOpt);
+    config.filesDir = parser.value(filesOpt);
+
+    const QString listen = parser.value(listenOpt);
+    const qsizetype colon = listen.lastIndexOf(QLatin1Char(':'));
+    const QString host = colon >= 0 ? listen.left(colon) : QStringLiteral("127.0.0.1");
+    bool portOk = false;
+    const uint port = (colon >= 0 ? listen.mid(colon + 1) : listen).toUInt(&portOk);
+    if (!portOk || port > 65535 || !config.listenAddress.setAddress(host == QLatin1String("localhost") ? QStringLiteral("127.0.0.1") : host))
+        return failWith(QStringLiteral("--listen expects host:port, got %1").arg(listen));
+    config.port = quint16(port);
+    if (!config.listenAddress.isLoopback())
+        std::fprintf(stderr, "veloma-server: listening beyond loopback on plain HTTP; put TLS in front of it\n");
+
+    if (parser.isSet(ttlOpt)) {
+        bool ok = false;
+        config.accessTtlSeconds = parser.value(ttlOpt).toLongLong(&ok);
+        if (!ok || config.accessTtlSeconds < 1)
+            return failWith(QStringLiteral("--access-ttl expects a positive number of seconds"));
+    }
+    if (parser.isSet(opsOpt)) {
+        bool ok = false;
+        config.hashCost.opsLimit = parser.value(opsOpt).toULongLong(&ok);
+        if (!ok || config.hashCost.opsLimit < 1)
+            return failWith(QStringLiteral("--hash-ops expects a positive number"));
+    }
+    if (parser.isSet(memOpt)) {
+        bool ok = false;
+        config.hashCost.memLimitBytes = size_t(parser.value(memOpt).toULongLong(&ok)) * 1024;
+        if (!ok || config.hashCost.memLimitBytes < 8 * 1024)
+            return failWith(QStringLiteral("--hash-mem-kib expects at least 8"));
+    }
+
+    FleetServer server(config);
+    QString error;
+    if (!server.open(&error))
+        return failWith(error);
+
+    if (parser.isSet(seedOpt)) {
+        if (parser.value(seedOpt) != QLatin1String("demo"))
+            return failWith(QStringLiteral("unknown seed %1 (known: demo)").arg(parser.value(seedOpt)));
+        if (!parser.isSet(configOpt))
+            return failWith(QStringLiteral("--seed demo needs --config FILE with the [demo] accounts"));
+        const auto accounts = readDemoAccounts(parser.value(configOpt), &error);
+        if (accounts.empty())
+            return failWith(error);
+        SeedOptions options;
+        options.images = !parser.isSet(noImagesOpt);
+        if (!seedDemo(server, accounts, options, &error))
+            return failWith(QStringLiteral("seeding failed: %1").arg(error));
+    }
+    if (parser.isSet(bulkOpt)) {
+        bool ok = false;
+        const int n = parser.value(bulkOpt).toInt(&ok);
+        if (!ok || n < 0)
+            return failWith(QStringLiteral("--seed-bulk expects a number"));
+        if (!seedBulk(server, n, &error))
+            return failWith(QStringLiteral("bulk seeding failed: %1").arg(error));
+    }
+
+    const quint16 bound = server.listen();
+    if (bound == 0)
+        return failWith(QStringLiteral("cannot listen on %1").arg(listen));
+    installStopSignals(app);
+    std::printf("listening on http://%s:%u\n", qPrintable(config.listenAddress.toString()), unsigned(bound));
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -1,0 +1,119 @@
+#include "db.h"
+
+#include <QStringList>
+
+namespace veloma::server {
+
+namespace {
+
+// Version 1: the whole fleet model. Later versions append steps; a step never changes once shipped.
+QStringList schemaV1(const Db& db)
+{
+    const QString id = db.idColumn();
+    return {
+        "CREATE TABLE users (id " + id + ", name TEXT NOT NULL, email TEXT NOT NULL UNIQUE,"
+        " password_hash TEXT NOT NULL, role TEXT NOT NULL, driver_id INTEGER, active INTEGER NOT NULL DEFAULT 1,"
+        " created_at TEXT NOT NULL)",
+        "CREATE TABLE sessions (id " + id + ", user_id INTEGER NOT NULL, created_at TEXT NOT NULL)",
+        "CREATE TABLE tokens (id " + id + ", token_hash TEXT NOT NULL UNIQUE, session_id INTEGER NOT NULL,"
+        " user_id INTEGER NOT NULL, kind TEXT NOT NULL, expires_at INTEGER NOT NULL)",
+        "CREATE INDEX tokens_user ON tokens(user_id)",
+        "CREATE TABLE vehicles (id " + id + ", plate TEXT NOT NULL UNIQUE, brand TEXT NOT NULL DEFAULT '',"
+        " model TEXT NOT NULL DEFAULT '', year INTEGER, department TEXT NOT NULL DEFAULT '',"
+        " current_km INTEGER NOT NULL DEFAULT 0, last_maintenance_km INTEGER NOT NULL DEFAULT 0,"
+        " maintenance_interval_km INTEGER NOT NULL DEFAULT 10000, status TEXT NOT NULL DEFAULT 'ACTIVE',"
+        " photo_url TEXT, chassis TEXT, renavam TEXT, color TEXT, category TEXT, fuel TEXT, tank_capacity_l REAL,"
+        " purchase_date TEXT, purchase_value REAL, acquisition_type TEXT, bid_process TEXT, warranty_until TEXT,"
+        " deactivation_date TEXT, deactivation_reason TEXT, sale_value REAL, created_at TEXT NOT NULL,"
+        " updated_at TEXT NOT NULL)",
+        "CREATE TABLE drivers (id " + id + ", name TEXT NOT NULL, document TEXT NOT NULL DEFAULT '',"
+        " phone TEXT NOT NULL DEFAULT '', department TEXT NOT NULL DEFAULT '', active INTEGER NOT NULL DEFAULT 1,"
+        " status TEXT NOT NULL DEFAULT 'AVAILABLE', photo_url TEXT, cnh_photo_url TEXT, created_at TEXT NOT NULL)",
+        "CREATE TABLE trips (id " + id + ", vehicle_id INTEGER NOT NULL REFERENCES vehicles(id),"
+        " driver_id INTEGER NOT NULL REFERENCES drivers(id), origin TEXT NOT NULL DEFAULT '',"
+        " destination TEXT NOT NULL DEFAULT '', purpose TEXT NOT NULL DEFAULT '', start_km INTEGER NOT NULL DEFAULT 0,"
+        " estimated_distance_km REAL NOT NULL DEFAULT 0, end_km INTEGER, start_photo_url TEXT, end_photo_url TEXT,"
+        " observations TEXT, started_at TEXT NOT NULL, finished_at TEXT, start_latitude REAL, start_longitude REAL,"
+        " end_latitude REAL, end_longitude REAL, gps_distance_km REAL, status TEXT NOT NULL,"
+        " tracking_active INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL)",
+        "CREATE INDEX trips_driver ON trips(driver_id)",
+        "CREATE INDEX trips_vehicle ON trips(vehicle_id)",
+        "CREATE TABLE tracking_points (id " + id + ", trip_id INTEGER NOT NULL REFERENCES trips(id),"
+        " latitude REAL NOT NULL, longitude REAL NOT NULL, speed_kmh REAL, accuracy REAL, bearing REAL,"
+        " recorded_at TEXT NOT NULL)",
+        "CREATE INDEX tracking_points_trip ON tracking_points(trip_id, id)",
+        "CREATE TABLE fuel_records (id " + id + ", vehicle_id INTEGER NOT NULL REFERENCES vehicles(id),"
+        " driver_id INTEGER REFERENCES drivers(id), driver_name TEXT NOT NULL DEFAULT '', odometer_km INTEGER NOT NULL,"
+        " fuel_type TEXT NOT NULL, liters REAL NOT NULL, total_value REAL NOT NULL, invoice_file_url TEXT,"
+        " odometer_photo_url TEXT, status TEXT NOT NULL DEFAULT 'PENDING', created_at TEXT NOT NULL,"
+        " reviewed_at TEXT, reviewed_by INTEGER)",
+        "CREATE INDEX fuel_records_driver ON fuel_records(driver_id)",
+        "CREATE TABLE fuel_stations (id " + id + ", cnpj TEXT NOT NULL DEFAULT '', name TEXT NOT NULL DEFAULT '',"
+        " brand TEXT, address TEXT, phone TEXT, reference_gasoline_price REAL, reference_diesel_price REAL,"
+        " reference_ethanol_price REAL, active INTEGER NOT NULL DEFAULT 1)",
+        "CREATE TABLE accidents (id " + id + ", vehicle_id INTEGER NOT NULL REFERENCES vehicles(id),"
+        " driver_id INTEGER REFERENCES drivers(id), accident_date TEXT NOT NULL, location_description TEXT NOT NULL DEFAULT '',"
+        " description TEXT NOT NULL DEFAULT '', vehicle_damage TEXT NOT NULL DEFAULT '', has_victims INTEGER NOT NULL DEFAULT 0,"
+        " police_report_number TEXT, created_at TEXT NOT NULL)",
+        "CREATE TABLE schedules (id " + id + ", vehicle_id INTEGER NOT NULL REFERENCES vehicles(id),"
+        " scheduled_date TEXT NOT NULL, workshop_name TEXT, service_type TEXT, description TEXT,"
+        " estimated_cost REAL, actual_cost REAL, status TEXT NOT NULL DEFAULT 'PENDING',"
+        " is_recurring INTEGER NOT NULL DEFAULT 0, recurring_interval_km INTEGER, invoice_photo_url TEXT,"
+        " workshop_rating INTEGER, checklist_json TEXT, mechanic_notes TEXT, completed_km INTEGER,"
+        " completed_at TEXT, created_at TEXT NOT NULL)",
+        "CREATE TABLE parts (id " + id + ", code TEXT NOT NULL, name TEXT NOT NULL, manufacturer TEXT,"
+        " reference_price REAL, stock_quantity INTEGER NOT NULL DEFAULT 0, min_stock INTEGER NOT NULL DEFAULT 5,"
+        " compatible_vehicles TEXT)",
+        "CREATE TABLE templates (id " + id + ", name TEXT NOT NULL, vehicle_category TEXT, service_type TEXT,"
+        " checklist_json TEXT NOT NULL DEFAULT '[]', estimated_cost REAL, interval_km INTEGER, interval_days INTEGER)",
+        "CREATE TABLE workshops (id " + id + ", cnpj TEXT NOT NULL DEFAULT '', name TEXT NOT NULL, address TEXT,"
+        " phone TEXT, contact_name TEXT, specialties TEXT, contract_value REAL)",
+        "CREATE TABLE inspection_templates (id " + id + ", name TEXT NOT NULL, items_json TEXT NOT NULL DEFAULT '[]')",
+        "CREATE TABLE inspections (id " + id + ", vehicle_id INTEGER NOT NULL REFERENCES vehicles(id),"
+        " template_id INTEGER REFERENCES inspection_templates(id), inspection_type TEXT NOT NULL,"
+        " status TEXT NOT NULL DEFAULT 'PENDING', inspector TEXT, created_at TEXT NOT NULL, completed_at TEXT)",
+        "CREATE TABLE fines (id " + id + ", vehicle_id INTEGER NOT NULL REFERENCES vehicles(id),"
+        " driver_id INTEGER REFERENCES drivers(id), fine_date TEXT NOT NULL, amount REAL NOT NULL,"
+        " infraction TEXT NOT NULL DEFAULT '', location TEXT, paid INTEGER NOT NULL DEFAULT 0, paid_at TEXT,"
+        " created_at TEXT NOT NULL)",
+        "CREATE TABLE documents (id " + id + ", vehicle_id INTEGER NOT NULL REFERENCES vehicles(id),"
+        " document_type TEXT NOT NULL, expiry_date TEXT NOT NULL, description TEXT, file_url TEXT,"
+        " created_at TEXT NOT NULL)",
+        "CREATE TABLE reservations (id " + id + ", vehicle_id INTEGER REFERENCES vehicles(id),"
+        " driver_id INTEGER REFERENCES drivers(id), title TEXT NOT NULL, start_datetime TEXT NOT NULL,"
+        " end_datetime TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'PENDING', created_at TEXT NOT NULL)",
+        "CREATE TABLE budgets (id " + id + ", department TEXT NOT NULL, year INTEGER NOT NULL,"
+        " monthly_budget REAL NOT NULL, UNIQUE(department, year))",
+        "CREATE TABLE config (config_key TEXT PRIMARY KEY, config_value TEXT)",
+        "CREATE TABLE notifications (id " + id + ", title TEXT NOT NULL, message TEXT NOT NULL,"
+        " target_role TEXT NOT NULL, target_driver_id INTEGER, entity_type TEXT, entity_id INTEGER,"
+        " created_at TEXT NOT NULL, read_at TEXT)",
+        "CREATE INDEX notifications_target ON notifications(target_role, read_at)",
+        "CREATE TABLE audit_log (id " + id + ", created_at TEXT NOT NULL, user_id INTEGER, actor TEXT,"
+        " action TEXT NOT NULL, entity_type TEXT, entity_id INTEGER, description TEXT)",
+        "CREATE TABLE idempotency (id " + id + ", user_id INTEGER NOT NULL, idem_key TEXT NOT NULL,"
+        " fingerprint TEXT NOT NULL, status INTEGER NOT NULL, content_type TEXT NOT NULL, body BLOB,"
+        " created_at TEXT NOT NULL, UNIQUE(user_id, idem_key))",
+        "CREATE TABLE files (id " + id + ", name TEXT NOT NULL UNIQUE, content_type TEXT NOT NULL,"
+        " size INTEGER NOT NULL, user_id INTEGER, created_at TEXT NOT NULL)",
+    };
+}
+
+} // namespace
+
+void migrateSchema(Db& db)
+{
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
+    qint64 version = db.scalarInt(QStringLiteral("SELECT MAX(version) FROM schema_version"));
+
+    const std::vector<QStringList> steps = {schemaV1(db)};
+    for (qint64 v = version; v < qint64(steps.size()); ++v) {
+        Transaction tx(db);
+        for (const QString& sql : steps[size_t(v)])
+            db.exec(sql);
+        db.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {v + 1});
+        tx.commit();
+    }
+}
+
+} // namespace veloma::server

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QString>
+
+#include <functional>
+
+namespace veloma::server {
+
+// Argon2id cost. The defaults follow the usual interactive-login recommendation (19 MiB, two passes);
+// tests lower them through the command line or this struct so the suite stays fast under sanitizers.
+struct HashCost
+{
+    unsigned long long opsLimit = 2;
+    size_t memLimitBytes = size_t(19) * 1024 * 1024;
+};
+
+struct ServerConfig
+{
+    QString dbPath = QStringLiteral(":memory:");
+    QHostAddress listenAddress = QHostAddress::LocalHost;
+    quint16 port = 8787;
+    QString filesDir;                 // uploaded and generated images; empty: a temporary folder
+    qint64 accessTtlSeconds = 15 * 60;
+    qint64 refreshTtlSeconds = 30LL * 24 * 3600;
+    qint64 maxUploadBytes = 10LL * 1024 * 1024;
+    int maxPageSize = 5000;
+    HashCost hashCost;
+    // "Now" for tokens and records; tests move it forward to expire tokens without waiting.
+    std::function<QDateTime()> clock;
+};
+
+} // namespace veloma::server
