@@ -5,7 +5,6 @@
 #include "data/offline_trip_service.h"
 #include "platform/clock.h"
 
-#include <QCoroSignal>
 #include <QJsonDocument>
 #include <QSet>
 #include <QUuid>
@@ -721,7 +720,7 @@ QCoro::Task<void> AppStore::acquireSync()
 {
     QPointer<AppStore> self(this);
     while (self && m_syncRunning)
-        co_await qCoro(this, &AppStore::syncIdle);
+        co_await SyncIdle{this};
     if (!self)
         throw ApiException(0, QStringLiteral("Sincronizacao interrompida."));
     setSyncing(true);
@@ -730,7 +729,11 @@ QCoro::Task<void> AppStore::acquireSync()
 void AppStore::releaseSync()
 {
     setSyncing(false);
-    Q_EMIT syncIdle();
+    // Waiters resume from the event loop, each once, and only while the store lives.
+    std::vector<std::coroutine_handle<>> waiters;
+    waiters.swap(m_syncWaiters);
+    for (const std::coroutine_handle<> handle : waiters)
+        QTimer::singleShot(0, this, [handle] { handle.resume(); });
 }
 
 QCoro::Task<void> AppStore::syncAll(UserRole role)
@@ -743,7 +746,7 @@ QCoro::Task<void> AppStore::syncAll(UserRole role)
         // A run is already due after the current one; it sends what this call would send.
         const quint64 target = m_waitingTicket;
         while (self && m_finishedTicket < target)
-            co_await qCoro(this, &AppStore::syncIdle);
+            co_await SyncIdle{this};
         co_return;
     }
     const quint64 ticket = ++m_lastTicket;
@@ -849,7 +852,10 @@ QCoro::Task<int> AppStore::sendFuelQueue()
                     unreadable = true;
                     break;
                 }
-                const QString name = photo.prefix + QString::number(now().toMSecsSinceEpoch()) + QStringLiteral(".jpg");
+                // Named after the record's own time, not the upload's: a resend after a lost answer
+                // must be the same request for the server to recognise its Idempotency-Key.
+                const QString name =
+                    photo.prefix + QString::number(item.savedAt().toMSecsSinceEpoch()) + QStringLiteral(".jpg");
                 const RequestOptions options = withKey(item.clientId() + photo.keySuffix);
                 const QString url = co_await m_api->uploadFile(*bytes, name, options);
                 if (!self)
@@ -932,8 +938,8 @@ QCoro::Task<int> AppStore::sendTripQueue()
                     const std::optional<QByteArray> bytes = m_offline->readPhoto(*item.localOdometerPath());
                     if (!bytes)
                         continue;
-                    const QString name =
-                        QStringLiteral("km_ini_sync_") + QString::number(now().toMSecsSinceEpoch()) + QStringLiteral(".jpg");
+                    const QString name = QStringLiteral("km_ini_sync_") +
+                                         QString::number(item.startedAt().toMSecsSinceEpoch()) + QStringLiteral(".jpg");
                     const RequestOptions options = withKey(item.clientId() + QStringLiteral("-start-photo"));
                     const QString url = co_await m_api->uploadFile(*bytes, name, options);
                     if (!self)
@@ -980,7 +986,9 @@ QCoro::Task<int> AppStore::sendTripQueue()
                     if (!bytes)
                         continue;
                     const QString name =
-                        QStringLiteral("km_fim_sync_") + QString::number(now().toMSecsSinceEpoch()) + QStringLiteral(".jpg");
+                        QStringLiteral("km_fim_sync_") +
+                        QString::number(item.finishedAt().value_or(item.startedAt()).toMSecsSinceEpoch()) +
+                        QStringLiteral(".jpg");
                     const RequestOptions options = withKey(item.clientId() + QStringLiteral("-end-photo"));
                     const QString url = co_await m_api->uploadFile(*bytes, name, options);
                     if (!self)

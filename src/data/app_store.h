@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QVariant>
 #include <chrono>
+#include <coroutine>
+#include <vector>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -448,8 +450,6 @@ Q_SIGNALS:
     void isSyncingChanged();
     void driverIdChanged();
     void trackingChanged();
-    // Internal: a synchronisation finished (wakes calls waiting for it).
-    void syncIdle();
 
 private:
     struct ListCache;
@@ -468,6 +468,14 @@ private:
     void listenConnectivity(UserRole role);
     QCoro::Task<void> pollTick(UserRole role);
 
+    // Suspends until the running synchronisation releases the queues (resumed from the event loop).
+    struct SyncIdle
+    {
+        AppStore* store;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { store->m_syncWaiters.push_back(handle); }
+        void await_resume() const noexcept {}
+    };
     QCoro::Task<void> acquireSync();
     void releaseSync();
     QCoro::Task<int> sendFuelQueue();
@@ -535,4 +543,5 @@ private:
     quint64 m_lastTicket = 0;      // syncAll runs, numbered in the order they were asked for
     quint64 m_waitingTicket = 0;   // the run waiting behind the current one
     quint64 m_finishedTicket = 0;  // the last run whose sending is over
+    std::vector<std::coroutine_handle<>> m_syncWaiters;
 };
