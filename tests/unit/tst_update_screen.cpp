@@ -539,6 +539,14 @@ void TstUpdateScreen::infoFromQml()
     QVERIFY(state);
     QCOMPARE(state->info().value<UpdateInfo>(), info);
     QCOMPARE(state->versionLine(), QStringLiteral("v1.9.0 \u2192 v2.1.0"));
+
+    // The same fields as a plain map build the same record.
+    UpdateScreenState fromMap;
+    fromMap.setInfo(QVariantMap{{QStringLiteral("version"), QStringLiteral("2.1.0")},
+                                {QStringLiteral("currentVersion"), QStringLiteral("1.9.0")},
+                                {QStringLiteral("downloadUrl"), QStringLiteral("https://d.example/s.exe")},
+                                {QStringLiteral("size"), 42}});
+    QCOMPARE(fromMap.info().value<UpdateInfo>(), info);
 }
 
 QTEST_MAIN(TstUpdateScreen)

@@ -79,8 +79,24 @@ QVariant UpdateScreenState::info() const
 
 void UpdateScreenState::setInfo(const QVariant& info)
 {
-    if (info.canConvert<UpdateInfo>() && info.metaType() == QMetaType::fromType<UpdateInfo>())
+    if (info.metaType() == QMetaType::fromType<UpdateInfo>()) {
         setUpdateInfo(info.value<UpdateInfo>());
+        return;
+    }
+    // QML builds no gadgets: it may give the same fields as a plain map.
+    if (info.metaType() == QMetaType::fromType<QVariantMap>()) {
+        const QVariantMap map = info.toMap();
+        const QVariant sha = map.value(QStringLiteral("sha256"));
+        const QVariant size = map.value(QStringLiteral("size"));
+        bool sizeOk = false;
+        const qint64 sizeValue = size.toLongLong(&sizeOk);
+        setUpdateInfo(UpdateInfo(map.value(QStringLiteral("version")).toString(),
+                                 map.value(QStringLiteral("currentVersion")).toString(),
+                                 map.value(QStringLiteral("downloadUrl")).toString(),
+                                 sha.isNull() || sha.toString().isEmpty() ? std::nullopt
+                                                                          : std::optional<QString>(sha.toString()),
+                                 size.isNull() || !sizeOk ? std::nullopt : std::optional<qint64>(sizeValue)));
+    }
 }
 
 void UpdateScreenState::setUpdateInfo(const UpdateInfo& info)

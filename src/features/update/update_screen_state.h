@@ -52,6 +52,7 @@ class UpdateScreenState : public QObject
     Q_OBJECT
     QML_ELEMENT
 
+    // An UpdateInfo, or a map with its fields (version, currentVersion, downloadUrl, sha256, size).
     Q_PROPERTY(QVariant info READ info WRITE setInfo NOTIFY infoChanged)
     Q_PROPERTY(Phase phase READ phase NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
