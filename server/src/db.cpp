@@ -102,8 +102,13 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& binds)
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw DbError(("prepare failed: " + q.lastError().text() + " in " + sql).toStdString());
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
+    for (const QVariant& v : binds) {
+        // A null QString would bind as SQL NULL; empty text stays text. NULL is asked with sqlNull().
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            q.addBindValue(QStringLiteral(""));
+        else
+            q.addBindValue(v);
+    }
     if (!q.exec())
         throw DbError(("exec failed: " + q.lastError().text() + " in " + sql).toStdString());
     return q;

@@ -1,0 +1,233 @@
+#include "test_server.h"
+
+#include <QTest>
+
+using namespace veloma::server;
+using namespace veloma::server::test;
+
+class TstServerAuth : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServer> s;
+
+    QString refreshTokenOf(const QString& email)
+    {
+        const Reply r = s->post(QStringLiteral("/api/auth/login"), QString(),
+                                Json{{"email", str(email)}, {"password", kPassword}});
+        return r.status == 200 ? qstr(r.json["refreshToken"].get<std::string>()) : QString();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        s = std::make_unique<TestServer>();
+        s->seedFixture();
+    }
+    void cleanup() { s.reset(); }
+
+    void loginAnswersTheSignedInUser_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("hasDriver");
+        QTest::newRow("admin") << "admin@test.local" << "ADMIN" << false;
+        QTest::newRow("driver") << "ana@test.local" << "DRIVER" << true;
+        QTest::newRow("maintenance") << "manut@test.local" << "MAINTENANCE" << false;
+        QTest::newRow("e-mail in other case and blanks") << "  ANA@Test.Local " << "DRIVER" << true;
+    }
+    void loginAnswersTheSignedInUser()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, role);
+        QFETCH(bool, hasDriver);
+        const Reply r = s->post(QStringLiteral("/api/auth/login"), QString(), Json{{"email", str(email)}, {"password", kPassword}});
+        QCOMPARE(r.status, 200);
+        QVERIFY(r.json["token"].is_string() && !r.json["token"].get<std::string>().empty());
+        QVERIFY(r.json["refreshToken"].is_string());
+        QVERIFY(r.json["token"] != r.json["refreshToken"]);
+        QCOMPARE(qstr(r.json["role"].get<std::string>()), role);
+        QVERIFY(r.json["userId"].is_number_integer());
+        QVERIFY(r.json["name"].is_string());
+        QCOMPARE(qstr(r.json["email"].get<std::string>()), email.trimmed().toLower());
+        QCOMPARE(r.json["driverId"].is_number_integer(), hasDriver);
+        if (hasDriver)
+            QCOMPARE(r.json["driverId"].get<qint64>(), s->fixture().driverA);
+        // The answered token opens the API.
+        QCOMPARE(s->get(QStringLiteral("/api/vehicles?size=5"), qstr(r.json["token"].get<std::string>())).status, 200);
+    }
+
+    void loginRefused_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("wrong password") << QByteArray(R"({"email":"admin@test.local","password":"errada123"})") << 401;
+        QTest::newRow("unknown e-mail") << QByteArray(R"({"email":"ninguem@test.local","password":"Senha@123"})") << 401;
+        QTest::newRow("missing password") << QByteArray(R"({"email":"admin@test.local"})") << 400;
+        QTest::newRow("password not text") << QByteArray(R"({"email":"admin@test.local","password":123})") << 400;
+        QTest::newRow("not JSON") << QByteArray("email=admin") << 400;
+        QTest::newRow("JSON array") << QByteArray("[1,2]") << 400;
+    }
+    void loginRefused()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        const qint64 sessions = s->count(QStringLiteral("sessions"));
+        const Reply r = s->requestRaw("POST", QStringLiteral("/api/auth/login"), QString(), body, "application/json");
+        QCOMPARE(r.status, status);
+        QVERIFY(!r.message().isEmpty());
+        QVERIFY(!r.json.contains("token"));
+        QCOMPARE(s->count(QStringLiteral("sessions")), sessions);
+    }
+
+    void protectedRequestWithoutValidTokenIs401_data()
+    {
+        QTest::addColumn<QString>("authorization");
+        QTest::addColumn<qint64>("advance");
+        QTest::newRow("no header") << QString() << qint64(0);
+        QTest::newRow("unknown token") << "Bearer abcdef" << qint64(0);
+        QTest::newRow("not a bearer") << "Basic YWRtaW46eA==" << qint64(0);
+        QTest::newRow("expired after 15 minutes") << "valid" << qint64(15 * 60 + 1);
+    }
+    void protectedRequestWithoutValidTokenIs401()
+    {
+        QFETCH(QString, authorization);
+        QFETCH(qint64, advance);
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (authorization == QLatin1String("valid"))
+            headers.append({"Authorization", "Bearer " + s->fixture().adminToken.toLatin1()});
+        else if (!authorization.isEmpty())
+            headers.append({"Authorization", authorization.toLatin1()});
+        s->advanceClock(advance);
+        const Reply r = s->request("GET", QStringLiteral("/api/vehicles"), QString(), std::nullopt, headers);
+        QCOMPARE(r.status, 401);
+        QVERIFY(!r.message().isEmpty());
+    }
+
+    void tokenStillValidJustBeforeExpiry()
+    {
+        s->advanceClock(15 * 60 - 5);
+        QCOMPARE(s->get(QStringLiteral("/api/vehicles"), s->fixture().adminToken).status, 200);
+    }
+
+    void refreshGivesAWorkingAccessToken()
+    {
+        const QString refresh = refreshTokenOf(QStringLiteral("ana@test.local"));
+        QVERIFY(!refresh.isEmpty());
+        s->advanceClock(20 * 60);
+        const Reply r = s->post(QStringLiteral("/api/auth/refresh"), QString(), Json{{"refreshToken", str(refresh)}});
+        QCOMPARE(r.status, 200);
+        const QString access = qstr(r.json["accessToken"].get<std::string>());
+        QCOMPARE(s->get(QStringLiteral("/api/trips?size=10"), access).status, 200);
+        // The same refresh token keeps working (the client keeps it).
+        QCOMPARE(s->post(QStringLiteral("/api/auth/refresh"), QString(), Json{{"refreshToken", str(refresh)}}).status, 200);
+        // Earlier access tokens of the session stay valid until they expire.
+        QCOMPARE(s->get(QStringLiteral("/api/trips?size=10"), access).status, 200);
+    }
+
+    void refreshRefused_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<qint64>("advance");
+        QTest::addColumn<int>("status");
+        QTest::newRow("unknown") << "nao-existe" << qint64(0) << 401;
+        QTest::newRow("after 30 days") << "valid" << qint64(30LL * 24 * 3600 + 1) << 401;
+        QTest::newRow("an access token") << "access" << qint64(0) << 401;
+        QTest::newRow("missing") << QString() << qint64(0) << 400;
+    }
+    void refreshRefused()
+    {
+        QFETCH(QString, token);
+        QFETCH(qint64, advance);
+        QFETCH(int, status);
+        Json body = Json::object();
+        if (token == QLatin1String("valid"))
+            body["refreshToken"] = str(refreshTokenOf(QStringLiteral("admin@test.local")));
+        else if (token == QLatin1String("access"))
+            body["refreshToken"] = str(s->fixture().adminToken);
+        else if (!token.isEmpty())
+            body["refreshToken"] = str(token);
+        s->advanceClock(advance);
+        const Reply r = s->post(QStringLiteral("/api/auth/refresh"), QString(), body);
+        QCOMPARE(r.status, status);
+        QVERIFY(!r.json.contains("accessToken"));
+        QVERIFY(!r.message().isEmpty());
+    }
+
+    void ownPasswordChangeEndsTheOtherSessions()
+    {
+        const Fixture& f = s->fixture();
+        const QString other = s->login(QStringLiteral("ana@test.local"));
+        const QString otherRefresh = refreshTokenOf(QStringLiteral("ana@test.local"));
+        const Reply r = s->post(QStringLiteral("/api/users/%1/password").arg(f.driverUserA), f.driverTokenA,
+                                Json{{"password", "NovaSenha 1 "}});
+        QVERIFY2(r.status < 300, r.body.constData());
+        QCOMPARE(s->get(QStringLiteral("/api/trips"), f.driverTokenA).status, 200);   // this session stays
+        QCOMPARE(s->get(QStringLiteral("/api/trips"), other).status, 401);
+        QCOMPARE(s->post(QStringLiteral("/api/auth/refresh"), QString(), Json{{"refreshToken", str(otherRefresh)}}).status, 401);
+        QVERIFY(s->login(QStringLiteral("ana@test.local")).isEmpty());
+        QVERIFY(!s->login(QStringLiteral("ana@test.local"), QStringLiteral("NovaSenha 1 ")).isEmpty());
+    }
+
+    void passwordSetByAdminEndsEverySession()
+    {
+        const Fixture& f = s->fixture();
+        QCOMPARE(s->post(QStringLiteral("/api/users/%1/password").arg(f.driverUserB), f.adminToken,
+                         Json{{"password", "Outra@2026"}}).status, 204);
+        QCOMPARE(s->get(QStringLiteral("/api/trips"), f.driverTokenB).status, 401);
+        QCOMPARE(s->get(QStringLiteral("/api/trips"), f.adminToken).status, 200);
+    }
+
+    void deactivationEndsSessionsAndBlocksSignIn()
+    {
+        const Fixture& f = s->fixture();
+        const QString refresh = refreshTokenOf(QStringLiteral("bruno@test.local"));
+        const Reply off = s->post(QStringLiteral("/api/users/%1/deactivate").arg(f.driverUserB), f.adminToken);
+        QCOMPARE(off.status, 200);
+        QCOMPARE(off.json["active"].get<bool>(), false);
+        QCOMPARE(s->get(QStringLiteral("/api/trips"), f.driverTokenB).status, 401);
+        QCOMPARE(s->post(QStringLiteral("/api/auth/refresh"), QString(), Json{{"refreshToken", str(refresh)}}).status, 401);
+        const Reply blocked = s->post(QStringLiteral("/api/auth/login"), QString(),
+                                      Json{{"email", "bruno@test.local"}, {"password", kPassword}});
+        QCOMPARE(blocked.status, 403);
+        QCOMPARE(s->post(QStringLiteral("/api/users/%1/activate").arg(f.driverUserB), f.adminToken).status, 200);
+        QVERIFY(!s->login(QStringLiteral("bruno@test.local")).isEmpty());
+    }
+
+    void secretsAreStoredOnlyAsDigests()
+    {
+        const Fixture& f = s->fixture();
+        Db& db = s->server().db();
+        QCOMPARE(db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM tokens WHERE token_hash = ?"), {f.adminToken}), 0);
+        QCOMPARE(db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM tokens WHERE token_hash = ?"), {tokenDigest(f.adminToken)}), 1);
+        for (const Row& u : db.rows(QStringLiteral("SELECT password_hash FROM users"))) {
+            QVERIFY(u.s("password_hash").startsWith(QLatin1String("$argon2id$")));
+            QVERIFY(!u.s("password_hash").contains(QLatin1String(kPassword)));
+        }
+    }
+
+    void signInIsAudited()
+    {
+        const qint64 before = s->server().db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action = 'LOGIN'"));
+        QVERIFY(!s->login(QStringLiteral("manut@test.local")).isEmpty());
+        QCOMPARE(s->server().db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action = 'LOGIN'")), before + 1);
+    }
+
+    void weakerStoredHashIsUpgradedAtSignIn()
+    {
+        // A hash made with other costs is replaced by one with the configured costs after a good sign-in.
+        HashCost weak;
+        weak.opsLimit = 3;
+        weak.memLimitBytes = 16 * 1024;
+        s->server().db().exec(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
+                              {hashPassword(QString::fromLatin1(kPassword), weak), s->fixture().maintUser});
+        QVERIFY(!s->login(QStringLiteral("manut@test.local")).isEmpty());
+        const QString stored = s->server().db().one(QStringLiteral("SELECT password_hash FROM users WHERE id = ?"),
+                                                    {s->fixture().maintUser})->s("password_hash");
+        QVERIFY(!passwordNeedsRehash(stored, s->server().config().hashCost));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServerAuth)
+#include "tst_server_auth.moc"

@@ -1,0 +1,81 @@
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The executable: its one start-up line, its answers and a clean stop on SIGTERM.
+class TstServerProcess : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList baseArgs(const QTemporaryDir& dir)
+    {
+        return {QStringLiteral("--db"), dir.filePath(QStringLiteral("fleet.db")), QStringLiteral("--files"),
+                dir.filePath(QStringLiteral("files")), QStringLiteral("--hash-ops"), QStringLiteral("1"),
+                QStringLiteral("--hash-mem-kib"), QStringLiteral("8")};
+    }
+
+private Q_SLOTS:
+    void printsOneLineAnswersAndStopsOnTerm()
+    {
+        QTemporaryDir dir;
+        QProcess proc;
+        proc.start(QStringLiteral(VELOMA_SERVER_EXE), baseArgs(dir) << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0"));
+        QVERIFY(proc.waitForStarted());
+        QByteArray out;
+        while (!out.contains('\n') && proc.waitForReadyRead(60000))
+            out += proc.readAllStandardOutput();
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)\n$")).match(QString::fromLatin1(out));
+        QVERIFY2(m.hasMatch(), out.constData());
+
+        QNetworkAccessManager nam;
+        QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/api/vehicles").arg(m.captured(1)))));
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(60000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+        QVERIFY(reply->readAll().contains("\"message\""));
+        delete reply;
+
+        proc.terminate();
+        QVERIFY(proc.waitForFinished(60000));
+        QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(proc.exitCode(), 0);
+        QVERIFY(proc.readAllStandardOutput().isEmpty());
+    }
+
+    void refusesBadCommandLines_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::newRow("demo seed without accounts file") << QStringList{"--seed", "demo"};
+        QTest::newRow("unknown seed") << QStringList{"--seed", "tudo", "--config", "x.ini"};
+        QTest::newRow("bad listen") << QStringList{"--listen", "127.0.0.1:porta"};
+        QTest::newRow("bad ttl") << QStringList{"--access-ttl", "0"};
+    }
+    void refusesBadCommandLines()
+    {
+        QFETCH(QStringList, extra);
+        QTemporaryDir dir;
+        QProcess proc;
+        proc.start(QStringLiteral(VELOMA_SERVER_EXE), baseArgs(dir) + extra);
+        QVERIFY(proc.waitForFinished(60000));
+        QCOMPARE(proc.exitCode(), 2);
+        QVERIFY(!proc.readAllStandardError().isEmpty());
+        QVERIFY(proc.readAllStandardOutput().isEmpty());
+    }
+
+    void withoutDatabaseItRefusesToStart()
+    {
+        QProcess proc;
+        proc.start(QStringLiteral(VELOMA_SERVER_EXE), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+        QVERIFY(proc.waitForFinished(60000));
+        QCOMPARE(proc.exitCode(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServerProcess)
+#include "tst_server_process.moc"

@@ -1,0 +1,540 @@
+#include "test_server.h"
+
+#include "gazetteer.h"
+
+#include <QTest>
+
+using namespace veloma::server;
+using namespace veloma::server::test;
+
+// The main path of every endpoint with the shape the client reads, and the behaviour behind it.
+class TstServerRecords : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServer> s;
+    qint64 m_trip = 0;
+    qint64 m_fuel = 0;
+
+    const Fixture& f() const { return s->fixture(); }
+
+    qint64 unreadFor(const QString& role, const QString& entityType)
+    {
+        return s->server().db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM notifications WHERE target_role = ?"
+                                                         " AND entity_type = ? AND read_at IS NULL"),
+                                          {role, entityType});
+    }
+
+    // One record of each kind, created through the API.
+    void createOneOfEach()
+    {
+        m_trip = s->startTrip(f().driverTokenA, f().vehicle1, std::nullopt);
+        QVERIFY(m_trip);
+        QCOMPARE(s->post(QStringLiteral("/api/trips/%1/tracking/point").arg(m_trip), f().driverTokenA,
+                         Json{{"latitude", -22.7512}, {"longitude", -47.3321}, {"speedKmh", 42.5}, {"accuracy", 5.0},
+                              {"bearing", 90.0}}).status, 204);
+        const Reply fuel = s->post(QStringLiteral("/api/fuel-records"), f().driverTokenA,
+                                   Json{{"vehicleId", f().vehicle1}, {"driverId", f().driverA}, {"driverName", "Ana Motorista"},
+                                        {"odometerKm", 1100}, {"fuelType", "GASOLINA"}, {"liters", 30.25}, {"totalValue", 178.5},
+                                        {"invoiceFileUrl", nullptr}, {"odometerPhotoUrl", "/files/abc.png"}});
+        QCOMPARE(fuel.status, 201);
+        m_fuel = fuel.json["id"].get<qint64>();
+        QCOMPARE(s->post(QStringLiteral("/api/schedules"), f().adminToken,
+                         Json{{"vehicleId", f().vehicle1}, {"scheduledDate", "2030-02-01"}, {"workshopName", "Oficina X"},
+                              {"serviceType", "Revisao"}, {"description", nullptr}, {"estimatedCost", 300.0},
+                              {"isRecurring", false}, {"recurringIntervalKm", nullptr}}).status, 201);
+        QCOMPARE(s->post(QStringLiteral("/api/fines"), f().adminToken,
+                         Json{{"vehicleId", f().vehicle1}, {"driverId", f().driverA}, {"fineDate", "2026-01-10"},
+                              {"amount", 130.16}, {"infraction", "Excesso de velocidade"}, {"location", "Av. Brasil"}}).status, 201);
+        QCOMPARE(s->post(QStringLiteral("/api/documents"), f().adminToken,
+                         Json{{"vehicleId", f().vehicle1}, {"documentType", "IPVA"}, {"expiryDate", "2020-01-01"},
+                              {"description", nullptr}, {"fileUrl", nullptr}}).status, 201);
+        QCOMPARE(s->post(QStringLiteral("/api/accidents"), f().adminToken,
+                         Json{{"accidentDate", "2026-03-01T10:00:00"}, {"locationDescription", "Centro"}, {"description", "Batida"},
+                              {"vehicleDamage", "Para-choque"}, {"hasVictims", false}, {"policeReportNumber", nullptr},
+                              {"vehicleId", f().vehicle1}}).status, 201);
+        QCOMPARE(s->post(QStringLiteral("/api/v1/reservations"), f().driverTokenA,
+                         Json{{"title", "Visita"}, {"vehicleId", f().vehicle1}, {"driverId", f().driverA},
+                              {"startDatetime", "2030-01-01T08:00:00"}, {"endDatetime", "2030-01-01T12:00:00"}}).status, 201);
+        QCOMPARE(s->post(QStringLiteral("/api/parts"), f().adminToken,
+                         Json{{"code", "P1"}, {"name", "Filtro"}, {"manufacturer", nullptr}, {"referencePrice", 12.5},
+                              {"minStock", 5}, {"compatibleVehicles", nullptr}}).status, 201);
+        QCOMPARE(s->post(QStringLiteral("/api/templates"), f().adminToken,
+                         Json{{"name", "T1"}, {"vehicleCategory", nullptr}, {"serviceType", "Revisao"},
+                              {"checklistJson", "[\"Item 1\"]"}, {"estimatedCost", nullptr}, {"intervalKm", 10000},
+                              {"intervalDays", nullptr}}).status, 201);
+        QCOMPARE(s->post(QStringLiteral("/api/workshops"), f().adminToken,
+                         Json{{"cnpj", "11.222.333/0001-81"}, {"name", "Oficina X"}, {"address", nullptr}, {"phone", nullptr},
+                              {"contactName", nullptr}, {"specialties", "Freios"}, {"contractValue", nullptr}}).status, 201);
+        QCOMPARE(s->post(QStringLiteral("/api/fuel-stations"), f().adminToken,
+                         Json{{"cnpj", "11.222.333/0001-81"}, {"name", "Posto A"}, {"brand", nullptr}, {"address", nullptr},
+                              {"phone", nullptr}, {"referenceGasolinePrice", 5.89}, {"referenceDieselPrice", nullptr},
+                              {"referenceEthanolPrice", nullptr}}).status, 201);
+        QCOMPARE(s->post(QStringLiteral("/api/budgets"), f().adminToken,
+                         Json{{"department", "Saude"}, {"year", 2026}, {"monthlyBudget", 5000}}).status, 201);
+        s->server().db().exec(QStringLiteral("INSERT INTO inspection_templates (name, items_json) VALUES ('Diario', '[\"Pneus\"]')"));
+        QCOMPARE(s->post(QStringLiteral("/api/v1/inspections"), f().adminToken,
+                         Json{{"vehicleId", f().vehicle1}, {"templateId", 1}, {"inspectionType", "PRE_TRIP"}}).status, 201);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        s = std::make_unique<TestServer>();
+        s->seedFixture();
+        createOneOfEach();
+    }
+    void cleanup() { s.reset(); }
+
+    void listsAnswerTheShapeTheClientReads_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shape");   // page, array or object
+        QTest::addColumn<QStringList>("keys");   // of the first element (or of the object)
+        QTest::newRow("vehicles") << "/api/vehicles?size=100" << "page"
+                                  << QStringList{"id", "plate", "brand", "model", "year", "department", "currentKm",
+                                                 "lastMaintenanceKm", "maintenanceIntervalKm", "status"};
+        QTest::newRow("drivers") << "/api/drivers?size=1000" << "page"
+                                 << QStringList{"id", "name", "document", "phone", "department", "active", "status"};
+        QTest::newRow("trips") << "/api/trips?size=1000" << "page"
+                               << QStringList{"id", "vehicle", "driver", "origin", "destination", "purpose", "startKm",
+                                              "estimatedDistanceKm", "startedAt", "status"};
+        QTest::newRow("fuel records") << "/api/fuel-records?size=1000" << "page"
+                                      << QStringList{"id", "vehicle", "driverId", "driverName", "liters", "totalValue",
+                                                     "odometerKm", "status", "odometerPhotoUrl"};
+        QTest::newRow("fines") << "/api/fines" << "page"
+                               << QStringList{"id", "vehicle", "driver", "fineDate", "amount", "infraction", "location", "paid"};
+        QTest::newRow("schedules") << "/api/schedules" << "array"
+                                   << QStringList{"id", "vehicle", "scheduledDate", "estimatedCost", "status", "isRecurring"};
+        QTest::newRow("documents") << "/api/documents" << "array" << QStringList{"id", "vehicle", "documentType", "expiryDate"};
+        QTest::newRow("users") << "/api/users" << "array" << QStringList{"id", "name", "email", "role", "driverId", "active"};
+        QTest::newRow("notifications") << "/api/notifications/unread?role=ADMIN" << "array"
+                                       << QStringList{"id", "title", "message", "targetRole", "createdAt", "readAt",
+                                                      "entityType", "entityId"};
+        QTest::newRow("accidents") << "/api/accidents" << "array"
+                                   << QStringList{"locationDescription", "hasVictims", "vehicle", "accidentDate"};
+        QTest::newRow("reservations") << "/api/v1/reservations?size=50" << "page"
+                                      << QStringList{"id", "title", "status", "vehicle", "startDatetime", "endDatetime"};
+        QTest::newRow("inspections") << "/api/v1/inspections?size=50" << "page"
+                                     << QStringList{"id", "vehicle", "inspectionType", "status"};
+        QTest::newRow("inspection templates") << "/api/v1/inspections/templates" << "array" << QStringList{"id", "name"};
+        QTest::newRow("parts") << "/api/parts" << "array"
+                               << QStringList{"name", "code", "referencePrice", "stockQuantity", "minStock"};
+        QTest::newRow("templates") << "/api/templates" << "array" << QStringList{"id", "name", "serviceType", "checklistJson"};
+        QTest::newRow("workshops") << "/api/workshops" << "array" << QStringList{"name", "cnpj", "specialties"};
+        QTest::newRow("stations") << "/api/fuel-stations" << "array"
+                                  << QStringList{"id", "name", "cnpj", "brand", "referenceGasolinePrice", "active"};
+        QTest::newRow("budgets") << "/api/budgets?year=2026" << "array" << QStringList{"department", "monthlyBudget"};
+        QTest::newRow("audit") << "/api/audit?page=0&size=30&sort=createdAt,desc" << "page"
+                               << QStringList{"action", "actor", "entityType", "entityId", "description", "createdAt"};
+        QTest::newRow("config") << "/api/config" << "array" << QStringList{"configKey", "configValue"};
+        QTest::newRow("live map") << "/api/trips/active-locations" << "array"
+                                  << QStringList{"tripId", "plate", "driverName", "origin", "destination", "hasLocation",
+                                                 "latitude", "longitude", "speedKmh", "bearing"};
+        QTest::newRow("trail") << "/api/trips/{trip}/tracking/points" << "array"
+                               << QStringList{"latitude", "longitude", "speedKmh", "recordedAt"};
+        QTest::newRow("dashboard") << "/api/dashboard" << "object"
+                                   << QStringList{"activeVehicles", "openTrips", "pendingFuelRecords", "overdueMaintenance",
+                                                  "expiredDocuments", "totalFuelCost", "totalMaintenanceCost",
+                                                  "avgConsumption", "monthlyCosts", "departmentComparison", "vehicleRanking"};
+        QTest::newRow("kpi") << "/api/v1/executive-dashboard/kpi" << "object"
+                             << QStringList{"totalVehicles", "activeVehicles", "fleetUtilizationPct", "totalCostYtd",
+                                            "totalKmYtd", "costPerKmYtd", "totalTripsYtd", "pendingInspections",
+                                            "expiringDocuments", "pendingComplianceChecks"};
+        QTest::newRow("utilisation") << "/api/dashboard/utilization?year=2026" << "array"
+                                     << QStringList{"plate", "utilizationPct"};
+    }
+    void listsAnswerTheShapeTheClientReads()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, shape);
+        QFETCH(QStringList, keys);
+        path.replace(QLatin1String("{trip}"), QString::number(m_trip));
+        const Reply r = s->get(path, f().adminToken);
+        QVERIFY2(r.status == 200, r.body.constData());
+        Json item;
+        if (shape == QLatin1String("page")) {
+            QVERIFY(r.json.is_object());
+            QVERIFY(r.json["content"].is_array());
+            QVERIFY(r.json["totalElements"].is_number_integer());
+            QVERIFY(r.json["size"].is_number_integer());
+            QVERIFY(r.json["number"].is_number_integer());
+            QVERIFY(!r.json["content"].empty());
+            item = r.json["content"][0];
+        } else if (shape == QLatin1String("array")) {
+            QVERIFY(r.json.is_array());
+            QVERIFY(!r.json.empty());
+            item = r.json[0];
+        } else {
+            QVERIFY(r.json.is_object());
+            item = r.json;
+        }
+        for (const QString& k : keys)
+            QVERIFY2(item.contains(str(k)), qPrintable(QStringLiteral("missing %1 in %2").arg(k, qstr(item.dump()))));
+    }
+
+    void integersStayIntegers()
+    {
+        const Json v = s->get(QStringLiteral("/api/vehicles/%1").arg(f().vehicle1), f().adminToken).json;
+        QVERIFY(v["id"].is_number_integer());
+        QVERIFY(v["currentKm"].is_number_integer());
+        QVERIFY(v["year"].is_number_integer());
+        const Json rec = s->get(QStringLiteral("/api/fuel-records/%1").arg(m_fuel), f().adminToken).json;
+        QVERIFY(rec["odometerKm"].is_number_integer());
+        QCOMPARE(rec["liters"].get<double>(), 30.25);
+        QVERIFY(rec["vehicle"]["id"].is_number_integer());
+        QVERIFY(rec["vehicle"]["plate"] == "ABC1D23");
+    }
+
+    void pagingHonoursSizeAndPage_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("count");
+        QTest::newRow("first page of two") << 2 << 0 << 2;
+        QTest::newRow("second page of two") << 2 << 1 << 1;
+        QTest::newRow("past the end") << 2 << 5 << 0;
+        QTest::newRow("all") << 100 << 0 << 3;
+    }
+    void pagingHonoursSizeAndPage()
+    {
+        QFETCH(int, size);
+        QFETCH(int, page);
+        QFETCH(int, count);
+        const Reply r = s->get(QStringLiteral("/api/vehicles?size=%1&page=%2").arg(size).arg(page), f().adminToken);
+        QCOMPARE(r.json["content"].size(), size_t(count));
+        QCOMPARE(r.json["totalElements"].get<int>(), 3);
+        QCOMPARE(r.json["size"].get<int>(), size);
+        QCOMPARE(r.json["number"].get<int>(), page);
+    }
+
+    void tripLifecycleMovesTheFleet()
+    {
+        const Fixture& fx = f();
+        // Started in setup: the administrators were told, the driver is on a trip, the map shows it.
+        QCOMPARE(unreadFor(QStringLiteral("ADMIN"), QStringLiteral("TRIP")), 1);
+        QVERIFY(s->get(QStringLiteral("/api/drivers/me"), fx.driverTokenA).json["status"] == "ON_TRIP");
+        const Json live = s->get(QStringLiteral("/api/trips/active-locations"), fx.adminToken).json;
+        QCOMPARE(live.size(), size_t(1));
+        QCOMPARE(live[0]["hasLocation"].get<bool>(), true);
+        QCOMPARE(live[0]["latitude"].get<double>(), -22.7512);
+        QCOMPARE(live[0]["speedKmh"].get<double>(), 42.5);
+
+        const Reply done = s->post(QStringLiteral("/api/trips/%1/finish").arg(m_trip), fx.driverTokenA,
+                                   Json{{"endKm", 1042}, {"odometerPhotoUrl", "/files/end.png"}, {"observations", "ok"},
+                                        {"finishedAt", "2030-01-01T10:00:00"}, {"endLatitude", -22.74},
+                                        {"endLongitude", -47.32}, {"gpsDistanceKm", 40.2}});
+        QCOMPARE(done.status, 200);
+        QVERIFY(done.json["status"] == "COMPLETED");
+        QCOMPARE(done.json["endKm"].get<qint64>(), 1042);
+        QVERIFY(done.json["odometerPhotoUrl"] == "/files/end.png");
+        QCOMPARE(s->get(QStringLiteral("/api/vehicles/%1").arg(fx.vehicle1), fx.adminToken).json["currentKm"].get<qint64>(), 1100);
+        QCOMPARE(unreadFor(QStringLiteral("ADMIN"), QStringLiteral("TRIP")), 2);
+        QVERIFY(s->get(QStringLiteral("/api/drivers/me"), fx.driverTokenA).json["status"] == "AVAILABLE");
+        QCOMPARE(s->get(QStringLiteral("/api/trips/active-locations"), fx.adminToken).json.size(), size_t(0));
+        // A finished trip cannot be finished again nor take points.
+        QCOMPARE(s->post(QStringLiteral("/api/trips/%1/finish").arg(m_trip), fx.driverTokenA, Json{{"endKm", 1050}}).status, 409);
+        QCOMPARE(s->post(QStringLiteral("/api/trips/%1/tracking/point").arg(m_trip), fx.driverTokenA,
+                         Json{{"latitude", -22.7}, {"longitude", -47.3}}).status, 409);
+    }
+
+    void finishedTripMovesTheOdometerOfTheVehicle()
+    {
+        const qint64 trip = s->startTrip(f().driverTokenB, f().vehicle2, std::nullopt);
+        QCOMPARE(s->post(QStringLiteral("/api/trips/%1/finish").arg(trip), f().driverTokenB, Json{{"endKm", 1234}}).status, 200);
+        QCOMPARE(s->get(QStringLiteral("/api/vehicles/%1").arg(f().vehicle2), f().adminToken).json["currentKm"].get<qint64>(), 1234);
+    }
+
+    void tripBeforeTheFirstPointHasNoLocation()
+    {
+        const qint64 trip = s->startTrip(f().driverTokenB, f().vehicle2, std::nullopt);
+        const Reply live = s->get(QStringLiteral("/api/trips/active-locations"), f().adminToken);
+        for (const Json& v : live.json) {
+            if (v["tripId"].get<qint64>() == trip) {
+                QCOMPARE(v["hasLocation"].get<bool>(), false);
+                QVERIFY(!v.contains("latitude"));
+                return;
+            }
+        }
+        QFAIL("open trip missing from the live map");
+    }
+
+    void passingTheMaintenanceMarkTellsMaintenance()
+    {
+        QCOMPARE(unreadFor(QStringLiteral("MAINTENANCE"), QStringLiteral("VEHICLE")), 0);
+        QCOMPARE(s->post(QStringLiteral("/api/trips/%1/finish").arg(m_trip), f().driverTokenA, Json{{"endKm", 10050}}).status, 200);
+        QCOMPARE(unreadFor(QStringLiteral("MAINTENANCE"), QStringLiteral("VEHICLE")), 1);
+        const Json n = s->get(QStringLiteral("/api/notifications/unread?role=MAINTENANCE"), f().maintToken).json;
+        QCOMPARE(n.size(), size_t(1));
+        QCOMPARE(n[0]["entityId"].get<qint64>(), f().vehicle1);
+        QCOMPARE(s->get(QStringLiteral("/api/dashboard"), f().adminToken).json["overdueMaintenance"].get<int>(), 1);
+    }
+
+    void fuelRecordReview_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("secondStatus");
+        QTest::newRow("registered") << "mark-registered" << "mark-registered" << "APPROVED" << 200;
+        QTest::newRow("rejected") << "reject" << "reject" << "REJECTED" << 200;
+        QTest::newRow("registered, then rejected") << "mark-registered" << "reject" << "APPROVED" << 409;
+    }
+    void fuelRecordReview()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, status);
+        QFETCH(int, secondStatus);
+        QCOMPARE(unreadFor(QStringLiteral("ADMIN"), QStringLiteral("FUEL_RECORD")), 1);
+        const Reply r = s->post(QStringLiteral("/api/fuel-records/%1/%2").arg(m_fuel).arg(first), f().adminToken);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(qstr(r.json["status"].get<std::string>()), status);
+        QCOMPARE(s->post(QStringLiteral("/api/fuel-records/%1/%2").arg(m_fuel).arg(second), f().adminToken).status, secondStatus);
+        QCOMPARE(qstr(s->get(QStringLiteral("/api/fuel-records/%1").arg(m_fuel), f().adminToken).json["status"].get<std::string>()),
+                 status);
+    }
+
+    void refuellingMovesTheOdometerForward()
+    {
+        // Created in setup at 1100 km, the vehicle read 1000 km before.
+        QCOMPARE(s->get(QStringLiteral("/api/vehicles/%1").arg(f().vehicle1), f().adminToken).json["currentKm"].get<qint64>(), 1100);
+        QCOMPARE(s->post(QStringLiteral("/api/fuel-records"), f().adminToken,
+                         Json{{"vehicleId", f().vehicle1}, {"odometerKm", 900}, {"fuelType", "ETANOL"}, {"liters", 10},
+                              {"totalValue", 40}}).status, 201);
+        QCOMPARE(s->get(QStringLiteral("/api/vehicles/%1").arg(f().vehicle1), f().adminToken).json["currentKm"].get<qint64>(), 1100);
+    }
+
+    void completingAScheduleSetsTheNextMark_data()
+    {
+        QTest::addColumn<bool>("recurring");
+        QTest::addColumn<qint64>("nextMark");
+        QTest::addColumn<int>("pendingAfter");
+        QTest::newRow("single") << false << qint64(12000 + 10000) << 0;
+        QTest::newRow("recurring every 5000 km") << true << qint64(12000 + 5000) << 1;
+    }
+    void completingAScheduleSetsTheNextMark()
+    {
+        QFETCH(bool, recurring);
+        QFETCH(qint64, nextMark);
+        QFETCH(int, pendingAfter);
+        Db& db = s->server().db();
+        db.exec(QStringLiteral("DELETE FROM schedules"));
+        const Reply created = s->post(QStringLiteral("/api/schedules"), f().maintToken,
+                                      Json{{"vehicleId", f().vehicle2}, {"scheduledDate", "2030-01-10"},
+                                           {"serviceType", "Revisao"}, {"isRecurring", recurring},
+                                           {"recurringIntervalKm", recurring ? Json(5000) : Json()}});
+        QCOMPARE(created.status, 201);
+        const qint64 id = created.json["id"].get<qint64>();
+        const Reply done = s->post(QStringLiteral("/api/schedules/%1/complete").arg(id), f().maintToken,
+                                   Json{{"actualCost", 450.0}, {"invoicePhotoUrl", nullptr}, {"workshopRating", 4},
+                                        {"checklistJson", "{\"Freios conferidos\":true}"}, {"mechanicNotes", nullptr},
+                                        {"completedKm", 12000}});
+        QCOMPARE(done.status, 200);
+        QVERIFY(done.json["status"] == "DONE");
+        const Json v = s->get(QStringLiteral("/api/vehicles/%1").arg(f().vehicle2), f().adminToken).json;
+        QCOMPARE(v["lastMaintenanceKm"].get<qint64>() + v["maintenanceIntervalKm"].get<qint64>(), nextMark);
+        QCOMPARE(v["currentKm"].get<qint64>(), 12000);
+        QCOMPARE(db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM schedules WHERE status = 'PENDING'")), pendingAfter);
+        // The workshop reading at completion does not count as passing the new mark.
+        QCOMPARE(unreadFor(QStringLiteral("MAINTENANCE"), QStringLiteral("VEHICLE")), 0);
+        QCOMPARE(s->post(QStringLiteral("/api/schedules/%1/complete").arg(id), f().maintToken, Json::object()).status, 409);
+        QCOMPARE(s->request("DELETE", QStringLiteral("/api/schedules/%1").arg(id), f().maintToken).status, 409);
+    }
+
+    void cancellingAScheduleRemovesItFromThePending()
+    {
+        const Json list = s->get(QStringLiteral("/api/schedules?status=PENDING"), f().adminToken).json;
+        QCOMPARE(list.size(), size_t(1));
+        const qint64 id = list[0]["id"].get<qint64>();
+        QCOMPARE(s->request("DELETE", QStringLiteral("/api/schedules/%1").arg(id), f().adminToken).status, 204);
+        QCOMPARE(s->get(QStringLiteral("/api/schedules?status=PENDING"), f().adminToken).json.size(), size_t(0));
+    }
+
+    void usersLinkAndUnlinkDrivers()
+    {
+        const Reply created = s->post(QStringLiteral("/api/users"), f().adminToken,
+                                      Json{{"name", "Novo"}, {"email", "novo@test.local"}, {"password", "abc12345"},
+                                           {"role", "DRIVER"}});
+        QCOMPARE(created.status, 201);
+        const qint64 id = created.json["id"].get<qint64>();
+        QVERIFY(created.json["driverId"].is_null());
+        // A driver already linked to another account is refused.
+        QCOMPARE(s->put(QStringLiteral("/api/users/%1/link-driver").arg(id), f().adminToken, Json{{"driverId", f().driverA}}).status, 409);
+        const qint64 driver = s->post(QStringLiteral("/api/drivers"), f().adminToken, Json{{"name", "Novo"}}).json["id"].get<qint64>();
+        const Reply linked = s->put(QStringLiteral("/api/users/%1/link-driver").arg(id), f().adminToken, Json{{"driverId", driver}});
+        QCOMPARE(linked.json["driverId"].get<qint64>(), driver);
+        QCOMPARE(s->login(QStringLiteral("novo@test.local"), QStringLiteral("abc12345")).isEmpty(), false);
+        const Reply unlinked = s->put(QStringLiteral("/api/users/%1/link-driver").arg(id), f().adminToken, Json{{"driverId", nullptr}});
+        QVERIFY(unlinked.json["driverId"].is_null());
+        QCOMPARE(s->put(QStringLiteral("/api/users/%1/link-driver").arg(f().maintUser), f().adminToken,
+                        Json{{"driverId", driver}}).status, 422);
+    }
+
+    void vehicleSaveAndDeactivate()
+    {
+        Json body = s->get(QStringLiteral("/api/vehicles/%1").arg(f().vehicle1), f().adminToken).json;
+        body["model"] = "Strada Freedom";
+        body["maintenanceIntervalKm"] = 1000;
+        const Reply saved = s->put(QStringLiteral("/api/vehicles/%1").arg(f().vehicle1), f().adminToken, body);
+        QCOMPARE(saved.status, 200);
+        QVERIFY(saved.json["model"] == "Strada Freedom");
+        const Reply off = s->post(QStringLiteral("/api/vehicles/%1/deactivate").arg(f().vehicle1), f().adminToken);
+        QVERIFY(off.json["status"] == "INACTIVE");
+        QVERIFY(off.json.contains("deactivationDate"));
+        QCOMPARE(s->get(QStringLiteral("/api/dashboard"), f().adminToken).json["activeVehicles"].get<int>(), 0);
+    }
+
+    void dashboardCountsTheData()
+    {
+        const Json d = s->get(QStringLiteral("/api/dashboard"), f().adminToken).json;
+        QCOMPARE(d["activeVehicles"].get<int>(), 1);
+        QCOMPARE(d["openTrips"].get<int>(), 1);
+        QCOMPARE(d["pendingFuelRecords"].get<int>(), 1);
+        QCOMPARE(d["expiredDocuments"].get<int>(), 1);
+        QCOMPARE(d["totalFuelCost"].get<double>(), 178.5);
+        QCOMPARE(d["monthlyCosts"].size(), size_t(12));
+        QCOMPARE(d["monthlyCosts"].back()["fuelCost"].get<double>(), 178.5);
+        // Rejected refuellings do not count as spending.
+        QCOMPARE(s->post(QStringLiteral("/api/fuel-records/%1/reject").arg(m_fuel), f().adminToken).status, 200);
+        QCOMPARE(s->get(QStringLiteral("/api/dashboard"), f().adminToken).json["totalFuelCost"].get<double>(), 0.0);
+    }
+
+    void consumptionComesFromTheOdometerBetweenRefuellings()
+    {
+        // Second refuelling 400 km later with 40 L: 10 km/L (the first fill does not count).
+        QCOMPARE(s->post(QStringLiteral("/api/fuel-records"), f().adminToken,
+                         Json{{"vehicleId", f().vehicle1}, {"odometerKm", 1500}, {"fuelType", "GASOLINA"}, {"liters", 40},
+                              {"totalValue", 240}}).status, 201);
+        const Json rows = s->get(QStringLiteral("/api/dashboard/consumption"), f().adminToken).json;
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0]["kmPerLiter"].get<double>(), 10.0);
+        QCOMPARE(s->get(QStringLiteral("/api/dashboard"), f().adminToken).json["avgConsumption"].get<double>(), 10.0);
+        const Json cost = s->get(QStringLiteral("/api/dashboard/cost-per-km"), f().adminToken).json;
+        QCOMPARE(cost.size(), size_t(1));
+        // (178.5 + 240) over the 400 km between the two readings (the open trip does not count yet).
+        QCOMPARE(cost[0]["costPerKm"].get<double>(), round2(418.5 / 400.0));
+    }
+
+    void routeEstimateFromTheGazetteer_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<int>("status");
+        QTest::newRow("known names") << "Prefeitura Municipal" << "Hospital Municipal Santa Rita" << 200;
+        QTest::newRow("aliases, any case, accents") << "prefeitura" << "Secretaria de Saúde" << 200;
+        QTest::newRow("a reverse look-up text") << "Prefeitura Municipal, Centro" << "Rodoviaria" << 200;
+        QTest::newRow("unknown origin") << "Lua" << "Rodoviaria" << 422;
+        QTest::newRow("unknown destination") << "Rodoviaria" << "Marte" << 422;
+    }
+    void routeEstimateFromTheGazetteer()
+    {
+        QFETCH(QString, origin);
+        QFETCH(QString, destination);
+        QFETCH(int, status);
+        const Reply r = s->post(QStringLiteral("/api/routes/estimate"), f().driverTokenA,
+                                Json{{"origin", str(origin)}, {"destination", str(destination)}});
+        QCOMPARE(r.status, status);
+        if (status != 200) {
+            QVERIFY(!r.message().isEmpty());
+            return;
+        }
+        const Gazetteer g = Gazetteer::demo();
+        const Place* a = g.find(origin);
+        const Place* b = g.find(destination);
+        QVERIFY(a && b);
+        QCOMPARE(r.json["estimatedDistanceKm"].get<double>(), round1(Gazetteer::roadKm(*a, *b)));
+    }
+
+    void reverseLookUp_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("at the prefeitura") << "lat=-22.7512&lng=-47.3321" << 200 << "Prefeitura Municipal";
+        QTest::newRow("1 km away") << "lat=-22.7890&lng=-47.3356" << 200 << "Estacao de Tratamento de Agua";
+        QTest::newRow("far from every place") << "lat=-23.5&lng=-46.6" << 404 << "";
+        QTest::newRow("not numbers") << "lat=abc&lng=-47" << 400 << "";
+        QTest::newRow("out of range") << "lat=95&lng=-47" << 422 << "";
+    }
+    void reverseLookUp()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, status);
+        QFETCH(QString, name);
+        const Reply r = s->get(QStringLiteral("/api/geo/reverse?") + query, f().driverTokenA);
+        QCOMPARE(r.status, status);
+        if (status == 200)
+            QVERIFY(qstr(r.json["displayName"].get<std::string>()).startsWith(name));
+        else
+            QVERIFY(!r.message().isEmpty());
+    }
+
+    void configKeepsKnownKeysWithinRange()
+    {
+        QCOMPARE(s->put(QStringLiteral("/api/config"), f().adminToken, Json{{"maintenance.warning_km", "800"}}).status, 200);
+        QCOMPARE(s->put(QStringLiteral("/api/config"), f().adminToken, Json{{"maintenance.warning_km", "99999"}}).status, 422);
+        QCOMPARE(s->put(QStringLiteral("/api/config"), f().adminToken, Json{{"internal.seed.demo", "x"}}).status, 422);
+        QCOMPARE(s->put(QStringLiteral("/api/config"), f().adminToken, Json{{"document.warning_days", "30, 7"}}).status, 200);
+        std::map<std::string, std::string> values;
+        const Reply config = s->get(QStringLiteral("/api/config"), f().adminToken);
+        for (const Json& e : config.json)
+            values[e["configKey"].get<std::string>()] = e["configValue"].get<std::string>();
+        QCOMPARE(values["maintenance.warning_km"], std::string("800"));
+        QCOMPARE(values["document.warning_days"], std::string("30,7"));
+        QCOMPARE(values.count("internal.seed.demo"), size_t(0));
+    }
+
+    void budgetSavedTwiceKeepsOneEntry()
+    {
+        QCOMPARE(s->post(QStringLiteral("/api/budgets"), f().adminToken,
+                         Json{{"department", "Saude"}, {"year", 2026}, {"monthlyBudget", 7000.5}}).status, 200);
+        const Json list = s->get(QStringLiteral("/api/budgets?year=2026"), f().adminToken).json;
+        QCOMPARE(list.size(), size_t(1));
+        QCOMPARE(list[0]["monthlyBudget"].get<double>(), 7000.5);
+        QCOMPARE(s->get(QStringLiteral("/api/budgets?year=2025"), f().adminToken).json.size(), size_t(0));
+    }
+
+    void reservationsOfTheDriverAndOverlaps()
+    {
+        // Overlapping the reservation made in setup.
+        QCOMPARE(s->post(QStringLiteral("/api/v1/reservations"), f().driverTokenB,
+                         Json{{"title", "Outra"}, {"vehicleId", f().vehicle1}, {"driverId", f().driverB},
+                              {"startDatetime", "2030-01-01T11:00:00"}, {"endDatetime", "2030-01-01T13:00:00"}}).status, 409);
+        QCOMPARE(s->post(QStringLiteral("/api/v1/reservations"), f().driverTokenB,
+                         Json{{"title", "Sem veiculo"}, {"vehicleId", nullptr}, {"driverId", f().driverB},
+                              {"startDatetime", "2030-01-01T11:00:00"}, {"endDatetime", "2030-01-01T13:00:00"}}).status, 201);
+        QCOMPARE(s->get(QStringLiteral("/api/v1/reservations?size=50&driverId=%1").arg(f().driverB), f().driverTokenB)
+                     .json["content"].size(), size_t(1));
+        QCOMPARE(s->get(QStringLiteral("/api/v1/reservations?size=50"), f().adminToken).json["totalElements"].get<int>(), 2);
+    }
+
+    void finePaidAndLeaderboard()
+    {
+        const Json fines = s->get(QStringLiteral("/api/fines"), f().adminToken).json["content"];
+        const qint64 id = fines[0]["id"].get<qint64>();
+        QCOMPARE(s->post(QStringLiteral("/api/fines/%1/pay").arg(id), f().adminToken).json["paid"].get<bool>(), true);
+        QCOMPARE(s->post(QStringLiteral("/api/trips/%1/finish").arg(m_trip), f().driverTokenA, Json{{"endKm", 1030}}).status, 200);
+        const Json board = s->get(QStringLiteral("/api/v1/scoring/leaderboard"), f().adminToken).json;
+        QCOMPARE(board.size(), size_t(1));
+        QVERIFY(board[0]["name"] == "Ana Motorista");
+        QVERIFY(board[0]["avg_score"].is_number());
+        QVERIFY(board[0]["current_tier"].is_string());
+    }
+
+    void everyChangeIsAudited()
+    {
+        Db& db = s->server().db();
+        for (const char* entity : {"VEHICLE", "DRIVER", "TRIP", "FUEL_RECORD", "SCHEDULE", "FINE", "DOCUMENT", "ACCIDENT",
+                                   "RESERVATION", "PART", "TEMPLATE", "WORKSHOP", "FUEL_STATION", "BUDGET", "INSPECTION"})
+            QVERIFY2(db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE entity_type = ?"),
+                                  {QString::fromLatin1(entity)}) > 0, entity);
+        const Json page = s->get(QStringLiteral("/api/audit?page=0&size=3&sort=createdAt,desc"), f().adminToken).json;
+        QCOMPARE(page["content"].size(), size_t(3));
+        QVERIFY(page["content"][0]["createdAt"] >= page["content"][1]["createdAt"]);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServerRecords)
+#include "tst_server_records.moc"
