@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Layouts
+import Veloma.Theme
+import Veloma.Widgets
+
+// The left pane of the wide sign-in page: logo, heading, the four features and the closing line.
+Item {
+    id: band
+    clip: true
+
+    Canvas {
+        anchors.fill: parent
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+        onPaint: {
+            const ctx = getContext("2d")
+            const w = width
+            const h = height
+            ctx.reset()
+            const bg = ctx.createLinearGradient(0, 0, w, h)
+            bg.addColorStop(0, "#EAF2FD")
+            bg.addColorStop(1, "#F7FAFF")
+            ctx.fillStyle = bg
+            ctx.fillRect(0, 0, w, h)
+            const glow = function(cx, cy, r, color) {
+                const g = ctx.createRadialGradient(cx, cy, 0, cx, cy, r)
+                g.addColorStop(0, color)
+                g.addColorStop(1, "rgba(255,255,255,0)")
+                ctx.fillStyle = g
+                ctx.fillRect(cx - r, cy - r, 2 * r, 2 * r)
+            }
+            glow(w * 0.95, h * 0.05, Math.max(w, h) * 0.45, "rgba(31,111,235,0.16)")
+            glow(w * 0.05, h * 0.98, Math.max(w, h) * 0.4, "rgba(91,164,58,0.14)")
+        }
+    }
+
+    Rectangle {
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: 1
+        color: Theme.line
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: Math.min(72, band.width * 0.09)
+        anchors.rightMargin: 40
+        anchors.topMargin: 56
+        anchors.bottomMargin: 44
+        spacing: 0
+
+        AppLogo { size: 56 }
+
+        Text {
+            Layout.topMargin: 48
+            Layout.fillWidth: true
+            text: "Gestao completa\nda frota municipal."
+            font.family: Theme.fontFamily
+            font.pixelSize: 40
+            font.weight: Font.ExtraBold
+            font.letterSpacing: -1.0
+            lineHeight: 1.1
+            color: Theme.ink
+            Accessible.role: Accessible.Heading
+        }
+        Text {
+            Layout.topMargin: 16
+            Layout.fillWidth: true
+            text: "Abastecimentos, manutencao, viagens e indicadores\nem um unico sistema — simples e transparente."
+            font.family: Theme.fontFamily
+            font.pixelSize: 16
+            lineHeight: 1.3
+            color: Theme.muted
+            wrapMode: Text.WordWrap
+        }
+
+        ColumnLayout {
+            Layout.topMargin: 36
+            spacing: 14
+            Repeater {
+                model: [
+                    { "icon": "local_gas_station", "text": "Controle de Abastecimentos" },
+                    { "icon": "build", "text": "Manutencao Preventiva" },
+                    { "icon": "route", "text": "Gestao de Viagens" },
+                    { "icon": "bar_chart", "text": "Relatorios e Indicadores" }
+                ]
+                RowLayout {
+                    required property var modelData
+                    spacing: 14
+                    Rectangle {
+                        width: 40
+                        height: 40
+                        radius: 10
+                        color: Theme.white
+                        border.color: Theme.line
+                        Icon {
+                            anchors.centerIn: parent
+                            name: modelData.icon
+                            size: 20
+                            color: Theme.brandBlue
+                        }
+                    }
+                    Text {
+                        text: modelData.text
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                        color: Theme.ink
+                    }
+                }
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+
+        RowLayout {
+            spacing: 10
+            Icon {
+                name: "verified_user"
+                size: 20
+                color: Theme.green
+            }
+            Text {
+                text: "Plataforma gratuita para orgaos publicos"
+                font: Theme.bodyMedium
+                color: Theme.muted
+            }
+        }
+    }
+}

@@ -1,0 +1,224 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Veloma.Theme
+import Veloma.Widgets
+import Veloma.Auth
+
+// The sign-in form: title, e-mail and password, the error box, "Entrar" and the demonstration tiles.
+ColumnLayout {
+    id: form
+    required property LoginPageState pageState
+    property bool showLogo: false
+
+    spacing: 0
+
+    AppLogo {
+        visible: form.showLogo
+        size: 52
+        Layout.alignment: Qt.AlignHCenter
+        Layout.bottomMargin: 28
+    }
+
+    Text {
+        Layout.fillWidth: true
+        text: "Acesse sua conta"
+        font: Theme.headlineSmall
+        color: Theme.ink
+        Accessible.role: Accessible.Heading
+    }
+    Text {
+        Layout.fillWidth: true
+        Layout.topMargin: 6
+        text: "Entre com suas credenciais para continuar."
+        font: Theme.bodyMedium
+        color: Theme.muted
+        wrapMode: Text.WordWrap
+    }
+
+    Text {
+        Layout.topMargin: 28
+        text: "Email"
+        font: Theme.labelLarge
+        color: Theme.ink
+    }
+    AppTextField {
+        id: emailField
+        objectName: "emailField"
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        iconName: "mail_outline"
+        placeholderText: "seu.nome@exemplo.com"
+        inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+        Accessible.name: "Email"
+        text: form.pageState.email
+        onTextChanged: form.pageState.email = text
+        onAccepted: passwordField.forceActiveFocus()
+        focus: true
+    }
+
+    Text {
+        Layout.topMargin: 18
+        text: "Senha"
+        font: Theme.labelLarge
+        color: Theme.ink
+    }
+    AppTextField {
+        id: passwordField
+        objectName: "passwordField"
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        iconName: "lock_outline"
+        placeholderText: "••••••••"
+        echoMode: form.pageState.showPassword ? TextInput.Normal : TextInput.Password
+        passwordCharacter: "•"
+        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+        Accessible.name: "Senha"
+        text: form.pageState.password
+        onTextChanged: form.pageState.password = text
+        onAccepted: form.pageState.login()
+
+        ToolButton {
+            id: eye
+            readonly property string tip: form.pageState.showPassword ? "Ocultar senha" : "Mostrar senha"
+            width: 44
+            height: 44
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: eye.tip
+            ToolTip.text: eye.tip
+            ToolTip.visible: hovered
+            contentItem: Icon {
+                name: form.pageState.showPassword ? "visibility_off" : "visibility"
+                size: 20
+                color: Theme.faint
+            }
+            onClicked: form.pageState.toggleShowPassword()
+        }
+    }
+
+    Rectangle {
+        objectName: "errorBox"
+        visible: form.pageState.hasError
+        Layout.fillWidth: true
+        Layout.topMargin: 16
+        implicitHeight: errorRow.implicitHeight + 24
+        radius: 10
+        color: "#FDECEC"
+        border.color: Theme.red
+        border.width: 1
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: form.pageState.errorText
+        RowLayout {
+            id: errorRow
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 10
+            Icon {
+                name: "error_outline"
+                size: 20
+                color: Theme.red
+                Layout.alignment: Qt.AlignTop
+            }
+            Text {
+                objectName: "errorText"
+                Layout.fillWidth: true
+                text: form.pageState.errorText
+                color: Theme.red
+                font: Theme.bodyMedium
+                wrapMode: Text.WordWrap
+            }
+        }
+    }
+
+    Button {
+        id: submit
+        objectName: "submitButton"
+        Layout.fillWidth: true
+        Layout.topMargin: 22
+        implicitHeight: 52
+        enabled: !form.pageState.busy
+        text: form.pageState.buttonText
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: submit.text
+        onClicked: form.pageState.login()
+        Keys.onReturnPressed: form.pageState.login()
+        Keys.onEnterPressed: form.pageState.login()
+
+        background: Rectangle {
+            radius: Theme.buttonRadius
+            color: "#8FA3BF"
+            gradient: form.pageState.busy ? null : idleGradient
+            border.width: submit.visualFocus ? 2 : 0
+            border.color: Theme.ink
+            Gradient {
+                id: idleGradient
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: submit.down ? "#0A3A63" : Theme.brandBlue }
+                GradientStop { position: 1; color: submit.down ? "#1858BD" : Theme.brightBlue }
+            }
+        }
+        contentItem: Item {
+            Row {
+                anchors.centerIn: parent
+                spacing: 10
+                BusyIndicator {
+                    visible: form.pageState.busy
+                    running: form.pageState.busy
+                    width: 20
+                    height: 20
+                    padding: 0
+                    Material.accent: Theme.white
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Icon {
+                    visible: !form.pageState.busy
+                    name: "login"
+                    size: 20
+                    color: Theme.white
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    text: submit.text
+                    color: Theme.white
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 15
+                    font.weight: Font.Bold
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+    }
+
+    RowLayout {
+        objectName: "demoCaption"
+        Layout.fillWidth: true
+        Layout.topMargin: 30
+        spacing: 12
+        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.line }
+        Text {
+            text: "CONTAS DE DEMONSTRACAO"
+            font.family: Theme.fontFamily
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+            font.letterSpacing: 0.8
+            color: Theme.faint
+        }
+        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.line }
+    }
+
+    Repeater {
+        model: form.pageState.demoAccounts
+        TestAccountTile {
+            objectName: "demoTile"
+            required property var modelData
+            required property int index
+            Layout.fillWidth: true
+            Layout.topMargin: index === 0 ? 14 : 8
+            iconName: modelData.icon
+            label: modelData.label
+            email: modelData.email
+            onClicked: form.pageState.useDemoAccount(index)
+        }
+    }
+}

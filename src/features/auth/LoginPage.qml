@@ -1,0 +1,56 @@
+import QtQuick
+import Veloma.Theme
+import Veloma.Auth
+
+// The sign-in page: the brand band and the form side by side from 860 wide, the form alone below.
+// Signs in through `auth` (AuthService) and reports the user with `loggedIn`.
+Rectangle {
+    id: page
+    // The application's AuthService.
+    property QtObject auth
+    // Demonstration accounts (maps with label, role, email, password), possibly empty.
+    property var demoAccounts: []
+    readonly property bool wide: page.width >= 860
+    readonly property alias state: pageState
+
+    signal loggedIn(var user)
+
+    color: Theme.white
+
+    LoginPageState {
+        id: pageState
+        auth: page.auth
+        demoAccounts: page.demoAccounts
+        onLoggedIn: (user) => page.loggedIn(user)
+    }
+
+    BrandBand {
+        id: band
+        visible: page.wide
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: page.wide ? page.width * 5 / 9 : 0
+    }
+
+    Flickable {
+        id: scroller
+        anchors.left: band.right
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        contentWidth: width
+        contentHeight: Math.max(height, form.implicitHeight + 64)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        LoginForm {
+            id: form
+            pageState: pageState
+            showLogo: !page.wide
+            width: Math.min(scroller.width - 48, page.wide ? 400 : 460)
+            x: (scroller.width - width) / 2
+            y: Math.max(32, (scroller.contentHeight - implicitHeight) / 2)
+        }
+    }
+}

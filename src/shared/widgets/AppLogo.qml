@@ -1,0 +1,35 @@
+import QtQuick
+import Veloma.Theme
+
+// The application logo at a height of `size`; draws LogoFallback when the image cannot be loaded.
+Item {
+    id: logo
+    property real size: 56
+    property url source: "qrc:/veloma/images/logo_full.png"
+    readonly property bool usingFallback: image.status !== Image.Ready && image.status !== Image.Loading
+
+    implicitHeight: logo.size
+    implicitWidth: logo.usingFallback ? fallback.implicitWidth
+                                      : (image.implicitHeight > 0 ? image.implicitWidth * logo.size / image.implicitHeight
+                                                                   : logo.size)
+    Accessible.role: Accessible.Graphic
+    Accessible.name: "Veloma"
+
+    Image {
+        id: image
+        source: logo.source
+        visible: !logo.usingFallback
+        height: logo.size
+        width: logo.implicitWidth
+        sourceSize.height: Math.ceil(logo.size * 2)
+        fillMode: Image.PreserveAspectFit
+        smooth: true
+        mipmap: true
+    }
+
+    LogoFallback {
+        id: fallback
+        visible: logo.usingFallback
+        size: logo.size
+    }
+}
