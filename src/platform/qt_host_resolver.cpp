@@ -1,35 +1,29 @@
 #include "platform/qt_host_resolver.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QHostInfo>
-#include <QObject>
-#include <QPointer>
-
-namespace {
-
-// Carries the answer of one look-up as a signal that a coroutine can await with a limit.
-class HostLookup : public QObject
-{
-    Q_OBJECT
-Q_SIGNALS:
-    void done(const QHostInfo& info);
-};
-
-} // namespace
+#include <QTimer>
 
 QCoro::Task<std::optional<QList<QHostAddress>>> QtHostResolver::lookup(QString host, std::chrono::milliseconds limit)
 {
-    auto* watcher = new HostLookup;
-    QPointer<HostLookup> guard(watcher);
-    const int id = QHostInfo::lookupHost(host, watcher, [watcher](const QHostInfo& info) { Q_EMIT watcher->done(info); });
-    const std::optional<QHostInfo> info = co_await qCoro(watcher, &HostLookup::done, limit);
-    if (!info)
+    // One timer ends the wait: at the limit, or at once when the answer arrives. It is also the
+    // answer's receiver, so an answer that comes after we gave up is dropped by Qt.
+    QTimer wake;
+    wake.setSingleShot(true);
+    std::optional<QHostInfo> info;
+    const int id = QHostInfo::lookupHost(host, &wake, [&info, &wake](const QHostInfo& answer) {
+        info = answer;
+        wake.start(0);
+    });
+    if (!info) {
+        wake.start(limit);
+        co_await wake;
+    }
+    if (!info) {
         QHostInfo::abortHostLookup(id);
-    if (guard)
-        guard->deleteLater();
-    if (!info || info->error() != QHostInfo::NoError)
+        co_return std::nullopt;
+    }
+    if (info->error() != QHostInfo::NoError)
         co_return std::nullopt;
     co_return info->addresses();
 }
-
-#include "qt_host_resolver.moc"
