@@ -152,6 +152,7 @@ private Q_SLOTS:
     void openSite_data();
     void openSite();
     void infoFromQml();
+    void localFileNotInstalled();
 };
 
 void TstUpdateScreen::installs_data()
@@ -506,6 +507,7 @@ void TstUpdateScreen::openSite()
     Harness h(UpdateInfo(QStringLiteral("2.0.0"), QStringLiteral("1.0.0"), address, std::nullopt, std::nullopt));
     h.state->openSite();
     QCOMPARE(h.opener.opened.size(), opened ? 1 : 0);
+
     if (opened)
         QCOMPARE(h.opener.opened.first(), QUrl(address));
     QCOMPARE(h.state->versionLine(), QStringLiteral("v1.0.0 \u2192 v2.0.0"));
@@ -547,6 +549,24 @@ void TstUpdateScreen::infoFromQml()
                                 {QStringLiteral("downloadUrl"), QStringLiteral("https://d.example/s.exe")},
                                 {QStringLiteral("size"), 42}});
     QCOMPARE(fromMap.info().value<UpdateInfo>(), info);
+}
+
+void TstUpdateScreen::localFileNotInstalled()
+{
+    // A local file with the right digest is still not an installer source: only web addresses are fetched.
+    QTemporaryDir dir;
+    const QByteArray body = installerBytes();
+    const QString path = dir.filePath(QStringLiteral("Veloma_Setup.exe"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(body);
+    file.close();
+    Harness h(UpdateInfo(QStringLiteral("2.0.0"), QStringLiteral("1.0.0"), QUrl::fromLocalFile(path).toString(),
+                         digestOf(body), body.size()));
+    h.state->startUpdate();
+    QVERIFY(h.settle());
+    QCOMPARE(h.state->errorText(), QStringLiteral("Ocorreu um erro inesperado ao baixar a atualizacao."));
+    QVERIFY(h.launcher.started.isEmpty());
 }
 
 QTEST_MAIN(TstUpdateScreen)

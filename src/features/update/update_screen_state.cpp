@@ -292,6 +292,9 @@ QCoro::Task<std::optional<QString>> UpdateScreenState::computeSha256(QString pat
 
 QCoro::Task<std::optional<UpdateScreenState::Failure>> UpdateScreenState::download(quint64 run)
 {
+    // Only a web address is fetched (the network layer would also read local files).
+    if (!isWebAddress(QUrl(m_info->downloadUrl())))
+        co_return Failure{FailureKind::other, {}};
     if (!ensureWorkFolder())
         co_return Failure{FailureKind::file, QStringLiteral("Nao foi possivel preparar a pasta da atualizacao.")};
     const QString path = installerPath();
