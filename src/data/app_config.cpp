@@ -8,7 +8,7 @@ AppConfig AppConfig::defaults()
     c.baseUrl = QStringLiteral("https://frota.veloma.gov.br");
     c.probeHost = QStringLiteral("dns.google");
     c.updateFeedPrimary = QStringLiteral("https://atualizacoes.veloma.gov.br/version.json");
-    c.updateFeedMirror = QStringLiteral("https://espelho.veloma.gov.br/version.json");
+    c.updateFeedMirror = QStringLiteral("https://veloma.paginas.gov.br/Veloma/version.json");
     c.tileServerUrl = QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png");
     c.tileAppId = QStringLiteral("br.gov.veloma.frota");
     c.webMapsHost = QStringLiteral("www.google.com");
