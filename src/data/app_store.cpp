@@ -1012,6 +1012,18 @@ QCoro::Task<int> AppStore::sendTripQueue()
                     m_offline->removePhoto(*uploadedEnd);
             }
 
+            // The driver may have finished this trip offline while it was being created: keep it,
+            // with the server's id, so that the next run sends the finish.
+            std::optional<OfflineTrip> latest;
+            for (const OfflineTrip& t : m_offlineTrips->loadQueue()) {
+                if (t.localId() == item.localId())
+                    latest = t;
+            }
+            if (latest && latest->finishQueued() && !item.finishQueued()) {
+                if (tripId)
+                    m_offlineTrips->updateTrip(item.localId(), latest->withServerTripId(*tripId));
+                continue;
+            }
             ++count;
             try {
                 m_offlineTrips->removeById(item.localId());
@@ -1073,9 +1085,7 @@ QCoro::Task<QString> AppStore::startTripOffline(OfflineTripStartInput input)
 
 QCoro::Task<void> AppStore::finishTripOffline(OfflineTrip trip, OfflineTripFinishInput input)
 {
-    QPointer<AppStore> self(this);
-    // A running synchronisation may be sending this very trip: let it finish first.
-    co_await acquireSync();
+    // The stored trip, not the given copy: a synchronisation may have added the server's id.
     std::optional<OfflineTrip> current;
     for (const OfflineTrip& t : m_offlineTrips->loadQueue()) {
         if (t.localId() == trip.localId()) {
@@ -1084,22 +1094,19 @@ QCoro::Task<void> AppStore::finishTripOffline(OfflineTrip trip, OfflineTripFinis
         }
     }
     if (!current) {
-        releaseSync();
         loadOfflineTrips();
         notify();
         throw ApiException(0, QStringLiteral("Esta viagem ja foi sincronizada. Finalize-a pela lista de viagens."));
     }
     try {
-        m_offlineTrips->updateTrip(trip.localId(),
-                                   current->copyWith(input.endKm, input.endLatitude, input.endLongitude, now(),
-                                                     input.observations));
+        m_offlineTrips->updateTrip(trip.localId(), current->copyWith(input.endKm, input.endLatitude,
+                                                                     input.endLongitude, now(), input.observations));
     } catch (const std::exception&) {
-        releaseSync();
         throw ApiException(0, QStringLiteral("Nao foi possivel salvar a viagem no aparelho."));
     }
-    releaseSync();
     loadOfflineTrips();
     notify();
+    co_return;
 }
 
 // ---- server operations ------------------------------------------------------------------------

@@ -286,8 +286,10 @@ public:
     // The number of fuel records / trips sent. Each waits for a running synchronisation first.
     QCoro::Task<int> syncOfflineQueue();
     QCoro::Task<int> syncOfflineTrips();
-    // Queues a trip started offline; answers its local id.
+    // Queues a trip started offline; answers its local id. Failures to store are ApiException(0).
     QCoro::Task<QString> startTripOffline(OfflineTripStartInput input);
+    // Finishes the stored trip with that local id (keeping what a running synchronisation added);
+    // fails with a message when the trip already left the queue.
     QCoro::Task<void> finishTripOffline(OfflineTrip trip, OfflineTripFinishInput input);
     // The photo's path in the documents folder's "/offline_photos", or nullopt on any failure.
     std::optional<QString> savePhotoLocally(const QByteArray& bytes, const QString& fileName);

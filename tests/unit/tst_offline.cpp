@@ -145,6 +145,7 @@ private Q_SLOTS:
     void itemQueuedDuringSyncIsKept();
     void concurrentSyncAllSendsOnce();
     void finishingASyncedTripTellsTheUser();
+    void tripFinishedWhileBeingCreated();
     void pendingSyncCount();
 };
 
@@ -698,6 +699,34 @@ void TestOffline::finishingASyncedTripTellsTheUser()
         QCOMPARE(e.statusCode(), 0);
         QVERIFY(e.message().contains(QStringLiteral("sincronizada")));
     }
+}
+
+void TestOffline::tripFinishedWhileBeingCreated()
+{
+    Env env;
+    env.loadVehicles();
+    env.queueTrip(QStringLiteral("ABC1D23"), false);
+    env.server.setDelay("POST", QStringLiteral("/api/trips"), 30ms);
+    bool finished = false;
+    connect(&env.server, &ScriptedServer::requestReceived, &env.server, [&](const RecordedRequest& r) {
+        if (!finished && r.path == QLatin1String("/api/trips")) {
+            finished = true;
+            OfflineTripFinishInput end;
+            end.endKm = 150;
+            runTask(env.store.finishTripOffline(env.store.offlineTrips().first(), end));
+        }
+    });
+
+    QCOMPARE(runTask(env.store.syncOfflineTrips()), 0);
+    QVERIFY(finished);
+    QCOMPARE(env.store.offlineTrips().size(), 1);
+    QVERIFY(env.store.offlineTrips().first().finishQueued());
+    QCOMPARE(env.store.offlineTrips().first().serverTripId(), 77);
+
+    QCOMPARE(runTask(env.store.syncOfflineTrips()), 1);
+    QCOMPARE(env.server.count("POST", QStringLiteral("/api/trips")), 1);
+    QCOMPARE(env.server.count("POST", QStringLiteral("/api/trips/77/finish")), 1);
+    QVERIFY(env.store.offlineTrips().isEmpty());
 }
 
 void TestOffline::pendingSyncCount()
