@@ -1,22 +1,202 @@
+// Composition root: reads the installation settings, creates the platform facilities and the
+// services, and shows the root component.
+#include "app_theme/app_theme.h"
+#include "app/veloma_app_state.h"
+#include "data/api_service.h"
+#include "data/app_store.h"
+#include "data/auth_service.h"
 #include "data/app_config.h"
+#include "data/connectivity_service.h"
+#include "data/update_service.h"
+#include "platform/clock.h"
+#include "platform/keychain_credential_store.h"
+#include "platform/qsettings_preferences_store.h"
+#include "platform/qt_app_lifecycle.h"
+#include "platform/qt_app_package.h"
+#include "platform/qt_file_system.h"
+#include "platform/qt_host_resolver.h"
+#include "platform/qt_network_interface_report.h"
 
 #include "veloma_qml_plugins.h"
 
 #include <QApplication>
+#include <QCoroTimer>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
+#include <memory>
+
+namespace {
+
+// Settings: compiled-in defaults, then the file given by --config or VELOMA_CONFIG, then the
+// server address from VELOMA_SERVER_URL.
+AppConfig readConfig(const QString& fileOption)
+{
+    QString file = fileOption;
+    if (file.isEmpty())
+        file = qEnvironmentVariable("VELOMA_CONFIG");
+    AppConfig config = AppConfig::defaults();
+    if (!file.isEmpty()) {
+        if (QFile::exists(file))
+            config = AppConfig::fromFile(file);
+        else
+            qWarning("settings file not found: %s (using the defaults)", qPrintable(file));
+    }
+    QString server = qEnvironmentVariable("VELOMA_SERVER_URL").trimmed();
+    while (server.endsWith(QLatin1Char('/')))
+        server.chop(1);
+    if (!server.isEmpty())
+        config.baseUrl = server;
+    return config;
+}
+
+long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Memory measurement: signs in with a configured demonstration account, waits for the store to
+// load, prints the resident memory and quits.
+QCoro::Task<void> measureAfterSignIn(VelomaAppState* root, DemoAccount account)
+{
+    using namespace std::chrono_literals;
+    while (root->loading())
+        co_await QCoro::sleepFor(20ms);
+    try {
+        const AppUser user = co_await root->auth()->login(account.email, account.password);
+        root->handleLogin(user);
+    } catch (const std::exception& e) {
+        fprintf(stderr, "sign-in failed: %s\n", e.what());
+        QCoreApplication::exit(2);
+        co_return;
+    }
+    co_await QCoro::sleepFor(50ms);
+    while (root->store()->isLoading())
+        co_await QCoro::sleepFor(50ms);
+    co_await QCoro::sleepFor(1000ms);
+    printf("rss-kb %ld\n", residentKb());
+    fflush(stdout);
+    QCoreApplication::exit(0);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veloma"));
     QApplication::setOrganizationName(QStringLiteral("Veloma"));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QApplication::setApplicationVersion(QStringLiteral(VELOMA_VERSION));
+    // Only the toolkit's own texts follow this; the application's texts are Portuguese.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Veloma/App/Main.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 1;
-    return QApplication::exec();
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption configOption(QStringLiteral("config"), QStringLiteral("Settings file (INI)."),
+                                          QStringLiteral("file"));
+    // Start-up measurement: print the time to the first frame of the sign-in page and quit.
+    QCommandLineOption firstFrameOption(QStringLiteral("bench-first-frame"));
+    firstFrameOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption rssOption(QStringLiteral("bench-rss-after-sign-in"),
+                                       QStringLiteral("Demonstration account to sign in with."),
+                                       QStringLiteral("email"));
+    rssOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(configOption);
+    parser.addOption(firstFrameOption);
+    parser.addOption(rssOption);
+    parser.process(app);
+
+    const AppConfig config = readConfig(parser.value(configOption));
+
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    AppTheme::loadFonts();
+    QApplication::setFont(QFont(AppTheme::fontFamily()));
+
+    QNetworkAccessManager network;
+    ApiService::setDefaultBase(config.baseUrl);
+    ApiService api(&network, config.baseUrl);
+
+    QSettingsPreferencesStore preferences;
+    KeychainCredentialStore credentials;
+    QtFileSystem files;
+    SystemClock clock;
+    QtNetworkInterfaceReport interfaces;
+    QtHostResolver resolver;
+    ConnectivityService connectivity(&interfaces, &resolver, &clock, config.probeHost);
+    ConnectivityService::setInstance(&connectivity);
+    QtAppLifecycle lifecycle;
+
+    QtAppPackage package;
+    std::unique_ptr<UpdateService> updates;
+    const QStringList feeds = UpdateService::feedAddresses(config);
+    if (!feeds.isEmpty())
+        updates = std::make_unique<UpdateService>(&network, &package, feeds);
+
+    AppServices services;
+    services.api = &api;
+    services.preferences = &preferences;
+    services.credentials = &credentials;
+    services.files = &files;
+    services.clock = &clock;
+    services.connectivity = &connectivity;
+    services.lifecycle = &lifecycle;
+    services.updates = updates.get();
+    services.demoAccounts = config.demoAccounts;
+    VelomaAppState root(services);
+
+    int status = 0;
+    {
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&root)}});
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Veloma/App/Main.qml")));
+        if (engine.rootObjects().isEmpty())
+            return 1;
+
+        if (parser.isSet(firstFrameOption)) {
+            if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst())) {
+                QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&sinceStart, &root] {
+                    // The sign-in page's frame, not the splash page's.
+                    static bool printed = false;
+                    if (printed || root.loading() || root.signedIn())
+                        return;
+                    printed = true;
+                    printf("first-frame-ms %lld\n", static_cast<long long>(sinceStart.elapsed()));
+                    fflush(stdout);
+                    QCoreApplication::exit(0);
+                }, Qt::QueuedConnection);
+            }
+        }
+
+        root.start();
+        if (parser.isSet(rssOption)) {
+            const QString email = parser.value(rssOption);
+            const auto account = std::find_if(config.demoAccounts.cbegin(), config.demoAccounts.cend(),
+                                              [&](const DemoAccount& a) { return a.email == email; });
+            if (account == config.demoAccounts.cend()) {
+                fprintf(stderr, "no demonstration account %s in the settings\n", qPrintable(email));
+                return 2;
+            }
+            measureAfterSignIn(&root, *account);
+        }
+        status = QApplication::exec();
+    }
+    ConnectivityService::setInstance(nullptr);
+    return status;
 }

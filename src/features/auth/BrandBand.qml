@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Veloma.Theme
@@ -86,6 +88,7 @@ Item {
                     { "icon": "bar_chart", "text": "Relatorios e Indicadores" }
                 ]
                 RowLayout {
+                    id: feature
                     required property var modelData
                     spacing: 14
                     Rectangle {
@@ -96,13 +99,13 @@ Item {
                         border.color: Theme.line
                         Icon {
                             anchors.centerIn: parent
-                            name: modelData.icon
+                            name: feature.modelData.icon
                             size: 20
                             color: Theme.brandBlue
                         }
                     }
                     Text {
-                        text: modelData.text
+                        text: feature.modelData.text
                         font.family: Theme.fontFamily
                         font.pixelSize: 15
                         font.weight: Font.DemiBold

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -11,6 +13,11 @@ ColumnLayout {
     id: form
     required property LoginPageState pageState
     property bool showLogo: false
+    property Gradient idleGradient: Gradient {
+        orientation: Gradient.Horizontal
+        GradientStop { position: 0; color: submit.down ? "#0A3A63" : Theme.brandBlue }
+        GradientStop { position: 1; color: submit.down ? "#1858BD" : Theme.brightBlue }
+    }
 
     spacing: 0
 
@@ -148,15 +155,9 @@ ColumnLayout {
         background: Rectangle {
             radius: Theme.buttonRadius
             color: "#8FA3BF"
-            gradient: form.pageState.busy ? null : idleGradient
+            gradient: form.pageState.busy ? null : form.idleGradient
             border.width: submit.visualFocus ? 2 : 0
             border.color: Theme.ink
-            Gradient {
-                id: idleGradient
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: submit.down ? "#0A3A63" : Theme.brandBlue }
-                GradientStop { position: 1; color: submit.down ? "#1858BD" : Theme.brightBlue }
-            }
         }
         contentItem: Item {
             Row {

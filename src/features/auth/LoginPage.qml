@@ -11,14 +11,14 @@ Rectangle {
     // Demonstration accounts (maps with label, role, email, password), possibly empty.
     property var demoAccounts: []
     readonly property bool wide: page.width >= 860
-    readonly property alias state: pageState
+    readonly property alias pageState: loginState
 
     signal loggedIn(var user)
 
     color: Theme.white
 
     LoginPageState {
-        id: pageState
+        id: loginState
         auth: page.auth
         demoAccounts: page.demoAccounts
         onLoggedIn: (user) => page.loggedIn(user)
@@ -46,7 +46,7 @@ Rectangle {
 
         LoginForm {
             id: form
-            pageState: pageState
+            pageState: loginState
             showLogo: !page.wide
             width: Math.min(scroller.width - 48, page.wide ? 400 : 460)
             x: (scroller.width - width) / 2

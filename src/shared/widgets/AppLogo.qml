@@ -1,5 +1,4 @@
 import QtQuick
-import Veloma.Theme
 
 // The application logo at a height of `size`; draws LogoFallback when the image cannot be loaded.
 Item {

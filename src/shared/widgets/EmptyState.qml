@@ -63,7 +63,10 @@ Item {
             kind: "tonal"
             iconName: "add"
             text: root.actionLabel
-            onClicked: root.action()
+            onClicked: {
+                const run = root.action
+                run()
+            }
         }
     }
 }

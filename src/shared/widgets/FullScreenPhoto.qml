@@ -42,7 +42,8 @@ Popup {
         baseUrl: viewer.baseUrl
     }
 
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         Rectangle {
             id: topBar
             anchors.left: parent.left

@@ -1,5 +1,4 @@
 import QtQuick
-import Veloma.Theme
 
 // Lays its fields out in reading order, 12 apart, wrapping as needed: 300 wide each when the window
 // is at least 760 wide, so that two or more share a line; the full width each below that.

@@ -11,7 +11,7 @@ Rectangle {
     property var user
     property string subtitle
     default property alias actions: actionRow.data
-    readonly property alias state: headerState
+    readonly property alias headerState: headerState
 
     implicitHeight: 78
     implicitWidth: 400

@@ -1,0 +1,57 @@
+// Prints the time from process start to its first frame ("first-frame-ms N"), or with
+// --rss-after MS its resident memory that long after the first frame ("rss-kb N"), then quits.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+#include <cstdio>
+
+static long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+int main(int argc, char* argv[])
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    const QStringList args = QCoreApplication::arguments();
+    const int rssIndex = int(args.indexOf(QStringLiteral("--rss-after")));
+    const int rssAfter = rssIndex >= 0 && rssIndex + 1 < args.size() ? args.at(rssIndex + 1).toInt() : -1;
+
+    QQmlApplicationEngine engine;
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/BenchMinimal/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
+        static bool done = false;
+        if (done)
+            return;
+        done = true;
+        if (rssAfter < 0) {
+            printf("first-frame-ms %lld\n", static_cast<long long>(sinceStart.elapsed()));
+            fflush(stdout);
+            QCoreApplication::exit(0);
+            return;
+        }
+        QTimer::singleShot(rssAfter, &app, [] {
+            printf("rss-kb %ld\n", residentKb());
+            fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    }, Qt::QueuedConnection);
+    return QApplication::exec();
+}

@@ -1,0 +1,67 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Veloma.App
+import Veloma.Auth
+import Veloma.Layout
+import Veloma.Update
+
+// The root component: the splash page while the saved session is restored, then the sign-in page
+// or the signed-in shell; the update page is pushed above when the splash finds a newer release.
+Item {
+    id: root
+    required property VelomaAppState app
+    readonly property alias stack: stack
+
+    StackView {
+        id: stack
+        anchors.fill: parent
+        initialItem: Loader {
+            objectName: "rootPage"
+            sourceComponent: root.app.loading ? splashPage : (root.app.signedIn ? shellPage : loginPage)
+        }
+    }
+
+    Connections {
+        target: root.app
+        function onUpdateAvailable(info) {
+            stack.push(updatePage, { "info": info })
+        }
+    }
+
+    Component {
+        id: splashPage
+        SplashScreen {
+            onStarted: root.app.startUpdateCheck()
+        }
+    }
+
+    Component {
+        id: loginPage
+        LoginPage {
+            auth: root.app.auth
+            demoAccounts: root.app.demoAccounts
+            onLoggedIn: (user) => root.app.handleLogin(user)
+        }
+    }
+
+    Component {
+        id: shellPage
+        HomeShell {
+            store: root.app.store
+            user: root.app.user
+            api: root.app.api
+            connectivity: root.app.connectivity
+            themeState: root.app.themeState
+            onLogoutRequested: root.app.handleLogout()
+        }
+    }
+
+    Component {
+        id: updatePage
+        UpdateScreen {
+            onLaterRequested: stack.pop()
+        }
+    }
+}

@@ -1,0 +1,234 @@
+#include "veloma_app_state.h"
+
+#include "data/api_exception.h"
+#include "data/api_service.h"
+#include "data/app_store.h"
+#include "data/auth_service.h"
+#include "data/update_service.h"
+#include "platform/app_lifecycle.h"
+
+#include <QVariantMap>
+
+VelomaAppState::VelomaAppState(const AppServices& services, QObject* parent)
+    : QObject(parent), m_api(services.api), m_preferences(services.preferences),
+      m_credentials(services.credentials), m_files(services.files), m_clock(services.clock),
+      m_connectivity(services.connectivity), m_lifecycle(services.lifecycle), m_updates(services.updates),
+      m_themeState(new ThemeState(services.preferences, this))
+{
+    for (const DemoAccount& a : services.demoAccounts) {
+        m_demoAccounts.append(QVariantMap{{QStringLiteral("label"), a.label},
+                                          {QStringLiteral("role"), a.role},
+                                          {QStringLiteral("email"), a.email},
+                                          {QStringLiteral("password"), a.password}});
+    }
+    m_storeFactory = [this](QObject* owner) {
+        return new AppStore(m_api, m_connectivity, m_preferences, m_files, m_clock, owner);
+    };
+    m_storeInitializer = [](AppStore* store, UserRole role, std::optional<int> driverId) -> QCoro::Task<void> {
+        return store->initialize(role, driverId);
+    };
+}
+
+VelomaAppState::~VelomaAppState()
+{
+    if (m_lifecycle)
+        disconnect(m_lifecycle, nullptr, this, nullptr);
+    if (m_connectivity)
+        m_connectivity->dispose();
+}
+
+void VelomaAppState::start()
+{
+    if (m_lifecycle)
+        connect(m_lifecycle, &AppLifecycle::resumed, this, &VelomaAppState::onResumed);
+    if (m_connectivity)
+        m_connectivity->init();
+    m_themeState->restore();
+    restoreSession();
+}
+
+AuthService* VelomaAppState::auth()
+{
+    if (!m_auth) {
+        m_auth = new AuthService(m_api, m_preferences, m_credentials, this);
+        // Bound in the same step, so no server call can run before a 401 knows how to refresh.
+        QPointer<AuthService> auth = m_auth;
+        if (m_api) {
+            m_api->setOnUnauthorized([auth]() -> QCoro::Task<bool> {
+                if (!auth)
+                    return []() -> QCoro::Task<bool> { co_return false; }();
+                return auth->tryRefresh();
+            });
+        }
+    }
+    return m_auth;
+}
+
+AppStore* VelomaAppState::store()
+{
+    if (!m_store)
+        m_store = makeStore();
+    return m_store;
+}
+
+AppStore* VelomaAppState::makeStore()
+{
+    return m_storeFactory(this);
+}
+
+QObject* VelomaAppState::apiObject() const
+{
+    return m_api;
+}
+
+QObject* VelomaAppState::authObject()
+{
+    return auth();
+}
+
+QObject* VelomaAppState::storeObject()
+{
+    return store();
+}
+
+QVariant VelomaAppState::userVariant() const
+{
+    return m_user ? QVariant::fromValue(*m_user) : QVariant();
+}
+
+QCoro::Task<void> VelomaAppState::restoreSession()
+{
+    QPointer<VelomaAppState> self(this);
+    try {
+        AuthService* authService = auth();
+        const std::optional<AppUser> saved = co_await authService->loadSaved();
+        if (self && saved) {
+            // The outcome is not looked at: a stale token is handled by refresh-on-401 and by the
+            // store's initialisation.
+            co_await authService->tryRefresh();
+            if (self) {
+                setUser(saved);
+                initializeStore(saved->role(), saved->driverId());
+            }
+        }
+    } catch (...) {
+        // Restoring failed (unreadable session, no connection): start signed out, silently.
+    }
+    if (self)
+        setLoading(false);
+}
+
+QCoro::Task<void> VelomaAppState::initializeStore(UserRole role, std::optional<int> driverId)
+{
+    QPointer<VelomaAppState> self(this);
+    QPointer<AppStore> target = store();
+    bool signOut = false;
+    try {
+        co_await m_storeInitializer(target, role, driverId);
+    } catch (const ApiException& e) {
+        signOut = e.statusCode() == 401 || e.statusCode() == 403;
+    } catch (...) {
+        // Other failures: the store falls back to its cache.
+    }
+    // Only the session this store belongs to is ended: after a sign-out and a new sign-in the late
+    // failure of the old store must not sign out the new user.
+    if (!signOut || !self || m_store != target || !target)
+        co_return;
+    co_await auth()->logout();
+    if (self && m_store == target)
+        setUser(std::nullopt);
+}
+
+void VelomaAppState::handleLogin(const AppUser& user)
+{
+    setUser(user);
+    initializeStore(user.role(), user.driverId());
+}
+
+void VelomaAppState::handleLogin(const QVariant& user)
+{
+    if (user.canConvert<AppUser>())
+        handleLogin(user.value<AppUser>());
+}
+
+void VelomaAppState::handleLogout()
+{
+    logout();
+}
+
+QCoro::Task<void> VelomaAppState::logout()
+{
+    if (m_loggingOut)
+        co_return;
+    m_loggingOut = true;
+    QPointer<VelomaAppState> self(this);
+    try {
+        co_await auth()->logout();
+    } catch (...) {
+        // Clearing the saved session is best effort; the user still leaves.
+    }
+    if (!self)
+        co_return;
+    AppStore* previous = m_store;
+    if (previous)
+        previous->dispose();
+    // Nothing of the previous user stays in memory: a fresh store for the next sign-in.
+    m_store = makeStore();
+    m_user.reset();
+    Q_EMIT userChanged();
+    Q_EMIT storeChanged();
+    if (previous)
+        previous->deleteLater();
+    m_loggingOut = false;
+}
+
+void VelomaAppState::setThemeMode(const QString& mode)
+{
+    m_themeState->setMode(mode);
+}
+
+void VelomaAppState::startUpdateCheck()
+{
+    if (m_updateCheckStarted)
+        return;
+    m_updateCheckStarted = true;
+    checkForUpdates();
+}
+
+QCoro::Task<void> VelomaAppState::checkForUpdates()
+{
+    if (!m_updates)
+        co_return;
+    QPointer<VelomaAppState> self(this);
+    std::optional<UpdateInfo> info;
+    try {
+        info = co_await m_updates->checkForUpdate();
+    } catch (...) {
+        co_return;
+    }
+    // Dropped once the splash page has gone.
+    if (self && info && m_loading)
+        Q_EMIT updateAvailable(QVariant::fromValue(*info));
+}
+
+void VelomaAppState::setUser(std::optional<AppUser> user)
+{
+    if (user == m_user)
+        return;
+    m_user = std::move(user);
+    Q_EMIT userChanged();
+}
+
+void VelomaAppState::setLoading(bool loading)
+{
+    if (loading == m_loading)
+        return;
+    m_loading = loading;
+    Q_EMIT loadingChanged();
+}
+
+void VelomaAppState::onResumed()
+{
+    if (m_user)
+        auth()->tryRefresh();
+}

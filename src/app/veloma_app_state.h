@@ -1,0 +1,140 @@
+#pragma once
+
+#include "data/api_service.h"
+#include "data/app_config.h"
+#include "data/connectivity_service.h"
+#include "app_theme/theme_state.h"
+#include "models/app_user.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+
+class AppLifecycle;
+class AppStore;
+class AuthService;
+class Clock;
+class CredentialStore;
+class FileSystem;
+class PreferencesStore;
+class UpdateService;
+
+// What the root is built from; main creates the real ones, tests fakes.
+struct AppServices
+{
+    ApiService* api = nullptr;
+    PreferencesStore* preferences = nullptr;
+    CredentialStore* credentials = nullptr;
+    FileSystem* files = nullptr;
+    const Clock* clock = nullptr;
+    ConnectivityService* connectivity = nullptr;
+    AppLifecycle* lifecycle = nullptr;
+    // Absent where no update feed is configured.
+    UpdateService* updates = nullptr;
+    QList<DemoAccount> demoAccounts;
+};
+
+// State of the root component: the one AuthService and AppStore, the signed-in user, the splash
+// flag and the theme choice; session restore at start, sign-in, sign-out, the token refresh on
+// return to the foreground and the start-up update check.
+class VelomaAppState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the composition root")
+    Q_PROPERTY(QObject* api READ apiObject CONSTANT)
+    Q_PROPERTY(QObject* auth READ authObject CONSTANT)
+    Q_PROPERTY(QObject* store READ storeObject NOTIFY storeChanged)
+    // The shared ConnectivityService and the ThemeState, handed to the shell.
+    Q_PROPERTY(QObject* connectivity READ connectivityObject CONSTANT)
+    Q_PROPERTY(QObject* themeState READ themeStateObject CONSTANT)
+    // The signed-in AppUser, or null.
+    Q_PROPERTY(QVariant user READ userVariant NOTIFY userChanged)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY userChanged)
+    // The splash page is shown while true.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QVariantList demoAccounts READ demoAccounts CONSTANT)
+
+public:
+    using StoreFactory = std::function<AppStore*(QObject* parent)>;
+    using StoreInitializer = std::function<QCoro::Task<void>(AppStore*, UserRole, std::optional<int>)>;
+
+    explicit VelomaAppState(const AppServices& services, QObject* parent = nullptr);
+    ~VelomaAppState() override;
+
+    // Tests replace how the store is made and initialised.
+    void setStoreFactory(StoreFactory factory) { m_storeFactory = std::move(factory); }
+    void setStoreInitializer(StoreInitializer initializer) { m_storeInitializer = std::move(initializer); }
+
+    // Registers for lifecycle events, starts the connectivity monitor, restores the theme and the
+    // session; nothing waits for another.
+    void start();
+
+    ApiService* api() const { return m_api; }
+    AuthService* auth();
+    AppStore* store();
+    ConnectivityService* connectivity() const { return m_connectivity; }
+    ThemeState* themeState() const { return m_themeState; }
+    std::optional<AppUser> user() const { return m_user; }
+    bool signedIn() const { return m_user.has_value(); }
+    bool loading() const { return m_loading; }
+    QVariantList demoAccounts() const { return m_demoAccounts; }
+
+    QObject* apiObject() const;
+    QObject* connectivityObject() const { return m_connectivity; }
+    QObject* themeStateObject() const { return m_themeState; }
+    QObject* authObject();
+    QObject* storeObject();
+    QVariant userVariant() const;
+
+    // Sign-in succeeded: show the shell and initialise the store in the background.
+    void handleLogin(const AppUser& user);
+    Q_INVOKABLE void handleLogin(const QVariant& user);
+    Q_INVOKABLE void handleLogout();
+    QCoro::Task<void> logout();
+    Q_INVOKABLE void setThemeMode(const QString& mode);
+
+    QCoro::Task<void> restoreSession();
+    QCoro::Task<void> initializeStore(UserRole role, std::optional<int> driverId);
+    // Asked by the splash page once; announces updateAvailable only while the splash is still shown.
+    Q_INVOKABLE void startUpdateCheck();
+    QCoro::Task<void> checkForUpdates();
+
+Q_SIGNALS:
+    void storeChanged();
+    void userChanged();
+    void loadingChanged();
+    // A newer installer is published (an UpdateInfo).
+    void updateAvailable(const QVariant& info);
+
+private:
+    void setUser(std::optional<AppUser> user);
+    void setLoading(bool loading);
+    void onResumed();
+    AppStore* makeStore();
+
+    QPointer<ApiService> m_api;
+    PreferencesStore* m_preferences;
+    CredentialStore* m_credentials;
+    FileSystem* m_files;
+    const Clock* m_clock;
+    QPointer<ConnectivityService> m_connectivity;
+    QPointer<AppLifecycle> m_lifecycle;
+    QPointer<UpdateService> m_updates;
+    QVariantList m_demoAccounts;
+
+    AuthService* m_auth = nullptr;
+    QPointer<AppStore> m_store;
+    std::optional<AppUser> m_user;
+    bool m_loading = true;
+    bool m_updateCheckStarted = false;
+    bool m_loggingOut = false;
+    ThemeState* m_themeState;
+    StoreFactory m_storeFactory;
+    StoreInitializer m_storeInitializer;
+};

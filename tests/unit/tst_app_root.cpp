@@ -1,0 +1,255 @@
+#include "app/veloma_app_state.h"
+#include "data/api_exception.h"
+#include "data/api_service.h"
+#include "data/app_store.h"
+#include "data/auth_service.h"
+#include "fake_app_lifecycle.h"
+#include "fake_platform.h"
+#include "platform/qt_file_system.h"
+#include "scripted_server.h"
+
+#include <QCoroTimer>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString savedUser(const QString& role, const QVariant& driverId = {})
+{
+    Json j = Json::object();
+    j["id"] = 3;
+    j["name"] = "Joao Carlos";
+    j["email"] = "joao@exemplo.com";
+    j["role"] = role.toStdString();
+    if (driverId.isValid())
+        j["driverId"] = driverId.toInt();
+    else
+        j["driverId"] = nullptr;
+    return QString::fromStdString(j.dump());
+}
+
+struct InitCall
+{
+    UserRole role;
+    std::optional<int> driverId;
+};
+
+} // namespace
+
+class TestAppRoot : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        ScriptedServer server;
+        QNetworkAccessManager network;
+        ApiService api{&network, server.baseUrl()};
+        FakePreferencesStore prefs;
+        FakeCredentialStore credentials;
+        QTemporaryDir dir;
+        QtFileSystem files{dir.path() + QStringLiteral("/docs"), dir.path() + QStringLiteral("/tmp")};
+        FakeClock clock;
+        FakeNetworkInterfaceReport interfaces;
+        FakeHostResolver resolver;
+        ConnectivityService connectivity{&interfaces, &resolver, &clock, QStringLiteral("probe.example")};
+        FakeAppLifecycle lifecycle;
+        std::unique_ptr<VelomaAppState> state;
+        QList<InitCall> initCalls;
+        // What the next store initialisations do (in order; the last one repeats).
+        QList<std::function<QCoro::Task<void>()>> initBehaviour;
+
+        Fixture()
+        {
+            AppServices s;
+            s.api = &api;
+            s.preferences = &prefs;
+            s.credentials = &credentials;
+            s.files = &files;
+            s.clock = &clock;
+            s.connectivity = &connectivity;
+            s.lifecycle = &lifecycle;
+            state = std::make_unique<VelomaAppState>(s);
+            state->setStoreInitializer([this](AppStore*, UserRole role, std::optional<int> driverId) {
+                initCalls.append({role, driverId});
+                if (initBehaviour.isEmpty())
+                    return []() -> QCoro::Task<void> { co_return; }();
+                const auto behaviour = initBehaviour.size() > 1 ? initBehaviour.takeFirst() : initBehaviour.first();
+                return behaviour();
+            });
+            state->auth()->setRefreshRetryDelay(1ms);
+        }
+
+        void saveSession(const QString& role, const QVariant& driverId = {})
+        {
+            prefs.values.insert(AuthService::kUserKey, savedUser(role, driverId));
+            credentials.values.insert(AuthService::kTokenKey, QStringLiteral("old-token"));
+            credentials.values.insert(AuthService::kRefreshTokenKey, QStringLiteral("refresh-token"));
+        }
+    };
+
+    static inline int s_failuresThrown = 0;
+
+    static std::function<QCoro::Task<void>()> failWith(int status, std::chrono::milliseconds after = 0ms)
+    {
+        return [status, after]() -> QCoro::Task<void> {
+            if (after > 0ms)
+                co_await QCoro::sleepFor(after);
+            ++s_failuresThrown;
+            throw ApiException(status, QStringLiteral("Erro %1").arg(status));
+        };
+    }
+
+private Q_SLOTS:
+    void noSavedSessionEndsTheSplashSignedOut()
+    {
+        Fixture f;
+        QVERIFY(f.state->loading());
+        runTask(f.state->restoreSession());
+        QVERIFY(!f.state->loading());
+        QVERIFY(!f.state->signedIn());
+        QCOMPARE(f.server.requests().size(), 0);
+        QVERIFY(f.initCalls.isEmpty());
+    }
+
+    void unreadableSavedUserEndsSignedOut()
+    {
+        Fixture f;
+        f.saveSession(QStringLiteral("admin"));
+        f.prefs.values.insert(AuthService::kUserKey, QStringLiteral("{not json"));
+        runTask(f.state->restoreSession());
+        QVERIFY(!f.state->loading());
+        QVERIFY(!f.state->signedIn());
+    }
+
+    void refreshFailingWithoutConnectionStillShowsTheShell()
+    {
+        Fixture f;
+        f.saveSession(QStringLiteral("admin"));
+        f.server.close();
+        runTask(f.state->restoreSession());
+        QVERIFY(!f.state->loading());
+        QVERIFY(f.state->signedIn());
+        QCOMPARE(f.state->user()->name(), QStringLiteral("Joao Carlos"));
+        QCOMPARE(f.initCalls.size(), 1);
+        QCOMPARE(f.initCalls.first().role, UserRole::admin);
+        QCOMPARE(f.initCalls.first().driverId, std::nullopt);
+    }
+
+    void driverIdIsResolvedBeforeTheRefreshAndTheShell()
+    {
+        Fixture f;
+        f.saveSession(QStringLiteral("driver"));
+        f.server.on("GET", "/api/drivers/me", ScriptedAnswer::json(200, R"({"id":42,"name":"Joao Carlos"})"));
+        f.server.on("POST", "/api/auth/refresh", ScriptedAnswer::json(200, R"({"accessToken":"new-token"})"));
+        QStringList seenWhenShown;
+        connect(f.state.get(), &VelomaAppState::userChanged, this, [&] {
+            for (const auto& r : f.server.requests())
+                seenWhenShown << QString::fromLatin1(r.method) + QLatin1Char(' ') + r.path;
+        });
+        runTask(f.state->restoreSession());
+        QCOMPARE(seenWhenShown,
+                 (QStringList{QStringLiteral("GET /api/drivers/me"), QStringLiteral("POST /api/auth/refresh")}));
+        QCOMPARE(f.state->user()->driverId(), std::optional<int>(42));
+        QCOMPARE(f.initCalls.size(), 1);
+        QCOMPARE(f.initCalls.first().role, UserRole::driver);
+        QCOMPARE(f.initCalls.first().driverId, std::optional<int>(42));
+        QCOMPARE(f.api.token(), std::optional<QString>(QStringLiteral("new-token")));
+    }
+
+    void storeInitialisationFailure_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("401 signs out") << 401 << true;
+        QTest::newRow("403 signs out") << 403 << true;
+        QTest::newRow("500 is ignored") << 500 << false;
+        QTest::newRow("no answer is ignored") << 0 << false;
+    }
+    void storeInitialisationFailure()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, signedOut);
+        Fixture f;
+        f.saveSession(QStringLiteral("admin"));
+        f.initBehaviour = {failWith(status)};
+        f.server.on("POST", "/api/auth/refresh", ScriptedAnswer::json(200, R"({"accessToken":"n"})"));
+        runTask(f.state->restoreSession());
+        QTRY_COMPARE(f.state->signedIn(), !signedOut);
+        QCOMPARE(f.prefs.values.contains(AuthService::kUserKey), !signedOut);
+        QCOMPARE(f.credentials.values.contains(AuthService::kTokenKey), !signedOut);
+    }
+
+    void aLateFailureOfThePreviousStoreKeepsTheNewUser()
+    {
+        Fixture f;
+        // The first session's initialisation fails with 401 after the user already left and
+        // another one signed in.
+        f.initBehaviour = {failWith(401, 80ms), []() -> QCoro::Task<void> { co_return; }};
+        const int failuresBefore = s_failuresThrown;
+        f.state->handleLogin(AppUser(1, QStringLiteral("Ana"), QStringLiteral("ana@x"), UserRole::admin, {}));
+        runTask(f.state->logout());
+        f.state->handleLogin(AppUser(2, QStringLiteral("Marcos"), QStringLiteral("m@x"), UserRole::maintenance, {}));
+        QTRY_COMPARE(s_failuresThrown, failuresBefore + 1);
+        QCoreApplication::processEvents();
+        QVERIFY(f.state->signedIn());
+        QCOMPARE(f.state->user()->name(), QStringLiteral("Marcos"));
+    }
+
+    void signOutDisposesTheStoreAndStartsAFreshOne()
+    {
+        Fixture f;
+        f.state->handleLogin(AppUser(1, QStringLiteral("Ana"), QStringLiteral("ana@x"), UserRole::admin, {}));
+        QPointer<AppStore> first = f.state->store();
+        f.prefs.values.insert(AuthService::kUserKey, savedUser(QStringLiteral("admin")));
+        QSignalSpy userChanged(f.state.get(), &VelomaAppState::userChanged);
+        runTask(f.state->logout());
+        QVERIFY(!f.state->signedIn());
+        QCOMPARE(userChanged.size(), 1);
+        QVERIFY(!f.prefs.values.contains(AuthService::kUserKey));
+        QVERIFY(f.state->store() != nullptr);
+        QVERIFY(f.state->store() != first.data());
+        QVERIFY(!f.state->store()->isDisposed());
+        QVERIFY(!first || first->isDisposed());
+        QTRY_VERIFY(first.isNull()); // deleted once control returns to the event loop
+    }
+
+    void returningToTheForeground_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("refreshes");
+        QTest::newRow("signed in refreshes the token") << true << 1;
+        QTest::newRow("signed out calls no server") << false << 0;
+    }
+    void returningToTheForeground()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(int, refreshes);
+        Fixture f;
+        f.credentials.values.insert(AuthService::kRefreshTokenKey, QStringLiteral("refresh-token"));
+        f.server.on("POST", "/api/auth/refresh", ScriptedAnswer::json(200, R"({"accessToken":"n"})"));
+        f.state->start();
+        QTRY_VERIFY(!f.state->loading());
+        if (signedIn)
+            f.state->handleLogin(AppUser(1, QStringLiteral("Ana"), QStringLiteral("ana@x"), UserRole::admin, {}));
+        f.lifecycle.resume();
+        QTRY_COMPARE(f.server.count("POST", "/api/auth/refresh"), refreshes);
+        QTest::qWait(50);
+        QCOMPARE(f.server.count("POST", "/api/auth/refresh"), refreshes);
+    }
+
+    void themeChoiceIsStored()
+    {
+        Fixture f;
+        f.state->setThemeMode(QStringLiteral("dark"));
+        QCOMPARE(f.prefs.values.value(QStringLiteral("veloma_theme_mode")).toString(), QStringLiteral("dark"));
+        QCOMPARE(f.state->themeState()->modeText(), QStringLiteral("dark"));
+    }
+};
+
+QTEST_MAIN(TestAppRoot)
+#include "tst_app_root.moc"
