@@ -175,6 +175,7 @@ struct OfflineTripFinishInput
 // e.g.  store.startTripQml({ plate: p, driverId: id, origin: o, destination: d, purpose: "",
 //                            startKm: 1200, estimatedDistanceKm: 12.5 })
 //           .then(function(r) { if (!r.ok) snack("Erro ao salvar: " + r.error) })
+// The root calls QCoro::Qml::registerTypes() once, before loading QML, so that QML can call then().
 // Map keys are the input names of the C++ structs above; missing optional keys (or null) mean none.
 // Dates are JS Date objects or ISO text. Roles are the member names "admin", "driver", "maintenance".
 class AppStore : public QObject
