@@ -4,15 +4,28 @@
 
 namespace veloma::server {
 
+int Row::indexOf(const char* column) const
+{
+    if (!m_names)
+        return -1;
+    const std::vector<QByteArray>& names = *m_names;
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (names[k] == column)
+            return int(k);
+    }
+    return -1;
+}
+
 bool Row::isNull(const char* column) const
 {
-    const int idx = m_record.indexOf(QLatin1String(column));
-    return idx < 0 || m_record.isNull(idx);
+    const int idx = indexOf(column);
+    return idx < 0 || m_values[size_t(idx)].isNull();
 }
 
 QVariant Row::value(const char* column) const
 {
-    return m_record.value(QLatin1String(column));
+    const int idx = indexOf(column);
+    return idx < 0 ? QVariant() : m_values[size_t(idx)];
 }
 
 qint64 Row::i(const char* column, qint64 fallback) const
@@ -114,12 +127,37 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& binds)
     return q;
 }
 
+namespace {
+std::shared_ptr<const std::vector<QByteArray>> columnNames(const QSqlQuery& q)
+{
+    const QSqlRecord rec = q.record();
+    auto names = std::make_shared<std::vector<QByteArray>>();
+    names->reserve(size_t(rec.count()));
+    for (int k = 0; k < rec.count(); ++k)
+        names->push_back(rec.fieldName(k).toUtf8());
+    return names;
+}
+
+Row currentRow(const QSqlQuery& q, const std::shared_ptr<const std::vector<QByteArray>>& names)
+{
+    std::vector<QVariant> values;
+    values.reserve(names->size());
+    for (size_t k = 0; k < names->size(); ++k)
+        values.push_back(q.value(int(k)));
+    return Row(names, std::move(values));
+}
+} // namespace
+
 std::vector<Row> Db::rows(const QString& sql, const QVariantList& binds)
 {
     QSqlQuery q = exec(sql, binds);
     std::vector<Row> out;
-    while (q.next())
-        out.emplace_back(q.record());
+    std::shared_ptr<const std::vector<QByteArray>> names;
+    while (q.next()) {
+        if (!names)
+            names = columnNames(q);
+        out.push_back(currentRow(q, names));
+    }
     return out;
 }
 
@@ -127,7 +165,7 @@ std::optional<Row> Db::one(const QString& sql, const QVariantList& binds)
 {
     QSqlQuery q = exec(sql, binds);
     if (q.next())
-        return Row(q.record());
+        return currentRow(q, columnNames(q));
     return std::nullopt;
 }
 

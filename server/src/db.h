@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -19,12 +20,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One result row, read by column name.
+// One result row, read by column name. The column names are shared by all rows of a result and
+// looked up without building a QSqlRecord per row (which dominated the cost of large lists).
 class Row
 {
 public:
     Row() = default;
-    explicit Row(QSqlRecord record) : m_record(std::move(record)) {}
+    Row(std::shared_ptr<const std::vector<QByteArray>> names, std::vector<QVariant> values)
+        : m_names(std::move(names)), m_values(std::move(values))
+    {
+    }
 
     bool isNull(const char* column) const;
     QVariant value(const char* column) const;
@@ -37,7 +42,9 @@ public:
     std::optional<QString> optS(const char* column) const;
 
 private:
-    QSqlRecord m_record;
+    int indexOf(const char* column) const;
+    std::shared_ptr<const std::vector<QByteArray>> m_names;
+    std::vector<QVariant> m_values;
 };
 
 // Thin layer over Qt SQL: prepared statements only, errors become exceptions so a failed write

@@ -288,8 +288,7 @@ Json pageJson(Json content, qint64 total, const PageRequest& page)
 {
     const qint64 count = qint64(content.size());
     const qint64 totalPages = page.size > 0 ? (total + page.size - 1) / page.size : 0;
-    Json out = Json::object();
-    out["content"] = std::move(content);
+    Json out = objectWithCapacity(10);
     out["totalElements"] = total;
     out["totalPages"] = totalPages;
     out["size"] = page.size;
@@ -298,6 +297,7 @@ Json pageJson(Json content, qint64 total, const PageRequest& page)
     out["first"] = page.page == 0;
     out["last"] = page.page + 1 >= totalPages;
     out["empty"] = count == 0;
+    out["content"] = std::move(content);
     return out;
 }
 

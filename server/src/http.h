@@ -144,6 +144,15 @@ struct PageRequest
 PageRequest pageRequest(const Request& req, int maxSize, int defaultSize = 20);
 Json pageJson(Json content, qint64 total, const PageRequest& page);
 
+// An object whose key list is reserved up front: ordered objects copy their members (keys are
+// const) each time the list grows, which is costly for records with nested objects.
+inline Json objectWithCapacity(size_t n)
+{
+    Json j = Json::object();
+    j.get_ref<Json::object_t&>().reserve(n);
+    return j;
+}
+
 // Number with at most two decimals, for money and averages.
 double round2(double v);
 double round1(double v);

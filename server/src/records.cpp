@@ -20,7 +20,7 @@ void putNum(Json& j, const char* key, const Row& r, const char* col)
 }
 Json vehicleRef(const Row& r, const char* idCol)
 {
-    Json v = Json::object();
+    Json v = objectWithCapacity(5);
     v["id"] = r.i(idCol);
     v["plate"] = str(r.s("v_plate"));
     v["brand"] = str(r.s("v_brand"));
@@ -34,7 +34,7 @@ const QString kVehicleSelect = QStringLiteral("SELECT * FROM vehicles");
 
 Json vehicleJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["plate"] = str(r.s("plate"));
     j["brand"] = str(r.s("brand"));
@@ -69,7 +69,7 @@ const QString kDriverSelect = QStringLiteral(
 
 Json driverJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["name"] = str(r.s("name"));
     j["document"] = str(r.s("document"));
@@ -87,7 +87,7 @@ const QString kUserSelect = QStringLiteral("SELECT id, name, email, role, driver
 
 Json userJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["name"] = str(r.s("name"));
     j["email"] = str(r.s("email"));
@@ -104,7 +104,7 @@ const QString kTripSelect = QStringLiteral(
 
 Json tripJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["vehicle"] = vehicleRef(r, "vehicle_id");
     j["driver"] = Json{{"id", r.i("driver_id")}, {"name", str(r.s("d_name"))}};
@@ -140,7 +140,7 @@ const QString kFuelSelect = QStringLiteral(
 
 Json fuelJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["vehicle"] = vehicleRef(r, "vehicle_id");
     putInt(j, "driverId", r, "driver_id");
@@ -166,7 +166,7 @@ const QString kScheduleSelect = QStringLiteral(
 
 Json scheduleJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["vehicle"] = vehicleRef(r, "vehicle_id");
     j["scheduledDate"] = str(r.s("scheduled_date"));
@@ -193,7 +193,7 @@ const QString kFineSelect = QStringLiteral(
 
 Json fineJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["vehicle"] = vehicleRef(r, "vehicle_id");
     if (!r.isNull("driver_id"))
@@ -213,7 +213,7 @@ const QString kDocumentSelect = QStringLiteral(
 
 Json documentJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["vehicle"] = Json{{"id", r.i("vehicle_id")}, {"plate", str(r.s("v_plate"))}};
     j["documentType"] = str(r.s("document_type"));
@@ -229,7 +229,7 @@ const QString kAccidentSelect = QStringLiteral(
 
 Json accidentJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["accidentDate"] = str(r.s("accident_date"));
     j["locationDescription"] = str(r.s("location_description"));
@@ -250,7 +250,7 @@ const QString kReservationSelect = QStringLiteral(
 
 Json reservationJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["title"] = str(r.s("title"));
     j["status"] = str(r.s("status"));
@@ -271,7 +271,7 @@ const QString kInspectionSelect = QStringLiteral(
 
 Json inspectionJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["vehicle"] = vehicleRef(r, "vehicle_id");
     putInt(j, "templateId", r, "template_id");
@@ -290,7 +290,7 @@ const QString kWorkshopSelect = QStringLiteral(
 
 Json workshopJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["cnpj"] = str(r.s("cnpj"));
     j["name"] = str(r.s("name"));
@@ -306,7 +306,7 @@ Json workshopJson(const Row& r)
 
 Json notificationJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["title"] = str(r.s("title"));
     j["message"] = str(r.s("message"));
@@ -321,7 +321,7 @@ Json notificationJson(const Row& r)
 
 Json stationJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["cnpj"] = str(r.s("cnpj"));
     j["name"] = str(r.s("name"));
@@ -337,7 +337,7 @@ Json stationJson(const Row& r)
 
 Json partJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["code"] = str(r.s("code"));
     j["name"] = str(r.s("name"));
@@ -351,7 +351,7 @@ Json partJson(const Row& r)
 
 Json templateJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["name"] = str(r.s("name"));
     putText(j, "vehicleCategory", r, "vehicle_category");
@@ -365,7 +365,7 @@ Json templateJson(const Row& r)
 
 Json inspectionTemplateJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["name"] = str(r.s("name"));
     Json items = Json::parse(str(r.s("items_json")), nullptr, false);
@@ -375,7 +375,7 @@ Json inspectionTemplateJson(const Row& r)
 
 Json auditJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["action"] = str(r.s("action"));
     putText(j, "actor", r, "actor");
@@ -389,7 +389,7 @@ Json auditJson(const Row& r)
 
 Json budgetJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["department"] = str(r.s("department"));
     j["year"] = r.i("year");
@@ -399,7 +399,7 @@ Json budgetJson(const Row& r)
 
 Json trackingPointJson(const Row& r)
 {
-    Json j = Json::object();
+    Json j = objectWithCapacity(32);
     j["id"] = r.i("id");
     j["latitude"] = r.d("latitude");
     j["longitude"] = r.d("longitude");
