@@ -1,0 +1,22 @@
+import QtQuick
+import Veloma.Layout.Groups
+
+// "Mais": reports, budget, audit log and settings.
+GroupPage {
+    id: page
+    property QtObject store
+    // The root's theme state (mode and its change), handed on to the settings page.
+    property QtObject themeState
+
+    tabs: [
+        { label: "Relatorios", icon: "analytics", page: reportsTab },
+        { label: "Orcamento", icon: "account_balance_wallet", page: budgetTab },
+        { label: "Auditoria", icon: "shield", page: auditTab },
+        { label: "Configuracoes", icon: "settings", page: settingsTab }
+    ]
+
+    Component { id: reportsTab; ComingSoonPage { title: "Relatorios"; iconName: "analytics" } }
+    Component { id: budgetTab; ComingSoonPage { title: "Orcamento"; iconName: "account_balance_wallet" } }
+    Component { id: auditTab; ComingSoonPage { title: "Auditoria"; iconName: "shield" } }
+    Component { id: settingsTab; ComingSoonPage { title: "Configuracoes"; iconName: "settings" } }
+}

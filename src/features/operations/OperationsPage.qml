@@ -1,0 +1,39 @@
+import QtQuick
+import Veloma.Layout.Groups
+import Veloma.Operations
+
+// "Operacao": fuel records, trips, live map, accidents and stations. Told by the shell which fuel
+// record or trip to open; each tab's page clears its pending id once it has opened it.
+GroupPage {
+    id: page
+    property QtObject store
+    property var pendingFuelRecordId: null
+    property var pendingTripId: null
+    signal pendingFuelRecordCleared()
+    signal pendingTripCleared()
+
+    readonly property alias state: opsState
+
+    OperationsPageState {
+        id: opsState
+        pendingFuelRecordId: page.pendingFuelRecordId
+        pendingTripId: page.pendingTripId
+    }
+
+    currentIndex: opsState.currentTab
+    onCurrentIndexChanged: opsState.currentTab = currentIndex
+
+    tabs: [
+        { label: "Abastecimentos", icon: "local_gas_station", page: fuelTab },
+        { label: "Viagens", icon: "route", page: tripsTab },
+        { label: "Mapa ao Vivo", icon: "map", page: liveMapTab },
+        { label: "Acidentes", icon: "car_crash", page: accidentsTab },
+        { label: "Postos", icon: "business", page: stationsTab }
+    ]
+
+    Component { id: fuelTab; ComingSoonPage { title: "Abastecimentos"; iconName: "local_gas_station" } }
+    Component { id: tripsTab; ComingSoonPage { title: "Viagens"; iconName: "route" } }
+    Component { id: liveMapTab; ComingSoonPage { title: "Mapa ao Vivo"; iconName: "map" } }
+    Component { id: accidentsTab; ComingSoonPage { title: "Acidentes"; iconName: "car_crash" } }
+    Component { id: stationsTab; ComingSoonPage { title: "Postos"; iconName: "business" } }
+}

@@ -1,0 +1,258 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Veloma.Theme
+import Veloma.Widgets
+import Veloma.Layout
+import Veloma.Layout.Groups
+import Veloma.Fleet
+import Veloma.Operations
+import Veloma.MaintenanceGroup
+import Veloma.People
+import Veloma.More
+
+// The frame of the signed-in application: the role's destinations (side rail from 920 wide, bottom
+// bar below), status and active-trip banners, greeting header with the bell, one page at a time.
+Rectangle {
+    id: shell
+    objectName: "homeShell"
+
+    // Handed down by the root.
+    property QtObject store
+    property var user               // AppUser, or a map with its fields
+    property QtObject api
+    property QtObject connectivity  // ConnectivityService; the shared instance when not given
+    property QtObject themeState
+    // How long "Conectado" stays after the connection comes back.
+    property int connectedFlashDuration: 2000
+    signal logoutRequested()
+
+    readonly property alias state: shellState
+    readonly property Item currentPage: pages.currentItem
+
+    color: Theme.page
+
+    HomeShellState {
+        id: shellState
+        store: shell.store
+        windowWidth: shell.width
+    }
+    Binding { target: shellState; property: "user"; value: shell.user; when: shell.user !== undefined && shell.user !== null }
+    Binding { target: shellState; property: "connectivity"; value: shell.connectivity; when: shell.connectivity !== null }
+
+    BusyIndicator {
+        objectName: "shellLoading"
+        anchors.centerIn: parent
+        running: shellState.isLoading
+        visible: running
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: !shellState.isLoading
+
+        Rectangle {
+            objectName: "topLogoBar"
+            Layout.fillWidth: true
+            implicitHeight: 56
+            visible: !shellState.wide
+            color: Theme.white
+            AppLogo {
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                size: 32
+            }
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.line }
+        }
+
+        StatusBanner {
+            Layout.fillWidth: true
+            online: shellState.online
+            pendingCount: shellState.pendingSyncCount
+            flashDuration: shell.connectedFlashDuration
+            onSynchronizeRequested: shellState.synchronize()
+        }
+
+        ActiveTripBanner {
+            Layout.fillWidth: true
+            visible: shellState.isDriver && shellState.hasActiveTrip
+            text: shellState.activeTripText
+            onClicked: shellState.openActiveTrip()
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            DesktopRail {
+                Layout.fillHeight: true
+                visible: shellState.wide
+                destinations: shellState.destinations
+                selectedIndex: shellState.selectedIndex
+                userName: shellState.user.name
+                userInitial: shellState.userInitial
+                roleLabel: shellState.roleLabel
+                onSelected: index => shellState.selectedIndex = index
+                onLogoutRequested: shell.logoutRequested()
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+
+                WelcomeHeader {
+                    objectName: "welcomeHeader"
+                    Layout.fillWidth: true
+                    user: shellState.user
+                    subtitle: shellState.subtitle
+
+                    NotificationButton {
+                        badgeText: shellState.badgeText
+                        onClicked: {
+                            shellState.openNotifications()
+                            sheet.open()
+                        }
+                    }
+                    ToolButton {
+                        objectName: "headerLogout"
+                        visible: shellState.headerLogoutVisible
+                        implicitWidth: 44
+                        implicitHeight: 44
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.name: "Sair"
+                        ToolTip.visible: hovered || visualFocus
+                        ToolTip.text: "Sair"
+                        ToolTip.delay: 500
+                        contentItem: Icon { name: "logout"; size: 22; color: Theme.ink }
+                        onClicked: shell.logoutRequested()
+                    }
+                }
+
+                StackView {
+                    id: pages
+                    objectName: "shellPages"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+
+                    // The new page fades in while sliding in from 4 % of its width.
+                    replaceEnter: Transition {
+                        ParallelAnimation {
+                            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutCubic }
+                            NumberAnimation { property: "x"; from: pages.width * 0.04; to: 0; duration: 300; easing.type: Easing.OutCubic }
+                        }
+                    }
+                    replaceExit: Transition {
+                        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150 }
+                    }
+                }
+            }
+        }
+
+        BottomNavigation {
+            Layout.fillWidth: true
+            visible: !shellState.wide
+            destinations: shellState.destinations
+            selectedIndex: shellState.selectedIndex
+            onSelected: index => shellState.selectedIndex = index
+        }
+    }
+
+    NotificationsSheet {
+        id: sheet
+        parent: Overlay.overlay
+        notifications: shellState.sheetNotifications
+        onMarkAllReadRequested: {
+            shellState.markAllRead()
+            sheet.close()
+        }
+        onNotificationTapped: index => {
+            sheet.close()
+            shellState.handleNotificationTap(index)
+        }
+    }
+
+    // ---- Pages of each role, built afresh whenever the page key changes ----------------------
+
+    function pageFor(index) {
+        const role = shellState.roleName
+        const list = role === "driver" ? driverPages : role === "maintenance" ? maintenancePages : adminPages
+        return list[index] || list[0]
+    }
+    function showPage(animated) {
+        if (shellState.isLoading)
+            return
+        const page = pageFor(shellState.selectedIndex)
+        if (pages.depth === 0 || !animated)
+            pages.replace(null, page, {}, StackView.Immediate)
+        else
+            pages.replace(null, page)
+    }
+    Connections {
+        target: shellState
+        function onPageKeyChanged() { shell.showPage(true) }
+        function onIsLoadingChanged() { shell.showPage(false) }
+        function onUserChanged() { shell.showPage(false) }
+    }
+    Component.onCompleted: showPage(false)
+
+    readonly property var adminPages: [dashboardPage, fleetPage, operationsPage, maintenanceGroupPage, peoplePage, morePage]
+    readonly property var driverPages: [fuelFormPage, tripsPage, driverHistoryPage, reservationsPage, profilePage]
+    readonly property var maintenancePages: [maintenancePage, vehiclesPage]
+
+    Component { id: dashboardPage; ComingSoonPage { title: "Painel"; iconName: "dashboard" } }
+    Component { id: fleetPage; FleetPage { store: shell.store; api: shell.api } }
+    Component {
+        id: operationsPage
+        OperationsPage {
+            store: shell.store
+            pendingFuelRecordId: shellState.pendingFuelRecordId
+            pendingTripId: shellState.pendingTripId
+            onPendingFuelRecordCleared: shellState.clearPendingFuelRecordId()
+            onPendingTripCleared: shellState.clearPendingTripId()
+        }
+    }
+    Component { id: maintenanceGroupPage; MaintenanceGroupPage { store: shell.store } }
+    Component { id: peoplePage; PeoplePage { store: shell.store; api: shell.api } }
+    Component { id: morePage; MorePage { store: shell.store; themeState: shell.themeState } }
+
+    Component { id: fuelFormPage; ComingSoonPage { title: "Abastecer"; iconName: "local_gas_station" } }
+    Component { id: tripsPage; ComingSoonPage { title: "Viagens"; iconName: "route" } }
+    Component { id: driverHistoryPage; ComingSoonPage { title: "Historico"; iconName: "history" } }
+    Component { id: reservationsPage; ComingSoonPage { title: "Reservas"; iconName: "calendar_month" } }
+    Component {
+        id: profilePage
+        // Until the profile page arrives, this is where a driver on a narrow window signs out.
+        Item {
+            objectName: "profilePlaceholder"
+            ColumnLayout {
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 360)
+                spacing: 8
+                EmptyState {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: implicitHeight
+                    iconName: "person"
+                    title: shellState.user.name
+                    message: "Em breve: esta tela estara disponivel em uma proxima versao."
+                }
+                AppButton {
+                    objectName: "profileLogout"
+                    Layout.alignment: Qt.AlignHCenter
+                    kind: "outlined"
+                    iconName: "logout"
+                    text: "Sair"
+                    Accessible.name: "Sair"
+                    onClicked: shell.logoutRequested()
+                }
+            }
+        }
+    }
+
+    Component { id: maintenancePage; ComingSoonPage { title: "Revisoes"; iconName: "build_circle" } }
+    Component { id: vehiclesPage; ComingSoonPage { title: "Veiculos"; iconName: "directions_car" } }
+}

@@ -1,0 +1,402 @@
+#include "home_shell_state.h"
+
+#include "data/sound_service.h"
+
+#include <QJsonDocument>
+#include <QMetaMethod>
+#include <QMetaProperty>
+
+HomeShellState::HomeShellState(QObject* parent) : QObject(parent)
+{
+    setConnectivity(ConnectivityService::instance());
+}
+
+HomeShellState::~HomeShellState() = default;
+
+QList<AppDestination> HomeShellState::destinationsFor(UserRole role)
+{
+    switch (role) {
+    case UserRole::admin:
+        return {
+            {QStringLiteral("Painel"), QStringLiteral("space_dashboard"), QStringLiteral("dashboard")},
+            {QStringLiteral("Frota"), QStringLiteral("directions_car"), QStringLiteral("directions_car_filled")},
+            {QStringLiteral("Operacao"), QStringLiteral("local_gas_station"), QStringLiteral("local_gas_station")},
+            {QStringLiteral("Manutencao"), QStringLiteral("build_circle"), QStringLiteral("build_circle")},
+            {QStringLiteral("Pessoas"), QStringLiteral("people_outline"), QStringLiteral("people")},
+            {QStringLiteral("Mais"), QStringLiteral("more_horiz"), QStringLiteral("more_horiz")},
+        };
+    case UserRole::driver:
+        return {
+            {QStringLiteral("Abastecer"), QStringLiteral("local_gas_station"), QStringLiteral("local_gas_station")},
+            {QStringLiteral("Viagens"), QStringLiteral("alt_route"), QStringLiteral("route")},
+            {QStringLiteral("Historico"), QStringLiteral("history"), QStringLiteral("history")},
+            {QStringLiteral("Reservas"), QStringLiteral("calendar_today"), QStringLiteral("calendar_month")},
+            {QStringLiteral("Perfil"), QStringLiteral("person_outline"), QStringLiteral("person")},
+        };
+    case UserRole::maintenance:
+        return {
+            {QStringLiteral("Revisoes"), QStringLiteral("build_circle"), QStringLiteral("build_circle")},
+            {QStringLiteral("Veiculos"), QStringLiteral("directions_car"), QStringLiteral("directions_car_filled")},
+        };
+    }
+    return {};
+}
+
+QString HomeShellState::roleLabelFor(UserRole role)
+{
+    switch (role) {
+    case UserRole::admin:
+        return QStringLiteral("Administrador");
+    case UserRole::driver:
+        return QStringLiteral("Motorista");
+    case UserRole::maintenance:
+        return QStringLiteral("Manutencao");
+    }
+    return {};
+}
+
+QString HomeShellState::initialFor(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("U") : trimmed.left(1).toUpper();
+}
+
+bool HomeShellState::isCurrentDriverActiveTrip(const Trip& trip, const AppUser& user)
+{
+    if (!trip.isActive())
+        return false;
+    if (user.driverId() && trip.driverId() == user.driverId())
+        return true;
+    return trip.driver().trimmed().toLower() == user.name().trimmed().toLower();
+}
+
+std::optional<Trip> HomeShellState::activeTripFor(const QList<Trip>& trips, const AppUser& user)
+{
+    if (user.role() != UserRole::driver)
+        return std::nullopt;
+    for (const Trip& trip : trips) {
+        if (isCurrentDriverActiveTrip(trip, user))
+            return trip;
+    }
+    return std::nullopt;
+}
+
+QString HomeShellState::activeTripTextFor(const Trip& trip)
+{
+    return QStringLiteral("Viagem em andamento: %1 -> %2").arg(trip.origin(), trip.destination());
+}
+
+HomeShellState::NotificationRoute HomeShellState::routeFor(UserRole role, const AppNotification& notification)
+{
+    if (role != UserRole::admin || !notification.entityId() || !notification.entityType())
+        return {};
+    if (*notification.entityType() == QLatin1String("FUEL_RECORD"))
+        return {RouteKind::FuelRecord, *notification.entityId()};
+    if (*notification.entityType() == QLatin1String("TRIP"))
+        return {RouteKind::Trip, *notification.entityId()};
+    return {};
+}
+
+void HomeShellState::setStore(QObject* store)
+{
+    if (store == m_store)
+        return;
+    // The listener moves with the store.
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    m_appStore = qobject_cast<AppStore*>(store);
+    if (m_appStore) {
+        for (auto signal : {&AppStore::changed, &AppStore::notificationsChanged, &AppStore::tripsChanged,
+                            &AppStore::pendingSyncCountChanged, &AppStore::isLoadingChanged})
+            connect(m_appStore, signal, this, &HomeShellState::refresh);
+    } else if (m_store) {
+        const QMetaObject* meta = m_store->metaObject();
+        const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("onStoreChanged()"));
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (property.hasNotifySignal())
+                connect(m_store, property.notifySignal(), this, slot);
+        }
+    }
+    m_lastUnreadCount = storeUnreadCount();
+    Q_EMIT storeChanged();
+    recompute();
+}
+
+namespace {
+
+QVariant storeValue(const QObject* store, const char* name)
+{
+    return store ? store->property(name) : QVariant();
+}
+
+template<typename Record>
+QList<Record> recordsFrom(const QVariant& value)
+{
+    QList<Record> out;
+    for (const QVariant& item : value.toList()) {
+        if (item.canConvert<Record>()) {
+            out.append(item.value<Record>());
+            continue;
+        }
+        try {
+            const QByteArray text = QJsonDocument::fromVariant(item.toMap()).toJson(QJsonDocument::Compact);
+            out.append(Record::fromJson(Json::parse(text.toStdString())));
+        } catch (...) {
+            // A fixture row that does not read as a record is left out.
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int HomeShellState::storeUnreadCount() const
+{
+    if (m_appStore)
+        return m_appStore->unreadCount();
+    return storeValue(m_store, "unreadCount").toInt();
+}
+
+int HomeShellState::storePendingSyncCount() const
+{
+    if (m_appStore)
+        return m_appStore->pendingSyncCount();
+    return storeValue(m_store, "pendingSyncCount").toInt();
+}
+
+bool HomeShellState::storeIsLoading() const
+{
+    if (m_appStore)
+        return m_appStore->isLoading();
+    return storeValue(m_store, "isLoading").toBool();
+}
+
+QList<Vehicle> HomeShellState::storeVehicles() const
+{
+    if (m_appStore)
+        return m_appStore->vehicles();
+    return recordsFrom<Vehicle>(storeValue(m_store, "vehicles"));
+}
+
+QList<Trip> HomeShellState::storeTrips() const
+{
+    if (m_appStore)
+        return m_appStore->trips();
+    return recordsFrom<Trip>(storeValue(m_store, "trips"));
+}
+
+QList<AppNotification> HomeShellState::storeNotifications() const
+{
+    if (m_appStore)
+        return m_appStore->notifications();
+    return recordsFrom<AppNotification>(storeValue(m_store, "notifications"));
+}
+
+void HomeShellState::storeMarkRead()
+{
+    if (m_appStore)
+        m_appStore->markNotificationsRead(); // failures are handled in the store
+    else if (m_store)
+        QMetaObject::invokeMethod(m_store, "markNotificationsReadQml");
+}
+
+void HomeShellState::setConnectivity(ConnectivityService* connectivity)
+{
+    if (connectivity == m_connectivity)
+        return;
+    if (m_connectivity)
+        disconnect(m_connectivity, nullptr, this, nullptr);
+    m_connectivity = connectivity;
+    const auto take = [this](bool online) {
+        if (online == m_online)
+            return;
+        m_online = online;
+        Q_EMIT onlineChanged();
+    };
+    if (m_connectivity)
+        connect(m_connectivity, &ConnectivityService::changed, this, take);
+    Q_EMIT connectivityChanged();
+    // No monitor counts as online.
+    take(m_connectivity ? m_connectivity->isOnline() : true);
+}
+
+void HomeShellState::setUser(const AppUser& user)
+{
+    if (user == m_user)
+        return;
+    m_user = user;
+    clampSelection();
+    Q_EMIT userChanged();
+    Q_EMIT layoutChanged();
+    Q_EMIT selectedIndexChanged();
+    Q_EMIT pageKeyChanged();
+    recompute();
+}
+
+AppUser HomeShellState::userFrom(const QVariant& value)
+{
+    if (value.canConvert<AppUser>() && value.metaType() == QMetaType::fromType<AppUser>())
+        return value.value<AppUser>();
+    const QVariantMap map = value.toMap();
+    if (map.isEmpty())
+        return {};
+    const QString roleText = map.value(QStringLiteral("role")).toString();
+    const UserRole role =
+        roleText == roleText.toLower() ? userRoleFromName(roleText) : userRoleFromServer(roleText);
+    const QVariant driverId = map.value(QStringLiteral("driverId"));
+    return AppUser(map.value(QStringLiteral("id")).toInt(), map.value(QStringLiteral("name")).toString(),
+                   map.value(QStringLiteral("email")).toString(), role,
+                   driverId.isValid() && !driverId.isNull() ? std::optional<int>(driverId.toInt()) : std::nullopt);
+}
+
+void HomeShellState::setUserFromQml(const QVariant& user)
+{
+    setUser(userFrom(user));
+}
+
+void HomeShellState::setWindowWidth(int width)
+{
+    if (width == m_windowWidth)
+        return;
+    m_windowWidth = width;
+    Q_EMIT windowWidthChanged();
+    Q_EMIT layoutChanged();
+}
+
+QVariantList HomeShellState::destinationsForQml() const
+{
+    QVariantList out;
+    for (const AppDestination& d : destinationsFor(m_user.role()))
+        out.append(QVariant::fromValue(d));
+    return out;
+}
+
+void HomeShellState::setSelectedIndex(int index)
+{
+    const int count = int(destinationsFor(m_user.role()).size());
+    if (index < 0 || index >= count)
+        index = 0;
+    if (index == m_selectedIndex)
+        return;
+    m_selectedIndex = index;
+    Q_EMIT selectedIndexChanged();
+    Q_EMIT pageKeyChanged();
+}
+
+void HomeShellState::clampSelection()
+{
+    if (m_selectedIndex >= int(destinationsFor(m_user.role()).size()))
+        m_selectedIndex = 0;
+}
+
+QString HomeShellState::subtitle() const
+{
+    const auto destinations = destinationsFor(m_user.role());
+    const QString label = m_selectedIndex < destinations.size() ? destinations[m_selectedIndex].label() : QString();
+    return QStringLiteral("%1 \u00b7 %2").arg(label, roleLabel());
+}
+
+QString HomeShellState::pageKey() const
+{
+    return QStringLiteral("%1/%2").arg(m_selectedIndex).arg(m_selectedIndex == 2 ? m_operationsKey : 0);
+}
+
+QString HomeShellState::badgeText() const
+{
+    return m_unreadCount > 0 ? QString::number(m_unreadCount) : QString();
+}
+
+QVariant HomeShellState::pendingFuelRecordId() const
+{
+    return m_pendingFuelRecordId ? QVariant(*m_pendingFuelRecordId) : QVariant();
+}
+
+QVariant HomeShellState::pendingTripId() const
+{
+    return m_pendingTripId ? QVariant(*m_pendingTripId) : QVariant();
+}
+
+void HomeShellState::refresh()
+{
+    if (!m_store)
+        return;
+    noteUnread(storeUnreadCount(), storeVehicles());
+    recompute();
+}
+
+bool HomeShellState::noteUnread(int unread, const QList<Vehicle>& vehicles)
+{
+    const bool grew = unread > m_lastUnreadCount;
+    if (grew)
+        SoundService::play(SoundService::cueForVehicles(vehicles)); // started, not waited for
+    m_lastUnreadCount = unread;
+    return grew;
+}
+
+void HomeShellState::recompute()
+{
+    m_unreadCount = storeUnreadCount();
+    m_pendingSyncCount = storePendingSyncCount();
+    m_isLoading = storeIsLoading();
+    m_activeTrip = activeTripFor(storeTrips(), m_user);
+    Q_EMIT refreshed();
+}
+
+void HomeShellState::openNotifications()
+{
+    m_sheetCopy = storeNotifications();
+    m_sheetNotifications.clear();
+    for (const AppNotification& n : std::as_const(m_sheetCopy))
+        m_sheetNotifications.append(QVariant::fromValue(n));
+    Q_EMIT sheetNotificationsChanged();
+}
+
+void HomeShellState::markAllRead()
+{
+    storeMarkRead();
+    m_lastUnreadCount = 0;
+    recompute();
+}
+
+void HomeShellState::handleNotificationTap(int index)
+{
+    if (index < 0 || index >= m_sheetCopy.size())
+        return;
+    handleNotificationTap(m_sheetCopy.at(index));
+}
+
+void HomeShellState::handleNotificationTap(const AppNotification& notification)
+{
+    const NotificationRoute route = routeFor(m_user.role(), notification);
+    if (route.kind == RouteKind::None)
+        return;
+    storeMarkRead();
+    m_lastUnreadCount = 0;
+    if (route.kind == RouteKind::FuelRecord) {
+        m_pendingFuelRecordId = route.entityId;
+        m_pendingTripId.reset();
+    } else {
+        m_pendingTripId = route.entityId;
+        m_pendingFuelRecordId.reset();
+    }
+    ++m_operationsKey;
+    // One page change: the operations page comes up afresh with the new values, whether or not it
+    // was already shown.
+    const bool indexChanged = m_selectedIndex != 2;
+    m_selectedIndex = 2;
+    Q_EMIT routed();
+    if (indexChanged)
+        Q_EMIT selectedIndexChanged();
+    Q_EMIT pageKeyChanged();
+    recompute();
+}
+
+void HomeShellState::synchronize()
+{
+    if (m_appStore)
+        m_appStore->syncAll(m_user.role());
+    else if (m_store)
+        QMetaObject::invokeMethod(m_store, "syncAllQml", Q_ARG(QVariant, QVariant(m_user.roleName())));
+}

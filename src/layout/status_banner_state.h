@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+
+// The connection banner of the shell: offline, records waiting to be sent, or a short "Conectado"
+// after the connection (or the synchronisation) comes back.
+class StatusBannerState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool online READ online WRITE setOnline NOTIFY inputsChanged)
+    Q_PROPERTY(int pendingCount READ pendingCount WRITE setPendingCount NOTIFY inputsChanged)
+    Q_PROPERTY(int flashDuration READ flashDuration WRITE setFlashDuration NOTIFY flashDurationChanged)
+    Q_PROPERTY(Kind kind READ kind NOTIFY contentChanged)
+    Q_PROPERTY(bool flashConnected READ flashConnected NOTIFY contentChanged)
+    Q_PROPERTY(QString text READ text NOTIFY contentChanged)
+    Q_PROPERTY(QString icon READ icon NOTIFY contentChanged)
+    Q_PROPERTY(QString actionLabel READ actionLabel CONSTANT)
+
+public:
+    enum class Kind { None, Offline, Pending, Connected };
+    Q_ENUM(Kind)
+
+    static constexpr std::chrono::milliseconds kFlashDuration{2000};
+
+    explicit StatusBannerState(QObject* parent = nullptr);
+
+    bool online() const { return m_online; }
+    void setOnline(bool online) { apply(online, m_pending); }
+    int pendingCount() const { return m_pending; }
+    void setPendingCount(int count) { apply(m_online, count); }
+    int flashDuration() const { return int(m_flashTimer.interval()); }
+    void setFlashDuration(int ms);
+
+    Kind kind() const;
+    bool flashConnected() const { return m_flash; }
+    QString text() const;
+    QString icon() const;
+    QString actionLabel() const { return QStringLiteral("SINCRONIZAR"); }
+
+Q_SIGNALS:
+    void inputsChanged();
+    void contentChanged();
+    void flashDurationChanged();
+
+private:
+    void apply(bool online, int pending);
+
+    bool m_online = true;
+    int m_pending = 0;
+    bool m_flash = false;
+    QTimer m_flashTimer;
+};

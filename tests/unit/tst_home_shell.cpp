@@ -1,0 +1,486 @@
+// Tests spell texts as plain literals.
+#undef QT_NO_CAST_FROM_ASCII
+
+#include "data/sound_service.h"
+#include "fake_audio_player.h"
+#include "layout/home_shell_state.h"
+#include "features/operations/operations_page_state.h"
+#include "layout/status_banner_state.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+// A look-alike of the store's QML face, as fixture data and the snapshot tool use it.
+class FakeStore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList notifications MEMBER notifications NOTIFY changed)
+    Q_PROPERTY(QVariantList trips MEMBER trips NOTIFY changed)
+    Q_PROPERTY(QVariantList vehicles MEMBER vehicles NOTIFY changed)
+    Q_PROPERTY(int unreadCount MEMBER unreadCount NOTIFY changed)
+    Q_PROPERTY(int pendingSyncCount MEMBER pendingSyncCount NOTIFY changed)
+    Q_PROPERTY(bool isLoading MEMBER isLoading NOTIFY changed)
+
+public:
+    Q_INVOKABLE void markNotificationsReadQml() { ++marks; }
+    Q_INVOKABLE void syncAllQml(const QVariant& role) { syncs.append(role.toString()); }
+
+    QVariantList notifications;
+    QVariantList trips;
+    QVariantList vehicles;
+    int unreadCount = 0;
+    int pendingSyncCount = 0;
+    bool isLoading = false;
+    int marks = 0;
+    QStringList syncs;
+
+Q_SIGNALS:
+    void changed();
+};
+
+class TestHomeShellState : public QObject
+{
+    Q_OBJECT
+
+    QPointer<FakeAudioPlayer> m_player;
+    int m_playersMade = 0;
+
+    static AppUser user(UserRole role, const QString& name = QStringLiteral("Ana Souza"),
+                        std::optional<int> driverId = std::nullopt)
+    {
+        return AppUser(1, name, QStringLiteral("ana@example.org"), role, driverId);
+    }
+    static Trip trip(const QString& driver, std::optional<int> driverId, bool active)
+    {
+        Trip::Data d;
+        d.id = 7;
+        d.driver = driver;
+        d.driverId = driverId;
+        d.origin = QStringLiteral("Garagem");
+        d.destination = QStringLiteral("Prefeitura");
+        if (!active)
+            d.endKm = 1200;
+        return Trip(d);
+    }
+    static AppNotification notification(std::optional<QString> type, std::optional<int> id)
+    {
+        AppNotification::Data d;
+        d.id = 1;
+        d.title = QStringLiteral("Novo abastecimento");
+        d.entityType = type;
+        d.entityId = id;
+        return AppNotification(d);
+    }
+    static Vehicle vehicle(int distance)
+    {
+        Vehicle::Data d;
+        d.currentKm = 40000;
+        d.nextMaintenanceKm = 40000 + distance;
+        return Vehicle(d);
+    }
+    static QStringList labels(const QList<AppDestination>& list)
+    {
+        QStringList out;
+        for (const auto& d : list)
+            out << d.label();
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_playersMade = 0;
+        SoundService::setPlayerFactory([this] {
+            ++m_playersMade;
+            m_player = new FakeAudioPlayer();
+            return m_player.data();
+        });
+        m_player = nullptr; // the previous row's player is on its way out
+    }
+
+    void destinationsPerRole_data()
+    {
+        QTest::addColumn<UserRole>("role");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QString>("roleLabel");
+        QTest::newRow("admin") << UserRole::admin
+                               << QStringList{"Painel", "Frota", "Operacao", "Manutencao", "Pessoas", "Mais"}
+                               << "Administrador";
+        QTest::newRow("driver") << UserRole::driver
+                                << QStringList{"Abastecer", "Viagens", "Historico", "Reservas", "Perfil"}
+                                << "Motorista";
+        QTest::newRow("maintenance") << UserRole::maintenance << QStringList{"Revisoes", "Veiculos"}
+                                     << "Manutencao";
+    }
+    void destinationsPerRole()
+    {
+        QFETCH(UserRole, role);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, roleLabel);
+        QCOMPARE(this->labels(HomeShellState::destinationsFor(role)), labels);
+        HomeShellState state;
+        state.setUser(user(role));
+        QCOMPARE(state.destinationsForQml().size(), labels.size());
+        QCOMPARE(state.subtitle(), labels.first() + QStringLiteral(" \u00b7 ") + roleLabel);
+    }
+
+    void selectionOutOfRangeResetsToFirst()
+    {
+        HomeShellState state;
+        state.setUser(user(UserRole::admin));
+        state.setSelectedIndex(5);
+        QCOMPARE(state.selectedIndex(), 5);
+        state.setUser(user(UserRole::maintenance)); // two destinations only
+        QCOMPARE(state.selectedIndex(), 0);
+        state.setSelectedIndex(9);
+        QCOMPARE(state.selectedIndex(), 0);
+    }
+
+    void userFromMap_data()
+    {
+        QTest::addColumn<QVariantMap>("map");
+        QTest::addColumn<UserRole>("role");
+        QTest::addColumn<QVariant>("driverId");
+        QTest::newRow("member name") << QVariantMap{{"name", "Rui"}, {"role", "driver"}, {"driverId", 4}}
+                                     << UserRole::driver << QVariant(4);
+        QTest::newRow("server text") << QVariantMap{{"name", "Rui"}, {"role", "MAINTENANCE"}}
+                                     << UserRole::maintenance << QVariant();
+        QTest::newRow("unknown reads as admin") << QVariantMap{{"name", "Rui"}, {"role", "boss"}}
+                                                << UserRole::admin << QVariant();
+    }
+    void userFromMap()
+    {
+        QFETCH(QVariantMap, map);
+        QFETCH(UserRole, role);
+        QFETCH(QVariant, driverId);
+        const AppUser u = HomeShellState::userFrom(map);
+        QCOMPARE(u.role(), role);
+        QCOMPARE(u.driverIdVariant(), driverId);
+        QCOMPARE(HomeShellState::userFrom(QVariant::fromValue(u)), u);
+    }
+
+    void headerLogoutByRoleAndWidth_data()
+    {
+        QTest::addColumn<UserRole>("role");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<bool>("headerLogout");
+        QTest::newRow("admin 919") << UserRole::admin << 919 << false << true;
+        QTest::newRow("admin 920") << UserRole::admin << 920 << true << false;
+        QTest::newRow("maintenance 400") << UserRole::maintenance << 400 << false << true;
+        QTest::newRow("driver 919") << UserRole::driver << 919 << false << false;
+        QTest::newRow("driver 1280") << UserRole::driver << 1280 << true << false;
+    }
+    void headerLogoutByRoleAndWidth()
+    {
+        QFETCH(UserRole, role);
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        QFETCH(bool, headerLogout);
+        HomeShellState state;
+        state.setUser(user(role));
+        state.setWindowWidth(width);
+        QCOMPARE(state.wide(), wide);
+        QCOMPARE(state.headerLogoutVisible(), headerLogout);
+    }
+
+    void initial_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("name") << "ana souza" << "A";
+        QTest::newRow("leading blanks") << "  joao" << "J";
+        QTest::newRow("empty") << "" << "U";
+        QTest::newRow("blank") << "   " << "U";
+    }
+    void initial()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initial);
+        QCOMPARE(HomeShellState::initialFor(name), initial);
+    }
+
+    void activeTripMatch_data()
+    {
+        QTest::addColumn<Trip>("trip");
+        QTest::addColumn<AppUser>("user");
+        QTest::addColumn<bool>("matches");
+        const AppUser withId = user(UserRole::driver, QStringLiteral("Ana Souza"), 12);
+        const AppUser withoutId = user(UserRole::driver, QStringLiteral("Ana Souza"));
+        QTest::newRow("same driver id") << trip(QStringLiteral("Outra Pessoa"), 12, true) << withId << true;
+        QTest::newRow("name, other case and blanks")
+            << trip(QStringLiteral("  ANA souza "), std::nullopt, true) << withoutId << true;
+        QTest::newRow("name when the ids differ") << trip(QStringLiteral("ana souza"), 99, true) << withId << true;
+        QTest::newRow("other driver") << trip(QStringLiteral("Bruno Lima"), 99, true) << withId << false;
+        QTest::newRow("finished trip") << trip(QStringLiteral("Ana Souza"), 12, false) << withId << false;
+        QTest::newRow("inner blanks still count") << trip(QStringLiteral("Ana  Souza"), std::nullopt, true)
+                                                  << withoutId << false;
+    }
+    void activeTripMatch()
+    {
+        QFETCH(Trip, trip);
+        QFETCH(AppUser, user);
+        QFETCH(bool, matches);
+        QCOMPARE(HomeShellState::isCurrentDriverActiveTrip(trip, user), matches);
+    }
+
+    void activeTripOnlyForDrivers()
+    {
+        const QList<Trip> trips{trip(QStringLiteral("Bruno"), 3, true), trip(QStringLiteral("ana souza "), 4, true)};
+        const auto found = HomeShellState::activeTripFor(trips, user(UserRole::driver));
+        QVERIFY(found);
+        QCOMPARE(found->driverId(), 4);
+        QCOMPARE(HomeShellState::activeTripTextFor(*found),
+                 QStringLiteral("Viagem em andamento: Garagem -> Prefeitura"));
+        QVERIFY(!HomeShellState::activeTripFor(trips, user(UserRole::admin)));
+    }
+
+    void routing_data()
+    {
+        QTest::addColumn<UserRole>("role");
+        QTest::addColumn<QVariant>("type");
+        QTest::addColumn<QVariant>("id");
+        QTest::addColumn<int>("kind");
+        const int none = int(HomeShellState::RouteKind::None);
+        const int fuel = int(HomeShellState::RouteKind::FuelRecord);
+        const int trip = int(HomeShellState::RouteKind::Trip);
+        QTest::newRow("admin fuel record") << UserRole::admin << QVariant("FUEL_RECORD") << QVariant(31) << fuel;
+        QTest::newRow("admin trip") << UserRole::admin << QVariant("TRIP") << QVariant(8) << trip;
+        QTest::newRow("admin fuel without id") << UserRole::admin << QVariant("FUEL_RECORD") << QVariant() << none;
+        QTest::newRow("admin other type") << UserRole::admin << QVariant("VEHICLE") << QVariant(3) << none;
+        QTest::newRow("admin no type") << UserRole::admin << QVariant() << QVariant(3) << none;
+        QTest::newRow("driver fuel") << UserRole::driver << QVariant("FUEL_RECORD") << QVariant(31) << none;
+        QTest::newRow("maintenance trip") << UserRole::maintenance << QVariant("TRIP") << QVariant(8) << none;
+    }
+    void routing()
+    {
+        QFETCH(UserRole, role);
+        QFETCH(QVariant, type);
+        QFETCH(QVariant, id);
+        QFETCH(int, kind);
+        const auto n = notification(type.isValid() ? std::optional<QString>(type.toString()) : std::nullopt,
+                                    id.isValid() ? std::optional<int>(id.toInt()) : std::nullopt);
+        const auto route = HomeShellState::routeFor(role, n);
+        QCOMPARE(int(route.kind), kind);
+
+        // Applied by the shell: routed taps mark all read and open the operations page afresh.
+        FakeStore store;
+        store.notifications = {QVariant::fromValue(n)};
+        store.unreadCount = 1;
+        HomeShellState state;
+        state.setUser(user(role));
+        state.setStore(&store);
+        state.setSelectedIndex(1);
+        QSignalSpy pageKeys(&state, &HomeShellState::pageKeyChanged);
+        state.openNotifications();
+        state.handleNotificationTap(0);
+        const bool routed = kind != int(HomeShellState::RouteKind::None);
+        QCOMPARE(store.marks, routed ? 1 : 0);
+        QCOMPARE(state.selectedIndex(), routed ? 2 : 1);
+        QCOMPARE(pageKeys.count(), routed ? 1 : 0);
+        QCOMPARE(state.lastUnreadCount(), routed ? 0 : 1);
+        QCOMPARE(state.pendingFuelRecordId(), kind == int(HomeShellState::RouteKind::FuelRecord) ? QVariant(31) : QVariant());
+        QCOMPARE(state.pendingTripId(), kind == int(HomeShellState::RouteKind::Trip) ? QVariant(8) : QVariant());
+    }
+
+    void routingAgainRebuildsTheOperationsPage()
+    {
+        // A "TRIP" tap while the operations page is already shown still gives a new page identity,
+        // and the new pending id replaces the other one.
+        FakeStore store;
+        store.notifications = {QVariant::fromValue(notification(QStringLiteral("FUEL_RECORD"), 5)),
+                               QVariant::fromValue(notification(QStringLiteral("TRIP"), 6))};
+        HomeShellState state;
+        state.setUser(user(UserRole::admin));
+        state.setStore(&store);
+        state.openNotifications();
+        state.handleNotificationTap(0);
+        const QString first = state.pageKey();
+        QSignalSpy pageKeys(&state, &HomeShellState::pageKeyChanged);
+        state.handleNotificationTap(1);
+        QCOMPARE(pageKeys.count(), 1);
+        QVERIFY(state.pageKey() != first);
+        QCOMPARE(state.pendingTripId(), QVariant(6));
+        QCOMPARE(state.pendingFuelRecordId(), QVariant());
+        // Clearing changes the stored value without a redraw.
+        QSignalSpy routed(&state, &HomeShellState::routed);
+        state.clearPendingTripId();
+        QCOMPARE(state.pendingTripId(), QVariant());
+        QCOMPARE(routed.count(), 0);
+    }
+
+    void sheetShowsTheCopyTakenAtOpening()
+    {
+        FakeStore store;
+        store.notifications = {QVariant::fromValue(notification(QStringLiteral("TRIP"), 6))};
+        HomeShellState state;
+        state.setUser(user(UserRole::admin));
+        state.setStore(&store);
+        state.openNotifications();
+        store.notifications.clear();
+        Q_EMIT store.changed();
+        QCOMPARE(state.sheetNotifications().size(), 1);
+        state.handleNotificationTap(0);
+        QCOMPARE(state.pendingTripId(), QVariant(6));
+        state.handleNotificationTap(7); // out of range: nothing
+    }
+
+    void markAllReadForgetsTheCount()
+    {
+        FakeStore store;
+        store.unreadCount = 4;
+        HomeShellState state;
+        state.setStore(&store);
+        QCOMPARE(state.lastUnreadCount(), 4);
+        state.markAllRead();
+        QCOMPARE(store.marks, 1);
+        QCOMPARE(state.lastUnreadCount(), 0);
+    }
+
+    void newUnreadPlaysOneSound_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<QList<int>>("distances");
+        QTest::addColumn<int>("wavs");
+        QTest::addColumn<int>("files");
+        QTest::newRow("two arrive together: one fuel cue") << 0 << 2 << QList<int>{9000} << 1 << 0;
+        QTest::newRow("overdue beats warning") << 1 << 2 << QList<int>{800, 0} << 0 << 1;
+        QTest::newRow("1500 km warns") << 0 << 1 << QList<int>{1500} << 1 << 0;
+        QTest::newRow("count went down: silent") << 3 << 1 << QList<int>{0} << 0 << 0;
+        QTest::newRow("unchanged: silent") << 2 << 2 << QList<int>{0} << 0 << 0;
+    }
+    void newUnreadPlaysOneSound()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(QList<int>, distances);
+        QFETCH(int, wavs);
+        QFETCH(int, files);
+        FakeStore store;
+        store.unreadCount = before;
+        for (int d : distances)
+            store.vehicles.append(QVariant::fromValue(vehicle(d)));
+        HomeShellState state;
+        state.setUser(user(UserRole::driver));
+        state.setStore(&store);
+        store.unreadCount = after;
+        Q_EMIT store.changed();
+        Q_EMIT store.changed(); // a second notification of the same change plays nothing more
+        QCOMPARE(state.lastUnreadCount(), after);
+        QCOMPARE(state.unreadCount(), after);
+        QCOMPARE(m_player ? m_player->wavs.size() : 0, wavs);
+        QCOMPARE(m_player ? m_player->files.size() : 0, files);
+        if (wavs) {
+            const QByteArray first = m_player->wavs.first();
+            const quint32 dataBytes = qFromLittleEndian<quint32>(first.constData() + 40);
+            // 880 Hz / 80 ms opens the fuel cue, 660 Hz / 150 ms the warning.
+            QCOMPARE(dataBytes, distances.first() > SoundService::kWarningKm ? 3528u : 6616u);
+        }
+    }
+
+    void fixtureMapsReadAsRecords()
+    {
+        FakeStore store;
+        // The server's shape: the driver as a nested object.
+        store.trips = {QVariantMap{{"id", 3}, {"driver", QVariantMap{{"name", " ana SOUZA"}}}, {"origin", "Centro"},
+                                   {"destination", "Hospital"}, {"startKm", 100}, {"status", "IN_PROGRESS"}}};
+        HomeShellState state;
+        state.setUser(user(UserRole::driver));
+        state.setStore(&store);
+        QVERIFY(state.hasActiveTrip());
+        QCOMPARE(state.activeTripText(), QStringLiteral("Viagem em andamento: Centro -> Hospital"));
+    }
+
+    // ---- status banner ---------------------------------------------------------------------
+
+    void banner_data()
+    {
+        // steps: "online,pending" pairs applied in order, starting from online with nothing pending
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        using K = StatusBannerState::Kind;
+        QTest::newRow("online, nothing") << QStringList{} << int(K::None) << "";
+        QTest::newRow("offline") << QStringList{"0,0"} << int(K::Offline) << "Sem conexao com a internet";
+        QTest::newRow("offline with pending") << QStringList{"0,2"} << int(K::Offline) << "Sem conexao com a internet";
+        QTest::newRow("back online, nothing pending") << QStringList{"0,0", "1,0"} << int(K::Connected) << "Conectado";
+        QTest::newRow("back online with 3 pending") << QStringList{"0,3", "1,3"} << int(K::Pending)
+                                                    << "3 registro(s) para sincronizar";
+        QTest::newRow("synchronised to 0") << QStringList{"0,3", "1,3", "1,0"} << int(K::Connected) << "Conectado";
+        QTest::newRow("pending appears online") << QStringList{"1,1"} << int(K::Pending)
+                                                << "1 registro(s) para sincronizar";
+        QTest::newRow("pending drops but not to 0") << QStringList{"1,3", "1,1"} << int(K::Pending)
+                                                    << "1 registro(s) para sincronizar";
+        QTest::newRow("offline queue emptied while offline") << QStringList{"0,2", "0,0"} << int(K::Offline)
+                                                             << "Sem conexao com a internet";
+    }
+    void banner()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        StatusBannerState banner;
+        for (const QString& step : steps) {
+            const auto parts = step.split(QLatin1Char(','));
+            banner.setOnline(parts[0] == QLatin1String("1"));
+            banner.setPendingCount(parts[1].toInt());
+        }
+        QCOMPARE(int(banner.kind()), kind);
+        QCOMPARE(banner.text(), text);
+    }
+
+    void connectedFlashEnds()
+    {
+        StatusBannerState banner;
+        banner.setFlashDuration(20);
+        banner.setOnline(false);
+        banner.setOnline(true);
+        QCOMPARE(banner.kind(), StatusBannerState::Kind::Connected);
+        QTRY_COMPARE(banner.kind(), StatusBannerState::Kind::None);
+        QCOMPARE(banner.text(), QString());
+    }
+
+    void flashTimerDiesWithTheBanner()
+    {
+        auto* banner = new StatusBannerState;
+        banner->setFlashDuration(10);
+        banner->setOnline(false);
+        banner->setOnline(true);
+        delete banner;
+        QTest::qWait(30); // the switch-off must not touch the deleted banner (caught by ASan)
+    }
+
+    // ---- operations page ---------------------------------------------------------------------
+
+    void operationsInitialTab_data()
+    {
+        QTest::addColumn<QVariant>("fuel");
+        QTest::addColumn<QVariant>("trip");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("nothing pending") << QVariant() << QVariant() << 0;
+        QTest::newRow("fuel record") << QVariant(4) << QVariant() << 0;
+        QTest::newRow("trip") << QVariant() << QVariant(9) << 1;
+        QTest::newRow("both: fuel records") << QVariant(4) << QVariant(9) << 0;
+        QTest::newRow("trip id 0 is an id") << QVariant() << QVariant(0) << 1;
+    }
+    void operationsInitialTab()
+    {
+        QFETCH(QVariant, fuel);
+        QFETCH(QVariant, trip);
+        QFETCH(int, tab);
+        OperationsPageState state;
+        state.classBegin();
+        state.setPendingFuelRecordId(fuel);
+        state.setPendingTripId(trip);
+        state.componentComplete();
+        QCOMPARE(state.currentTab(), tab);
+        // Chosen once: clearing the pending id afterwards keeps the tab.
+        state.setPendingTripId(QVariant());
+        QCOMPARE(state.currentTab(), tab);
+    }
+};
+
+QTEST_MAIN(TestHomeShellState)
+#include "tst_home_shell.moc"
