@@ -18,7 +18,6 @@ Drawer {
     width: parent ? parent.width : 400
     height: Math.min(parent ? parent.height * 0.75 : 600, content.implicitHeight + 24)
     modal: true
-    Accessible.name: "Notificacoes"
 
     background: Rectangle {
         color: Theme.white
@@ -36,6 +35,8 @@ Drawer {
         id: content
         anchors.fill: parent
         spacing: 0
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Notificacoes"
 
         Rectangle { // drag handle
             Layout.alignment: Qt.AlignHCenter
