@@ -36,6 +36,8 @@ Rectangle {
                 readonly property bool current: index === bar.selectedIndex
                 objectName: "barItem_" + modelData.label
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1 // equal shares, whatever the label
+                implicitWidth: 1
                 Layout.fillHeight: true
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.PageTab

@@ -183,7 +183,16 @@ Rectangle {
         const list = role === "driver" ? driverPages : role === "maintenance" ? maintenancePages : adminPages
         return list[index] || list[0]
     }
+    // Several changes can arrive together (user, store, loading flag while the shell is being
+    // created): they are gathered into one page change, animated only if every one asked for it.
+    property bool pageAnimated: true
     function showPage(animated) {
+        pageAnimated = pageAnimated && animated
+        Qt.callLater(applyPage)
+    }
+    function applyPage() {
+        const animated = pageAnimated
+        pageAnimated = true
         if (shellState.isLoading)
             return
         const page = pageFor(shellState.selectedIndex)

@@ -6,13 +6,13 @@ Item {
     id: scene
     property var fixtures
     property var params
-    readonly property var data: fixtures.json("shell_store.json")
+    readonly property var fixture: fixtures.json("shell_store.json")
 
     QtObject {
         id: store
-        property var trips: scene.data.trips
-        property var vehicles: scene.data.vehicles
-        property var notifications: scene.data.notifications
+        property var trips: scene.fixture.trips
+        property var vehicles: scene.fixture.vehicles
+        property var notifications: scene.fixture.notifications
         property var fuelRecords: []
         property var drivers: []
         property var users: []
@@ -27,6 +27,6 @@ Item {
     HomeShell {
         anchors.fill: parent
         store: store
-        user: scene.data.users[scene.params.role]
+        user: scene.fixture.users[scene.params.role]
     }
 }
