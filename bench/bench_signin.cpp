@@ -1,0 +1,196 @@
+// Sign-in of the administrator until the store's `initialize` has completed, against a real
+// veloma-server on loopback holding the demo data plus ~1,000 drivers, trips and fuel records, with
+// the server's normal password hashing cost. A second benchmark decodes the same answer bodies
+// (JSON text -> records) so that decoding's share of the sign-in is known; the share of the medians
+// is printed at the end.
+//
+// The server is the one built beside this benchmark (../server/src/veloma-server) unless
+// VELOMA_SERVER_BIN names another one. VELOMA_BENCH_BULK changes the bulk size (default 1000).
+
+#include "../tests/e2e/e2e_client.h"
+#include "../tests/e2e/server_process.h"
+#include "models/app_notification.h"
+#include "models/driver.h"
+#include "models/fine_record.h"
+#include "models/fuel_record.h"
+#include "models/maintenance_schedule.h"
+#include "models/managed_user.h"
+#include "models/trip.h"
+#include "models/vehicle.h"
+#include "models/vehicle_document.h"
+#include "scripted_server.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+ServerProcess* g_server = nullptr;
+// The answers of the administrator's initial loads, as the server sent them.
+std::vector<std::pair<QString, QByteArray>> g_bodies;
+
+QByteArray fetchWithToken(const QString& url, const QString& token)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QNetworkReply* reply = network.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return body;
+}
+
+template<typename T>
+size_t decodeList(const QByteArray& body)
+{
+    const Json items = listItems(Json::parse(body.constData(), body.constData() + body.size()));
+    QList<T> list;
+    list.reserve(qsizetype(items.size()));
+    for (const Json& item : items)
+        list.append(T::fromJson(item));
+    return size_t(list.size());
+}
+
+size_t decodeBody(const QString& path, const QByteArray& body)
+{
+    if (path.startsWith(QLatin1String("/api/vehicles")))
+        return decodeList<Vehicle>(body);
+    if (path.startsWith(QLatin1String("/api/drivers")))
+        return decodeList<Driver>(body);
+    if (path.startsWith(QLatin1String("/api/fuel-records")))
+        return decodeList<FuelRecord>(body);
+    if (path.startsWith(QLatin1String("/api/trips")))
+        return decodeList<Trip>(body);
+    if (path.startsWith(QLatin1String("/api/notifications")))
+        return decodeList<AppNotification>(body);
+    if (path.startsWith(QLatin1String("/api/fines")))
+        return decodeList<FineRecord>(body);
+    if (path.startsWith(QLatin1String("/api/schedules")))
+        return decodeList<MaintenanceSchedule>(body);
+    if (path.startsWith(QLatin1String("/api/documents")))
+        return decodeList<VehicleDocument>(body);
+    if (path.startsWith(QLatin1String("/api/users")))
+        return decodeList<ManagedUser>(body);
+    return 0;
+}
+
+void BM_AdminSignInToInitialized(benchmark::State& state)
+{
+    QTemporaryDir docs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto client = std::make_unique<E2eClient>(g_server->baseUrl(), docs.path());
+        state.ResumeTiming();
+        runTask(client->signIn(QStringLiteral("ADMIN")));
+        state.PauseTiming();
+        state.counters["trips"] = double(client->store().trips().size());
+        state.counters["fuel"] = double(client->store().fuelRecords().size());
+        state.counters["drivers"] = double(client->store().drivers().size());
+        client->store().dispose();
+        client.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_DecodeSignInAnswers(benchmark::State& state)
+{
+    size_t bytes = 0;
+    for (const auto& [path, body] : g_bodies)
+        bytes += size_t(body.size());
+    for (auto _ : state) {
+        size_t records = 0;
+        for (const auto& [path, body] : g_bodies)
+            records += decodeBody(path, body);
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+// Keeps the medians so that decoding's share of the sign-in can be printed.
+class MedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians;
+};
+
+} // namespace
+
+BENCHMARK(BM_AdminSignInToInitialized)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(40)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeSignInAnswers)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../server/src/veloma-server");
+    QTemporaryDir dir;
+    ServerProcess server(ServerProcess::defaultBinary(built), dir.path());
+    if (!server.binaryExists()) {
+        std::fprintf(stderr, "bench_signin: no veloma-server at %s (set VELOMA_SERVER_BIN)\n", qPrintable(built));
+        return 1;
+    }
+    ServerOptions options;
+    options.bulk = qEnvironmentVariableIsSet("VELOMA_BENCH_BULK") ? qEnvironmentVariableIntValue("VELOMA_BENCH_BULK")
+                                                                  : 1000;
+    options.cheapHashes = false;
+    if (!server.start(options)) {
+        std::fprintf(stderr, "bench_signin: the server did not start: %s\n", qPrintable(server.lastError()));
+        return 1;
+    }
+    g_server = &server;
+
+    {
+        QTemporaryDir docs;
+        E2eClient admin(server.baseUrl(), docs.path());
+        runTask(admin.signIn(QStringLiteral("ADMIN")));
+        const QString token = admin.credentials().values.value(AuthService::kTokenKey);
+        const QStringList paths{QStringLiteral("/api/vehicles?size=100"),   QStringLiteral("/api/drivers?size=1000"),
+                                QStringLiteral("/api/fuel-records?size=1000"), QStringLiteral("/api/trips?size=1000"),
+                                QStringLiteral("/api/notifications/unread?role=ADMIN"), QStringLiteral("/api/fines"),
+                                QStringLiteral("/api/schedules"),           QStringLiteral("/api/documents"),
+                                QStringLiteral("/api/users")};
+        for (const QString& path : paths)
+            g_bodies.emplace_back(path, fetchWithToken(server.baseUrl() + path, token));
+        admin.store().dispose();
+    }
+
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto signIn = reporter.medians.find("BM_AdminSignInToInitialized");
+    const auto decode = reporter.medians.find("BM_DecodeSignInAnswers");
+    if (signIn != reporter.medians.end() && decode != reporter.medians.end() && signIn->second > 0) {
+        std::printf("sign-in to initialized, median: %.1f ms (goal <= 250 ms)\n", signIn->second);
+        std::printf("decoding the same answers, median: %.1f ms = %.1f %% of the sign-in (goal <= 15 %%)\n",
+                    decode->second, 100.0 * decode->second / signIn->second);
+    }
+    return 0;
+}
