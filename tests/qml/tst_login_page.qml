@@ -17,7 +17,7 @@ TestCase {
     }
 
     function makePage(width, accounts) {
-        const page = createTemporaryObject(pageComponent, testCase, {
+        const page = createTemporaryObject(pageComponent, testCase.parent, {
             width: width,
             demoAccounts: accounts === undefined ? [] : accounts
         })

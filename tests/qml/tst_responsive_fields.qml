@@ -26,7 +26,7 @@ TestCase {
         ]
     }
     function test_breakpoint(data) {
-        const fields = createTemporaryObject(fieldsComponent, testCase, { windowWidth: data.windowWidth })
+        const fields = createTemporaryObject(fieldsComponent, testCase.parent, { windowWidth: data.windowWidth })
         verify(fields)
         waitForRendering(fields)
         const f1 = findChild(fields, "f1")

@@ -20,7 +20,7 @@ TestCase {
         ]
     }
     function test_logoFallback(data) {
-        const logo = createTemporaryObject(logoComponent, testCase, { size: 52, source: data.source })
+        const logo = createTemporaryObject(logoComponent, testCase.parent, { size: 52, source: data.source })
         tryCompare(logo, "usingFallback", data.fallback)
         compare(logo.height, 52)
         verify(logo.width > 52)
@@ -38,7 +38,7 @@ TestCase {
         const props = { title: "Nada aqui", message: "Ainda sem registros", actionLabel: data.label }
         if (data.callback)
             props.action = function() { ran += 1 }
-        const empty = createTemporaryObject(emptyComponent, testCase, props)
+        const empty = createTemporaryObject(emptyComponent, testCase.parent, props)
         const button = findChild(empty, "emptyStateAction")
         compare(button.visible, data.shown)
         if (data.shown) {
@@ -48,7 +48,7 @@ TestCase {
     }
 
     function test_photoViewerRefusesOtherFiles() {
-        const viewer = createTemporaryObject(photoComponent, testCase)
+        const viewer = createTemporaryObject(photoComponent, testCase.parent)
         viewer.show("file:///etc/passwd", "Foto")
         tryCompare(viewer, "opened", true)
         verify(viewer.failed)

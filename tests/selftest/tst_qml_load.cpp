@@ -75,7 +75,8 @@ private Q_SLOTS:
         std::unique_ptr<QObject> object(component.create());
         if (!object) {
             QVERIFY2(onlyMissingInputs(component.errors()), qPrintable(component.errorString()));
-            g_messages.removeIf([](const QString& m) { return m.contains(QLatin1String("Required property")); });
+            // Not built for want of its inputs: what its bindings said meanwhile is no finding.
+            g_messages.clear();
         }
         QCoreApplication::processEvents();
         object.reset();

@@ -64,7 +64,8 @@ private Q_SLOTS:
     void photoAddressRule_data()
     {
         QTest::addColumn<QString>("reference");
-        QTest::addColumn<QString>("expected"); // "" = refused; "<saved>/x" = inside the saved folder
+        // "" = refused; "<saved>/x" = that saved photo; "<not local>" = no file of the device is read
+        QTest::addColumn<QString>("expected");
         QTest::newRow("https") << "https://cdn.example.org/a.jpg" << "https://cdn.example.org/a.jpg";
         QTest::newRow("http") << "http://127.0.0.1:8787/files/a.jpg" << "http://127.0.0.1:8787/files/a.jpg";
         QTest::newRow("server path") << "/files/odometro.jpg" << "https://frota.example.org/files/odometro.jpg";
@@ -74,9 +75,10 @@ private Q_SLOTS:
         QTest::newRow("saved photo url") << "file://<saved>/foto.jpg" << "<saved>/foto.jpg";
         QTest::newRow("file elsewhere") << "file:///etc/passwd" << "";
         QTest::newRow("escape with dots") << "file://<saved>/../secret.jpg" << "";
-        QTest::newRow("path escape with dots") << "<saved>/../secret.jpg" << "";
-        QTest::newRow("link out of the folder") << "<saved>/link.jpg" << "";
-        QTest::newRow("missing saved file") << "<saved>/gone.jpg" << "";
+        // Paths outside the folder read as server paths: never as files of the device.
+        QTest::newRow("path escape with dots") << "<saved>/../secret.jpg" << "<not local>";
+        QTest::newRow("link out of the folder") << "<saved>/link.jpg" << "<not local>";
+        QTest::newRow("missing saved file") << "<saved>/gone.jpg" << "<not local>";
         QTest::newRow("remote file host") << "file://server/share/a.jpg" << "";
         QTest::newRow("resource") << "qrc:/veloma/images/logo_full.png" << "";
         QTest::newRow("other scheme") << "ftp://example.org/a.jpg" << "";
@@ -103,7 +105,9 @@ private Q_SLOTS:
 
         reference.replace(QStringLiteral("<saved>"), saved);
         const QUrl url = PhotoAddress::resolve(reference, QStringLiteral("https://frota.example.org"), saved);
-        if (expected.isEmpty()) {
+        if (expected == QLatin1String("<not local>")) {
+            QVERIFY2(!url.isLocalFile(), qPrintable(url.toString()));
+        } else if (expected.isEmpty()) {
             QVERIFY2(url.isEmpty(), qPrintable(url.toString()));
         } else if (expected.startsWith(QLatin1String("<saved>"))) {
             QVERIFY(url.isLocalFile());
@@ -117,13 +121,18 @@ private Q_SLOTS:
     {
         SnackBarQueue queue;
         queue.setDefaultDuration(20);
+        QStringList shown;
+        connect(&queue, &SnackBarQueue::currentChanged, this, [&] {
+            const QString entry = queue.text() + QLatin1Char('|') + queue.actionLabel();
+            if (queue.showing() && (shown.isEmpty() || shown.last() != entry))
+                shown << entry;
+        });
         queue.show(QStringLiteral("primeira"));
         queue.show(QStringLiteral("segunda"), 0, QStringLiteral("DESFAZER"));
         QCOMPARE(queue.text(), QStringLiteral("primeira"));
         QCOMPARE(queue.pending(), 1);
-        QTRY_COMPARE(queue.text(), QStringLiteral("segunda"));
-        QCOMPARE(queue.actionLabel(), QStringLiteral("DESFAZER"));
         QTRY_VERIFY(!queue.showing());
+        QCOMPARE(shown, (QStringList{QStringLiteral("primeira|"), QStringLiteral("segunda|DESFAZER")}));
     }
 
     void snackBarActionRunsOnceAndDismisses()

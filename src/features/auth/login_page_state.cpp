@@ -124,8 +124,9 @@ QCoro::Task<void> LoginPageState::loginTask()
         co_return;
     }
 
-    setBusy(true);
+    // One change for the page: the old error goes as the busy state comes.
     setErrorText(std::nullopt);
+    setBusy(true);
 
     QPointer<LoginPageState> self(this);
     std::optional<AppUser> user;
