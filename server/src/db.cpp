@@ -10,7 +10,7 @@ int Row::indexOf(const char* column) const
         return -1;
     const std::vector<QByteArray>& names = *m_names;
     for (size_t k = 0; k < names.size(); ++k) {
-        if (names[k] == column)
+        if (qstrcmp(names[k].constData(), column) == 0)
             return int(k);
     }
     return -1;

@@ -204,7 +204,8 @@ QByteArray tinyPng()
 
 QByteArray tinyJpegHeader()
 {
-    return QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xD9", 24);
+    static const char bytes[] = "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xD9";
+    return QByteArray(bytes, qsizetype(sizeof(bytes) - 1));
 }
 
 } // namespace veloma::server::test
