@@ -18,6 +18,7 @@ function(veloma_qml_module target)
     QML_FILES ${ARG_SINGLETONS} ${ARG_QML_FILES}
     SOURCES ${ARG_SOURCES}
     RESOURCES ${ARG_RESOURCES}
+    DEPENDENCIES QtQuick
     NO_PLUGIN_OPTIONAL)
   target_link_libraries(${target} PUBLIC veloma_core Qt6::Quick Qt6::QuickControls2 ${ARG_LIBRARIES})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

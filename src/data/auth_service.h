@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/api_service.h"
 #include "models/app_user.h"
 
 #include <QCoroTask>
@@ -8,7 +9,6 @@
 #include <chrono>
 #include <optional>
 
-class ApiService;
 class PreferencesStore;
 class CredentialStore;
 
