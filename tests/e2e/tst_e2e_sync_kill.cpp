@@ -321,12 +321,36 @@ void TestE2eSyncKill::killedSynchronisationNeverLosesOrDuplicates()
     }
     qInfo("%d of %d runs were killed before finishing", killed, rounds);
 
-    QCOMPARE(runRunner(-1, false), 0);
+    const int last = runRunner(-1, false);
     checkInvariant(QStringLiteral("after the last run"));
     const ServerView server = serverView();
     const DeviceView device = deviceView();
-    QVERIFY(device.fuel.isEmpty());
-    QVERIFY(device.trips.isEmpty());
+    // Name what an uninterrupted run could not send, and whether its photos are still on the device.
+    auto photosLeft = [](const QStringList& photos) {
+        int left = 0;
+        for (const QString& p : photos)
+            left += QFileInfo::exists(p) ? 1 : 0;
+        return left;
+    };
+    for (const FuelItem& f : std::as_const(m_fuel)) {
+        QVERIFY2(!device.fuel.contains(f.odometerKm),
+                 qPrintable(QStringLiteral("fuel record %1 is still queued after an uninterrupted run (on the server "
+                                           "%2 times, %3 of its %4 photos left on the device)")
+                                .arg(f.odometerKm)
+                                .arg(server.fuelCount.value(f.odometerKm))
+                                .arg(photosLeft(f.photos))
+                                .arg(f.photos.size())));
+    }
+    for (const TripItem& t : std::as_const(m_trips)) {
+        QVERIFY2(!device.trips.contains(t.origin),
+                 qPrintable(QStringLiteral("trip \"%1\" is still queued after an uninterrupted run (on the server "
+                                           "%2 times, %3 of its %4 photos left on the device)")
+                                .arg(t.origin)
+                                .arg(server.tripCount.value(t.origin))
+                                .arg(photosLeft(t.photos))
+                                .arg(t.photos.size())));
+    }
+    QCOMPARE(last, 0);
     for (const FuelItem& f : std::as_const(m_fuel)) {
         QCOMPARE(server.fuelCount.value(f.odometerKm), 1);
         QVERIFY2(server.fuelWithPhotos.value(f.odometerKm),
