@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -706,14 +707,17 @@ void TestOffline::tripFinishedWhileBeingCreated()
     Env env;
     env.loadVehicles();
     env.queueTrip(QStringLiteral("ABC1D23"), false);
-    env.server.setDelay("POST", QStringLiteral("/api/trips"), 30ms);
+    env.server.setDelay("POST", QStringLiteral("/api/trips"), 200ms);
     bool finished = false;
     connect(&env.server, &ScriptedServer::requestReceived, &env.server, [&](const RecordedRequest& r) {
         if (!finished && r.path == QLatin1String("/api/trips")) {
             finished = true;
-            OfflineTripFinishInput end;
-            end.endKm = 150;
-            runTask(env.store.finishTripOffline(env.store.offlineTrips().first(), end));
+            // The driver acts from the event loop while the answer is on its way.
+            QTimer::singleShot(0, &env.store, [&env] {
+                OfflineTripFinishInput end;
+                end.endKm = 150;
+                runTask(env.store.finishTripOffline(env.store.offlineTrips().first(), end));
+            });
         }
     });
 
