@@ -20,6 +20,7 @@
 #include "veloma_qml_plugins.h"
 
 #include <QApplication>
+#include <QCoroQml>
 #include <QCoroTimer>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -125,6 +126,8 @@ int main(int argc, char* argv[])
     const AppConfig config = readConfig(parser.value(configOption));
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Lets QML chain .then() on the store's asynchronous operations.
+    QCoro::Qml::registerTypes();
     AppTheme::loadFonts();
     QApplication::setFont(QFont(AppTheme::fontFamily()));
 

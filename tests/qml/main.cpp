@@ -1,5 +1,6 @@
 #include "veloma_qml_plugins.h"
 
+#include <QCoroQml>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QtQuickTest>
@@ -10,7 +11,11 @@ class Setup : public QObject
 {
     Q_OBJECT
 public:
-    Setup() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+    Setup()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        QCoro::Qml::registerTypes();
+    }
 
 public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine* engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }

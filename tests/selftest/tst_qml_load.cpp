@@ -1,6 +1,8 @@
 // Compiles and creates every QML file of the application and fails on any QML warning.
 #include "veloma_qml_plugins.h"
 
+#include <QCoroQml>
+
 #include <QApplication>
 #include <QDirIterator>
 #include <QQmlComponent>
@@ -89,6 +91,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    QCoro::Qml::registerTypes();
     TestQmlLoad test;
     return QTest::qExec(&test, argc, argv);
 }

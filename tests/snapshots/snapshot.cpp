@@ -8,6 +8,8 @@
 #include "app_theme/app_theme.h"
 #include "veloma_qml_plugins.h"
 
+#include <QCoroQml>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -118,6 +120,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    QCoro::Qml::registerTypes();
     AppTheme::loadFonts();
     QApplication::setFont(QFont(AppTheme::fontFamily()));
 
