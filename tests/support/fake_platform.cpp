@@ -66,5 +66,6 @@ QCoro::Task<std::optional<QList<QHostAddress>>> FakeHostResolver::lookup(QString
 {
     ++lookups;
     hosts << host;
-    co_return answer;
+    std::optional<QList<QHostAddress>> copy = answer; // the fake answers the same every time
+    co_return copy;
 }
