@@ -892,8 +892,20 @@ QCoro::Task<int> AppStore::sendFuelQueue()
                 }
             } catch (...) {
             }
-            for (const QString& path : std::as_const(uploaded))
-                m_offline->removePhoto(path);
+            // Leave the stored queue before the photos go: if the run dies in between, a queued item
+            // without its photos would be resent with a different body under the same key and refused
+            // for good. A photo left behind by a failed removal is only a stray file.
+            bool dequeued = false;
+            try {
+                const QSet<QString> one{item.clientId()};
+                m_offline->removeByClientIds(one);
+                dequeued = true;
+            } catch (...) {
+            }
+            if (dequeued) {
+                for (const QString& path : std::as_const(uploaded))
+                    m_offline->removePhoto(path);
+            }
         } catch (...) {
             // Upload or request failed: the item stays queued, with its photos, for the next run.
         }
@@ -923,6 +935,7 @@ QCoro::Task<int> AppStore::sendTripQueue()
         if (!self)
             co_return count;
         OfflineTrip item = stored;
+        QStringList photosAfterDequeue;
         const auto vehicle = std::find_if(m_vehicles.cbegin(), m_vehicles.cend(),
                                           [&](const Vehicle& v) { return v.plate() == item.plate(); });
         if (vehicle == m_vehicles.cend())
@@ -970,12 +983,16 @@ QCoro::Task<int> AppStore::sendTripQueue()
                 } catch (...) {
                 }
                 if (tripId && item.finishQueued() && item.endKm()) {
-                    // Remember the created trip before anything else can fail.
+                    // Remember the created trip before anything else can fail; from then on a resend
+                    // never creates it again, so its start photo is no longer needed.
                     item = item.withServerTripId(*tripId);
                     m_offlineTrips->updateTrip(item.localId(), item);
+                    if (uploadedStart)
+                        m_offline->removePhoto(*uploadedStart);
+                } else if (uploadedStart) {
+                    // Kept until the trip has left the stored queue (see below).
+                    photosAfterDequeue.append(*uploadedStart);
                 }
-                if (uploadedStart)
-                    m_offline->removePhoto(*uploadedStart);
             }
 
             if (item.finishQueued() && item.endKm() && tripId) {
@@ -1009,7 +1026,7 @@ QCoro::Task<int> AppStore::sendTripQueue()
                 if (!self)
                     co_return count;
                 if (uploadedEnd)
-                    m_offline->removePhoto(*uploadedEnd);
+                    photosAfterDequeue.append(*uploadedEnd);
             }
 
             // The driver may have finished this trip offline while it was being created: keep it,
@@ -1020,13 +1037,20 @@ QCoro::Task<int> AppStore::sendTripQueue()
                     latest = t;
             }
             if (latest && latest->finishQueued() && !item.finishQueued()) {
-                if (tripId)
+                if (tripId) {
                     m_offlineTrips->updateTrip(item.localId(), latest->withServerTripId(*tripId));
+                    for (const QString& path : std::as_const(photosAfterDequeue))
+                        m_offline->removePhoto(path);
+                }
                 continue;
             }
             ++count;
             try {
                 m_offlineTrips->removeById(item.localId());
+                // Photos go only once the trip has left the stored queue: a run that dies earlier
+                // resends the very same requests, which the server recognises by their keys.
+                for (const QString& path : std::as_const(photosAfterDequeue))
+                    m_offline->removePhoto(path);
             } catch (...) {
                 // Still queued: a resend carries the same keys and creates nothing new.
             }
