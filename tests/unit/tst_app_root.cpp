@@ -94,14 +94,19 @@ class TestAppRoot : public QObject
 
     static inline int s_failuresThrown = 0;
 
+    // A plain function, not a capturing lambda coroutine: the frame must own its values, since the
+    // closure that starts it is gone before a delayed failure resumes.
+    static QCoro::Task<void> failAfter(int status, std::chrono::milliseconds after)
+    {
+        if (after > 0ms)
+            co_await QCoro::sleepFor(after);
+        ++s_failuresThrown;
+        throw ApiException(status, QStringLiteral("Erro %1").arg(status));
+    }
+
     static std::function<QCoro::Task<void>()> failWith(int status, std::chrono::milliseconds after = 0ms)
     {
-        return [status, after]() -> QCoro::Task<void> {
-            if (after > 0ms)
-                co_await QCoro::sleepFor(after);
-            ++s_failuresThrown;
-            throw ApiException(status, QStringLiteral("Erro %1").arg(status));
-        };
+        return [status, after]() { return failAfter(status, after); };
     }
 
 private Q_SLOTS:
