@@ -1786,37 +1786,27 @@ QCoro::QmlTask AppStore::addFuelRecordQml(const QVariantMap& args)
     return qmlResult(addFuelRecord(std::move(input), argBool(args, "offline")));
 }
 
+// The listed record with this id, or a bare one carrying just the id (the server still knows it).
+static FuelRecord fuelRecordForQml(const QList<FuelRecord>& records, int id)
+{
+    for (const FuelRecord& r : records) {
+        if (r.id() == id)
+            return r;
+    }
+    FuelRecord::Data d;
+    d.id = id;
+    return FuelRecord(std::move(d));
+}
+
 QCoro::QmlTask AppStore::rejectFuelRecordQml(int id)
 {
-    FuelRecord record;
-    for (const FuelRecord& r : std::as_const(m_fuelRecords)) {
-        if (r.id() == id) {
-            record = r;
-            break;
-        }
-    }
-    if (!record.id()) {
-        FuelRecord::Data d;
-        d.id = id;
-        record = FuelRecord(std::move(d));
-    }
+    FuelRecord record = fuelRecordForQml(m_fuelRecords, id);
     return qmlResult(rejectFuelRecord(std::move(record)));
 }
 
 QCoro::QmlTask AppStore::setFuelStatusQml(int id)
 {
-    FuelRecord record;
-    for (const FuelRecord& r : std::as_const(m_fuelRecords)) {
-        if (r.id() == id) {
-            record = r;
-            break;
-        }
-    }
-    if (!record.id()) {
-        FuelRecord::Data d;
-        d.id = id;
-        record = FuelRecord(std::move(d));
-    }
+    FuelRecord record = fuelRecordForQml(m_fuelRecords, id);
     return qmlResult(setFuelStatus(std::move(record)));
 }
 
