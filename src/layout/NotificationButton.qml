@@ -28,11 +28,10 @@ ToolButton {
             x: parent.width / 2 + 2
             y: 2
             height: 16
-            width: Math.max(16, badgeLabel.implicitWidth + 8)
+            width: Math.max(16, childrenRect.width + 8)
             radius: 8
             color: Theme.red
             Text {
-                id: badgeLabel
                 anchors.centerIn: parent
                 text: button.badgeText
                 color: Theme.white

@@ -271,11 +271,11 @@ Rectangle {
                         border.width: 2
                         // Pulse: 1200 ms each way, ease-in-out between 0.92 and 1.0.
                         opacity: 0.92
-                        SequentialAnimation on opacity {
+                        SequentialAnimation {
                             running: root.phase === UpdateScreenState.Installing && root.visible
                             loops: Animation.Infinite
-                            NumberAnimation { from: 0.92; to: 1.0; duration: 1200; easing.type: Easing.InOutQuad }
-                            NumberAnimation { from: 1.0; to: 0.92; duration: 1200; easing.type: Easing.InOutQuad }
+                            NumberAnimation { target: ring; property: "opacity"; from: 0.92; to: 1.0; duration: 1200; easing.type: Easing.InOutQuad }
+                            NumberAnimation { target: ring; property: "opacity"; from: 1.0; to: 0.92; duration: 1200; easing.type: Easing.InOutQuad }
                         }
                         IconGlyph {
                             anchors.centerIn: parent

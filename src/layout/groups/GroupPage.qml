@@ -1,6 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Veloma.Theme
 
 // A group of pages under one row of tabs. tabs: [{ label, icon, page: Component }]; only the
@@ -40,7 +40,7 @@ Item {
                 readonly property bool selected: index === group.currentIndex
                 objectName: "tab_" + modelData.label
                 height: 52
-                width: Math.max(88, tabLabel.implicitWidth + 32)
+                width: Math.max(88, implicitContentWidth + 32)
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.PageTab
                 Accessible.name: modelData.label
@@ -68,7 +68,6 @@ Item {
                         color: tab.selected ? Theme.primary : Theme.muted
                     }
                     Text {
-                        id: tabLabel
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: tab.modelData.label
                         font: Theme.labelMedium
