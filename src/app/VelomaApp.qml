@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import Veloma.App
@@ -9,6 +7,9 @@ import Veloma.Update
 
 // The root component: the splash page while the saved session is restored, then the sign-in page
 // or the signed-in shell; the update page is pushed above when the splash finds a newer release.
+// The pages are built by the Loader and the StackView, which instantiate these components in their
+// own contexts, so they cannot be bound components; they reach the root through its id.
+// qmllint disable unqualified
 Item {
     id: root
     required property VelomaAppState app
