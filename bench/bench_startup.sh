@@ -11,7 +11,7 @@ build="${1:-build/bench}"
 runs="${2:-7}"
 app="$build/src/veloma"
 minimal="$build/bench/minimal_window/bench_minimal_window"
-server="$build/server/veloma-server"
+server="$build/server/src/veloma-server"
 for b in "$app" "$minimal"; do
   [ -x "$b" ] || { echo "missing $b (cmake --preset bench && cmake --build --preset bench)" >&2; exit 1; }
 done
