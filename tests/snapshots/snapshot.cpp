@@ -46,6 +46,14 @@ const QList<Scene>& scenes()
         {"shell-admin", "ShellScene.qml", {400, 1280}, 800, 700, {{QStringLiteral("role"), QStringLiteral("admin")}}},
         {"shell-driver", "ShellScene.qml", {400, 1280}, 800, 700, {{QStringLiteral("role"), QStringLiteral("driver")}}},
         {"shell-maintenance", "ShellScene.qml", {400, 1280}, 800, 700, {{QStringLiteral("role"), QStringLiteral("maintenance")}}},
+        {"update-checking", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("checking")}}},
+        {"update-downloading", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("downloading")}}},
+        {"update-floor", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("floor")}}},
+        {"update-retry", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("retry")}}},
+        {"update-verifying", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("verifying")}}},
+        {"update-installing", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("installing")}}},
+        {"update-error", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("error")}}},
+        {"update-integrity", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("integrity")}}},
     };
     return table;
 }
