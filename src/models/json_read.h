@@ -139,6 +139,31 @@ QVariantList objectList(const Json& obj, std::string_view key);
 // Any JSON value as the QVariant QML reads (objects as QVariantMap, arrays as QVariantList).
 QVariant toVariant(const Json& value);
 
+// For the application's own stored forms, where a key must be there.
+inline const Json* required(const Json& obj, std::string_view key)
+{
+    const Json* v = member(obj, key);
+    if (!v)
+        wrongType(key, "required value");
+    return v;
+}
+
+inline QString requiredText(const Json& obj, std::string_view key)
+{
+    const Json* v = required(obj, key);
+    if (!v->is_string())
+        wrongType(key, "text");
+    return toQString(v->get_ref<const std::string&>());
+}
+
+inline double requiredNumber(const Json& obj, std::string_view key)
+{
+    const Json* v = required(obj, key);
+    if (!v->is_number())
+        wrongType(key, "number");
+    return v->get<double>();
+}
+
 } // namespace JsonRead
 
 namespace JsonWrite {
@@ -157,6 +182,20 @@ inline Json dateTimeOrNull(const QDateTime& value)
 inline std::string text(const QString& s)
 {
     return toStdString(s);
+}
+
+// An optional value, or null when none.
+template<typename T>
+Json orNull(const std::optional<T>& value)
+{
+    if (!value)
+        return nullptr;
+    if constexpr (std::is_same_v<T, QString>)
+        return text(*value);
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        return isoDateTime(*value);
+    else
+        return *value;
 }
 
 } // namespace JsonWrite

@@ -3,7 +3,7 @@
 using namespace JsonRead;
 
 namespace {
-QString requiredText(const Json& json, std::string_view key)
+QString requiredAccountText(const Json& json, std::string_view key)
 {
     auto value = optText(json, key);
     if (!value) {
@@ -21,9 +21,9 @@ ManagedUser ManagedUser::fromJson(const Json& json)
     requireObject(json, "user");
     Data d;
     d.id = optInteger(json, "id");
-    d.name = requiredText(json, "name");
-    d.email = requiredText(json, "email");
-    d.role = requiredText(json, "role");
+    d.name = requiredAccountText(json, "name");
+    d.email = requiredAccountText(json, "email");
+    d.role = requiredAccountText(json, "role");
     d.driverId = optInteger(json, "driverId");
     d.active = boolean(json, "active", true);
     return ManagedUser(std::move(d));

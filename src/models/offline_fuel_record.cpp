@@ -4,40 +4,10 @@
 
 namespace {
 
-const Json* required(const Json& obj, std::string_view key)
-{
-    const Json* v = JsonRead::member(obj, key);
-    if (!v)
-        JsonRead::wrongType(key, "required value");
-    return v;
-}
-
-QString requiredText(const Json& obj, std::string_view key)
-{
-    const Json* v = required(obj, key);
-    if (!v->is_string())
-        JsonRead::wrongType(key, "text");
-    return toQString(v->get_ref<const std::string&>());
-}
-
-double requiredNumber(const Json& obj, std::string_view key)
-{
-    const Json* v = required(obj, key);
-    if (!v->is_number())
-        JsonRead::wrongType(key, "number");
-    return v->get<double>();
-}
-
-template<typename T>
-Json orNull(const std::optional<T>& value)
-{
-    if (!value)
-        return nullptr;
-    if constexpr (std::is_same_v<T, QString>)
-        return JsonWrite::text(*value);
-    else
-        return *value;
-}
+using JsonRead::required;
+using JsonRead::requiredNumber;
+using JsonRead::requiredText;
+using JsonWrite::orNull;
 
 const QUuid kLegacyNamespace(QStringLiteral("{6f1c2a52-4f0e-4d8e-9a57-0d3b8d4b1f21}"));
 
