@@ -168,6 +168,9 @@ int main(int argc, char* argv[])
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&root)}});
+        // Started before the window is built: when nothing is saved the restore ends at once and
+        // the window opens on the sign-in page without building the splash page first.
+        root.start();
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Veloma/App/Main.qml")));
         if (engine.rootObjects().isEmpty())
             return 1;
@@ -187,7 +190,6 @@ int main(int argc, char* argv[])
             }
         }
 
-        root.start();
         if (parser.isSet(rssOption)) {
             const QString email = parser.value(rssOption);
             const auto account = std::find_if(config.demoAccounts.cbegin(), config.demoAccounts.cend(),

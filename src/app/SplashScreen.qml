@@ -13,44 +13,27 @@ Rectangle {
 
     color: Theme.white
 
-    component Glow: Canvas {
-        id: glow
-        property color tint
-        property real strength
-        onPaint: {
-            const ctx = getContext("2d")
-            const r = width / 2
-            ctx.reset()
-            const g = ctx.createRadialGradient(r, r, 0, r, r, r)
-            g.addColorStop(0, Qt.rgba(glow.tint.r, glow.tint.g, glow.tint.b, glow.strength))
-            g.addColorStop(1, Qt.rgba(glow.tint.r, glow.tint.g, glow.tint.b, 0))
-            ctx.fillStyle = g
-            ctx.fillRect(0, 0, width, height)
-        }
-    }
-
-    Glow {
+    RadialGlow {
         width: 480
         height: 480
         x: splash.width - 480 * 0.62
         y: -480 * 0.38
-        tint: Theme.brandGreen
-        strength: 0.08
+        color: Qt.rgba(Theme.brandGreen.r, Theme.brandGreen.g, Theme.brandGreen.b, 0.08)
     }
-    Glow {
+    RadialGlow {
         width: 420
         height: 420
         x: -420 * 0.38
         y: splash.height - 420 * 0.62
-        tint: Theme.green
-        strength: 0.05
+        color: Qt.rgba(Theme.green.r, Theme.green.g, Theme.green.b, 0.05)
     }
 
     AppLogo {
         id: logo
         objectName: "splashLogo"
         anchors.centerIn: parent
-        size: 120
+        // 120 high, smaller when the window is too narrow for the whole word-mark.
+        size: Math.min(120, (splash.width - 48) / logo.aspect)
         opacity: 0
         scale: 0.88
     }

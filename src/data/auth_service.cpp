@@ -174,6 +174,10 @@ QCoro::Task<bool> AuthService::tryRefresh()
 QCoro::Task<std::optional<AppUser>> AuthService::loadSaved()
 {
     QPointer<AuthService> self(this);
+    // Without a saved user there is nothing to restore whatever the credential store holds, and
+    // the start-up does not wait on the store (a keyring may be slow to answer or absent).
+    if (!m_preferences->getString(kUserKey))
+        co_return std::nullopt;
     const std::optional<QString> token = co_await m_credentials->read(kTokenKey);
     if (!self)
         co_return std::nullopt;

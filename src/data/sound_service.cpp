@@ -49,6 +49,10 @@ AudioPlayer* SoundService::sharedPlayer()
             return nullptr;
         if (!player->parent())
             player->setParent(app); // dies with the application, never after it
+        // The media backend runs its own threads; stop it while the application is still whole
+        // rather than while QApplication is being torn down.
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app,
+                         [guard = QPointer<AudioPlayer>(player)] { delete guard.data(); });
         playerSlot() = player;
     }
     return playerSlot();

@@ -22,22 +22,28 @@ ToolButton {
             size: 24
             color: Theme.ink
         }
-        Rectangle {
+        // The count sizes the badge: at least a circle, wider for more digits.
+        Text {
             objectName: "notificationBadge"
             visible: button.badgeText !== ""
             x: parent.width / 2 + 2
             y: 2
             height: 16
-            width: Math.max(16, childrenRect.width + 8)
-            radius: 8
-            color: Theme.red
-            Text {
-                anchors.centerIn: parent
-                text: button.badgeText
-                color: Theme.white
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.badgeFontSize
-                font.weight: Font.Bold
+            width: Math.max(16, implicitWidth)
+            leftPadding: 4
+            rightPadding: 4
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: button.badgeText
+            color: Theme.white
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.badgeFontSize
+            font.weight: Font.Bold
+            Rectangle {
+                anchors.fill: parent
+                z: -1
+                radius: 8
+                color: Theme.red
             }
         }
     }

@@ -28,7 +28,7 @@ QList<AppDestination> HomeShellState::destinationsFor(UserRole role)
     case UserRole::driver:
         return {
             {QStringLiteral("Abastecer"), QStringLiteral("local_gas_station"), QStringLiteral("local_gas_station")},
-            {QStringLiteral("Viagens"), QStringLiteral("alt_route"), QStringLiteral("route")},
+            {QStringLiteral("Viagens"), QStringLiteral("route"), QStringLiteral("route")},
             {QStringLiteral("Historico"), QStringLiteral("history"), QStringLiteral("history")},
             {QStringLiteral("Reservas"), QStringLiteral("calendar_today"), QStringLiteral("calendar_month")},
             {QStringLiteral("Perfil"), QStringLiteral("person_outline"), QStringLiteral("person")},

@@ -105,11 +105,18 @@ TestCase {
         compare(shell.state.selectedIndex, 1)
     }
 
-    function test_bellBadge() {
-        const shell = makeShell(1280, "admin", { unreadCount: 3 })
+    function test_bellBadge_data() {
+        return [
+            { tag: "one digit", unread: 3, text: "3", round: true },
+            { tag: "two digits", unread: 29, text: "29", round: false }
+        ]
+    }
+    function test_bellBadge(data) {
+        const shell = makeShell(1280, "admin", { unreadCount: data.unread })
         const badge = child(shell, "notificationBadge")
         verify(badge.visible)
-        compare(shell.state.badgeText, "3")
+        compare(badge.text, data.text)
+        compare(badge.width === badge.height, data.round)
     }
 
     function test_navigationSelectsPage_data() {

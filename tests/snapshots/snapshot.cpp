@@ -42,7 +42,7 @@ const QList<Scene>& scenes()
         {"login-error", "LoginScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("submitEmpty"), true}}},
         {"login-no-demo", "LoginScene.qml", {400}, 800, 400, {{QStringLiteral("noDemo"), true}}},
         {"widgets", "WidgetsScene.qml", {400, 1280}, 1000, 500, {}},
-        {"photo-refused", "PhotoScene.qml", {400}, 700, 400, {{QStringLiteral("reference"), QStringLiteral("file:///etc/hostname")}}},
+        {"photo-refused", "PhotoScene.qml", {400, 1280}, 700, 900, {{QStringLiteral("reference"), QStringLiteral("file:///etc/hostname")}}},
         {"shell-admin", "ShellScene.qml", {400, 1280}, 800, 700, {{QStringLiteral("role"), QStringLiteral("admin")}}},
         {"shell-driver", "ShellScene.qml", {400, 1280}, 800, 700, {{QStringLiteral("role"), QStringLiteral("driver")}}},
         {"shell-maintenance", "ShellScene.qml", {400, 1280}, 800, 700, {{QStringLiteral("role"), QStringLiteral("maintenance")}}},
@@ -111,7 +111,7 @@ bool renderLogo(QQmlEngine& engine, const QString& file, int size)
         return false;
     view.show();
     QTest::qWait(300);
-    auto* logo = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("logo"));
+    QQuickItem* logo = view.rootObject();
     if (!logo)
         return false;
     const auto grab = logo->grabToImage(QSize(int(logo->width()), int(logo->height())));

@@ -281,6 +281,9 @@ void TestAuthService::loadSaved()
 
     const std::optional<AppUser> user = runTask(f.auth.loadSaved());
     QCOMPARE(user.has_value(), restored);
+    // With nothing saved the start-up does not wait on the credential store at all.
+    if (savedUser.isNull())
+        QVERIFY(f.credentials.log.isEmpty());
     if (restored) {
         QCOMPARE(user->role(), role);
         QCOMPARE(user->driverId(), driverId < 0 ? std::nullopt : std::optional<int>(driverId));

@@ -10,30 +10,26 @@ Item {
     id: band
     clip: true
 
-    Canvas {
+    DiagonalGradient {
         anchors.fill: parent
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
-        onPaint: {
-            const ctx = getContext("2d")
-            const w = width
-            const h = height
-            ctx.reset()
-            const bg = ctx.createLinearGradient(0, 0, w, h)
-            bg.addColorStop(0, "#EAF2FD")
-            bg.addColorStop(1, "#F7FAFF")
-            ctx.fillStyle = bg
-            ctx.fillRect(0, 0, w, h)
-            const glow = function(cx, cy, r, color) {
-                const g = ctx.createRadialGradient(cx, cy, 0, cx, cy, r)
-                g.addColorStop(0, color)
-                g.addColorStop(1, "rgba(255,255,255,0)")
-                ctx.fillStyle = g
-                ctx.fillRect(cx - r, cy - r, 2 * r, 2 * r)
-            }
-            glow(w * 0.95, h * 0.05, Math.max(w, h) * 0.45, "rgba(31,111,235,0.16)")
-            glow(w * 0.05, h * 0.98, Math.max(w, h) * 0.4, "rgba(91,164,58,0.14)")
-        }
+        from: "#EAF2FD"
+        to: "#F7FAFF"
+    }
+    RadialGlow {
+        readonly property real radius: Math.max(band.width, band.height) * 0.45
+        x: band.width * 0.95 - radius
+        y: band.height * 0.05 - radius
+        width: 2 * radius
+        height: 2 * radius
+        color: Qt.rgba(31 / 255, 111 / 255, 235 / 255, 0.16)
+    }
+    RadialGlow {
+        readonly property real radius: Math.max(band.width, band.height) * 0.4
+        x: band.width * 0.05 - radius
+        y: band.height * 0.98 - radius
+        width: 2 * radius
+        height: 2 * radius
+        color: Qt.rgba(91 / 255, 164 / 255, 58 / 255, 0.14)
     }
 
     Rectangle {

@@ -6,6 +6,9 @@ Item {
     property real size: 56
     property url source: "qrc:/veloma/images/logo_full.png"
     readonly property bool usingFallback: image.status !== Image.Ready && image.status !== Image.Loading
+    // Width per unit of height (the asset's proportions, which the drawing shares), so a page can
+    // keep the logo inside a narrow window.
+    readonly property real aspect: 830 / 240
 
     implicitHeight: logo.size
     implicitWidth: logo.usingFallback ? fallback.implicitWidth

@@ -35,6 +35,9 @@ Popup {
     padding: 0
     closePolicy: Popup.CloseOnEscape
     background: Rectangle { color: "black" }
+    // Fades only: a scaled entrance would show the page behind around a shrunken black frame.
+    enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
+    exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 } }
 
     FullScreenPhotoState {
         id: photoState
