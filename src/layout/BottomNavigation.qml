@@ -56,6 +56,8 @@ Rectangle {
                         radius: Theme.navigationRadius
                         color: item.current ? Theme.selection
                              : (item.hovered || item.visualFocus) ? Theme.surfaceContainerLow : "transparent"
+                        border.width: item.visualFocus ? 2 : 0
+                        border.color: Theme.brightBlue
                         Icon {
                             anchors.centerIn: parent
                             name: item.current ? item.modelData.selectedIcon : item.modelData.icon

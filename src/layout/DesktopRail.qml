@@ -67,6 +67,9 @@ Rectangle {
                         radius: Theme.navigationRadius
                         color: item.current ? Theme.selection
                              : (item.hovered || item.visualFocus) ? Theme.surfaceContainerLow : "transparent"
+                        // Keyboard focus shows as a ring, also on the selected item.
+                        border.width: item.visualFocus ? 2 : 0
+                        border.color: Theme.brightBlue
                     }
                     contentItem: RowLayout {
                         spacing: 14
