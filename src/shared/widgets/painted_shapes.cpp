@@ -15,9 +15,19 @@ QColor transparentOf(QColor color)
 
 } // namespace
 
+namespace {
+
+// A soft gradient looks the same painted small and stretched with smooth filtering, and a small
+// texture costs a fraction of painting and uploading one the size of the item (these can cover
+// most of a window).
+constexpr QSize kSoftTexture(96, 96);
+
+} // namespace
+
 RadialGlow::RadialGlow(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
+    setTextureSize(kSoftTexture);
 }
 
 void RadialGlow::setColor(const QColor& color)
@@ -44,6 +54,7 @@ void RadialGlow::paint(QPainter* painter)
 
 DiagonalGradient::DiagonalGradient(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
+    setTextureSize(kSoftTexture);
 }
 
 void DiagonalGradient::setFrom(const QColor& color)
