@@ -3,6 +3,7 @@
 #include "icon_font.h"
 
 #include <QFontDatabase>
+#include <QResource>
 #include <QStringList>
 
 AppTheme::AppTheme(QObject* parent) : QObject(parent)
@@ -35,7 +36,16 @@ bool AppTheme::loadFonts()
                                 QStringLiteral("Inter-ExtraBold.otf"), QStringLiteral("Inter-Black.otf"),
                                 QStringLiteral("MaterialIcons-Regular.ttf")};
         for (const QString& f : files) {
-            if (QFontDatabase::addApplicationFont(QStringLiteral(":/veloma/fonts/") + f) < 0)
+            const QString path = QStringLiteral(":/veloma/fonts/") + f;
+            // The resource's bytes live in the binary for the whole run: registered without a copy.
+            const QResource resource(path);
+            int id = -1;
+            if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+                id = QFontDatabase::addApplicationFontFromData(
+                    QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())));
+            else
+                id = QFontDatabase::addApplicationFont(path);
+            if (id < 0)
                 all = false;
         }
         return all;
