@@ -18,8 +18,11 @@ Item {
     StackView {
         id: stack
         anchors.fill: parent
+        // Keyboard focus flows to the shown page (the sign-in page's e-mail field takes it).
+        focus: true
         initialItem: Loader {
             objectName: "rootPage"
+            focus: true
             sourceComponent: root.app.loading ? splashPage : (root.app.signedIn ? shellPage : loginPage)
         }
     }

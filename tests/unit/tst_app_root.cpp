@@ -8,8 +8,13 @@
 #include "platform/qt_file_system.h"
 #include "scripted_server.h"
 
+#include <QCoroQml>
 #include <QCoroTimer>
 #include <QNetworkAccessManager>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,6 +115,39 @@ class TestAppRoot : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        QCoro::Qml::registerTypes();
+    }
+
+    // The real window: with nothing saved it opens on the sign-in page, ready for typing.
+    void theWindowOpensOnTheSignInPageWithTheEmailFieldFocused()
+    {
+        Fixture f;
+        f.state->start();
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(f.state.get())}});
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Veloma/App/Main.qml")));
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(!f.state->loading());
+        QQuickItem* email = nullptr;
+        std::function<void(QQuickItem*)> find = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("emailField"))
+                email = item;
+            for (QQuickItem* child : item->childItems())
+                find(child);
+        };
+        find(window->contentItem());
+        QVERIFY(email);
+        QTRY_VERIFY(email->hasActiveFocus());
+    }
+
     void noSavedSessionEndsTheSplashSignedOut()
     {
         Fixture f;

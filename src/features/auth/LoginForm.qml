@@ -62,7 +62,8 @@ ColumnLayout {
         text: form.pageState.email
         onTextChanged: form.pageState.email = text
         onAccepted: passwordField.forceActiveFocus()
-        focus: true
+        // Ready for typing on desktops; on phones the keyboard waits for a tap.
+        focus: Qt.platform.os !== "android" && Qt.platform.os !== "ios"
     }
 
     Text {
