@@ -11,8 +11,9 @@ ApplicationWindow {
     id: window
     required property VelomaAppState app
 
-    width: 1280
-    height: 800
+    // 1280 × 800, or the whole available screen when it is smaller.
+    width: Math.min(1280, Screen.desktopAvailableWidth > 0 ? Screen.desktopAvailableWidth : 1280)
+    height: Math.min(800, Screen.desktopAvailableHeight > 0 ? Screen.desktopAvailableHeight : 800)
     minimumWidth: 360
     minimumHeight: 560
     visible: true
