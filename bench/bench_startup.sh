@@ -18,7 +18,13 @@ done
 
 work="$(mktemp -d)"
 trap 'kill "${server_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+# A 1280 x 800 virtual screen, so the app opens at the same size as the minimal window (it fits
+# itself to smaller screens, and the offscreen default is 800 x 600).
+cat >"$work/screen.json" <<'JSON'
+{"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1280, "height": 800,
+              "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]}
+JSON
+export QT_QPA_PLATFORM="offscreen:configfile=$work/screen.json" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
        XDG_CACHE_HOME="$work/cache" HOME="$work"
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
