@@ -59,6 +59,9 @@ Rectangle {
             visible: bannerState.kind === StatusBannerState.Pending
             kind: "text"
             labelColor: Theme.white
+            // Tight, so the message keeps its whole text on a phone-wide window.
+            leftPadding: 8
+            rightPadding: 8
             text: bannerState.actionLabel
             Accessible.name: bannerState.actionLabel
             onClicked: banner.synchronizeRequested()

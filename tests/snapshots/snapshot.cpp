@@ -43,6 +43,7 @@ const QList<Scene>& scenes()
         {"login-no-demo", "LoginScene.qml", {400}, 800, 400, {{QStringLiteral("noDemo"), true}}},
         {"widgets", "WidgetsScene.qml", {400, 1280}, 1000, 500, {}},
         {"photo-refused", "PhotoScene.qml", {400, 1280}, 700, 900, {{QStringLiteral("reference"), QStringLiteral("file:///etc/hostname")}}},
+        {"banners", "BannersScene.qml", {400, 1280}, 320, 700, {}},
         {"shell-admin", "ShellScene.qml", {400, 1280}, 800, 700, {{QStringLiteral("role"), QStringLiteral("admin")}}},
         {"shell-driver", "ShellScene.qml", {400, 1280}, 800, 700, {{QStringLiteral("role"), QStringLiteral("driver")}}},
         {"shell-maintenance", "ShellScene.qml", {400, 1280}, 800, 700, {{QStringLiteral("role"), QStringLiteral("maintenance")}}},
