@@ -47,6 +47,7 @@ const QList<Scene>& scenes()
         {"shell-admin", "ShellScene.qml", {400, 1280}, 800, 700, {{QStringLiteral("role"), QStringLiteral("admin")}}},
         {"shell-driver", "ShellScene.qml", {400, 1280}, 800, 700, {{QStringLiteral("role"), QStringLiteral("driver")}}},
         {"shell-maintenance", "ShellScene.qml", {400, 1280}, 800, 700, {{QStringLiteral("role"), QStringLiteral("maintenance")}}},
+        {"shell-notifications", "ShellScene.qml", {400, 1280}, 800, 2500, {{QStringLiteral("role"), QStringLiteral("admin")}, {QStringLiteral("sheet"), true}}},
         {"update-checking", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("checking")}}},
         {"update-downloading", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("downloading")}}},
         {"update-floor", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("floor")}}},

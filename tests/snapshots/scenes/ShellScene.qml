@@ -25,8 +25,26 @@ Item {
     }
 
     HomeShell {
+        id: shell
         anchors.fill: parent
         store: store
         user: scene.fixture.users[scene.params.role]
+    }
+
+    function find(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = find(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+    // params.sheet: the notifications sheet opened by its bell, once the window exists.
+    Timer {
+        interval: 50
+        running: scene.params.sheet === true && scene.Window.window !== null && scene.width > 0
+        onTriggered: scene.find(shell, "notificationButton").clicked()
     }
 }
