@@ -2,18 +2,8 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRadialGradient>
-
-namespace {
-
-QColor transparentOf(QColor color)
-{
-    color.setAlphaF(0);
-    return color;
-}
-
-} // namespace
+#include <type_traits>
 
 namespace {
 
@@ -21,6 +11,35 @@ namespace {
 // texture costs a fraction of painting and uploading one the size of the item (these can cover
 // most of a window).
 constexpr QSize kSoftTexture(96, 96);
+
+QColor transparentOf(QColor color)
+{
+    color.setAlphaF(0);
+    return color;
+}
+
+QLinearGradient diagonal(const QRectF& box, const QColor& from, const QColor& to)
+{
+    QLinearGradient gradient(box.topLeft(), box.bottomRight());
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    return gradient;
+}
+
+// Stores a new value; when it differs, tells QML through `notify` and repaints the item.
+template<typename Item, typename Value>
+void assign(Item* item, Value& member, const Value& value, void (Item::*notify)())
+{
+    if constexpr (std::is_floating_point_v<Value>) {
+        if (qFuzzyCompare(member, value))
+            return;
+    } else if (member == value) {
+        return;
+    }
+    member = value;
+    Q_EMIT(item->*notify)();
+    item->update();
+}
 
 } // namespace
 
@@ -30,14 +49,7 @@ RadialGlow::RadialGlow(QQuickItem* parent) : QQuickPaintedItem(parent)
     setTextureSize(kSoftTexture);
 }
 
-void RadialGlow::setColor(const QColor& color)
-{
-    if (color == m_color)
-        return;
-    m_color = color;
-    emit colorChanged();
-    update();
-}
+void RadialGlow::setColor(const QColor& color) { assign(this, m_color, color, &RadialGlow::colorChanged); }
 
 void RadialGlow::paint(QPainter* painter)
 {
@@ -57,31 +69,14 @@ DiagonalGradient::DiagonalGradient(QQuickItem* parent) : QQuickPaintedItem(paren
     setTextureSize(kSoftTexture);
 }
 
-void DiagonalGradient::setFrom(const QColor& color)
-{
-    if (color == m_from)
-        return;
-    m_from = color;
-    emit colorsChanged();
-    update();
-}
+void DiagonalGradient::setFrom(const QColor& color) { assign(this, m_from, color, &DiagonalGradient::colorsChanged); }
 
-void DiagonalGradient::setTo(const QColor& color)
-{
-    if (color == m_to)
-        return;
-    m_to = color;
-    emit colorsChanged();
-    update();
-}
+void DiagonalGradient::setTo(const QColor& color) { assign(this, m_to, color, &DiagonalGradient::colorsChanged); }
 
 void DiagonalGradient::paint(QPainter* painter)
 {
     const QRectF box = boundingRect();
-    QLinearGradient gradient(box.topLeft(), box.bottomRight());
-    gradient.setColorAt(0, m_from);
-    gradient.setColorAt(1, m_to);
-    painter->fillRect(box, gradient);
+    painter->fillRect(box, diagonal(box, m_from, m_to));
 }
 
 LogoTile::LogoTile(QQuickItem* parent) : QQuickPaintedItem(parent)
@@ -89,51 +84,15 @@ LogoTile::LogoTile(QQuickItem* parent) : QQuickPaintedItem(parent)
     setAntialiasing(true);
 }
 
-void LogoTile::changed()
-{
-    emit lookChanged();
-    update();
-}
+void LogoTile::setFrom(const QColor& color) { assign(this, m_from, color, &LogoTile::lookChanged); }
 
-void LogoTile::setFrom(const QColor& color)
-{
-    if (color != m_from) {
-        m_from = color;
-        changed();
-    }
-}
+void LogoTile::setTo(const QColor& color) { assign(this, m_to, color, &LogoTile::lookChanged); }
 
-void LogoTile::setTo(const QColor& color)
-{
-    if (color != m_to) {
-        m_to = color;
-        changed();
-    }
-}
+void LogoTile::setShadow(const QColor& color) { assign(this, m_shadow, color, &LogoTile::lookChanged); }
 
-void LogoTile::setShadow(const QColor& color)
-{
-    if (color != m_shadow) {
-        m_shadow = color;
-        changed();
-    }
-}
+void LogoTile::setRadius(qreal radius) { assign(this, m_radius, radius, &LogoTile::lookChanged); }
 
-void LogoTile::setRadius(qreal radius)
-{
-    if (!qFuzzyCompare(radius, m_radius)) {
-        m_radius = radius;
-        changed();
-    }
-}
-
-void LogoTile::setInset(qreal inset)
-{
-    if (!qFuzzyCompare(inset, m_inset)) {
-        m_inset = inset;
-        changed();
-    }
-}
+void LogoTile::setInset(qreal inset) { assign(this, m_inset, inset, &LogoTile::lookChanged); }
 
 void LogoTile::paint(QPainter* painter)
 {
@@ -155,9 +114,6 @@ void LogoTile::paint(QPainter* painter)
             painter->drawRoundedRect(r, m_radius + grow * 0.6, m_radius + grow * 0.6);
         }
     }
-    QLinearGradient gradient(tile.topLeft(), tile.bottomRight());
-    gradient.setColorAt(0, m_from);
-    gradient.setColorAt(1, m_to);
-    painter->setBrush(gradient);
+    painter->setBrush(diagonal(tile, m_from, m_to));
     painter->drawRoundedRect(tile, m_radius, m_radius);
 }

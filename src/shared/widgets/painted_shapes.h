@@ -82,7 +82,6 @@ signals:
     void lookChanged();
 
 private:
-    void changed();
     QColor m_from;
     QColor m_to;
     QColor m_shadow{Qt::transparent};
