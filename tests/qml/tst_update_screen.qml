@@ -52,7 +52,7 @@ TestCase {
 
     function test_error_view_actions() {
         const screen = createTemporaryObject(screenComponent, host.contentItem)
-        screen.screenState.showPreview(UpdateScreenState.Error, 0, 0, "", 2,
+        screen.controller.showPreview(UpdateScreenState.Error, 0, 0, "", 2,
                                        "Erro no servidor: Servidor retornou 503")
         verify(findByText(screen, "Falha na atualizacao"))
         verify(findByText(screen, "Erro no servidor: Servidor retornou 503"))
@@ -70,11 +70,11 @@ TestCase {
 
     function test_progress_box() {
         const screen = createTemporaryObject(screenComponent, host.contentItem)
-        screen.screenState.showPreview(UpdateScreenState.Downloading, 10, 0, "", 0)
+        screen.controller.showPreview(UpdateScreenState.Downloading, 10, 0, "", 0)
         verify(findByText(screen, "Conectando..."))
         verify(findByText(screen, "Aguardando resposta do servidor"))
         verify(findByText(screen, "--"))
-        screen.screenState.showPreview(UpdateScreenState.Downloading, 1, 100, "812.5 KB/s", 1)
+        screen.controller.showPreview(UpdateScreenState.Downloading, 1, 100, "812.5 KB/s", 1)
         compare(findByText(screen, "Conectando..."), null)
         verify(findByText(screen, "3%"))
         verify(findByText(screen, "Tentativa 2 de 3"))

@@ -1,11 +1,12 @@
 #include "fake_update_platform.h"
 #include "features/update/update_screen_state.h"
-#include "scripted_server.h"
 #include "streaming_server.h"
-#include "veloma_qml_plugins.h"
+#include <QtQml/qqmlextensionplugin.h>
+
+// The page is loaded from QML in one test: its module, and only its module, is linked.
+Q_IMPORT_QML_PLUGIN(Veloma_UpdatePlugin)
 
 #include <QCryptographicHash>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -132,14 +133,10 @@ class TstUpdateScreen : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void installs_data();
-    void installs();
-    void failures_data();
-    void failures();
-    void unreachable_data();
-    void unreachable();
+    void followsTheInstaller_data();
+    void followsTheInstaller();
     void tryAgainStartsFresh();
-    void stopEndsTheDownload();
+    void stopShowsNoError();
     void closingDuringDownload();
     void progressView_data();
     void progressView();
@@ -152,68 +149,50 @@ private Q_SLOTS:
     void openSite_data();
     void openSite();
     void infoFromQml();
-    void localFileNotInstalled();
 };
 
-void TstUpdateScreen::installs_data()
+void TstUpdateScreen::followsTheInstaller_data()
 {
     QTest::addColumn<QList<StreamedAnswer>>("answers");
-    QTest::addColumn<bool>("feedSize");
-    QTest::addColumn<bool>("upperCaseDigest");
+    QTest::addColumn<bool>("rightDigest");
     QTest::addColumn<bool>("barShown");
-    QTest::addColumn<int>("requests");
     QTest::addColumn<QStringList>("attempts");
+    QTest::addColumn<QString>("error"); // empty: the installer starts
 
     const QByteArray body = installerBytes();
-    QTest::newRow("length known") << QList{streamed(body, true)} << false << false << true << 1 << QStringList();
-    QTest::newRow("no length, size from the feed")
-        << QList{streamed(body, false)} << true << false << true << 1 << QStringList();
-    QTest::newRow("no length, no size") << QList{streamed(body, false)} << false << false << false << 1
-                                        << QStringList();
-    QTest::newRow("digest in upper case") << QList{streamed(body, true)} << true << true << true << 1
-                                          << QStringList();
-    QTest::newRow("503 then the installer") << QList{status(503), streamed(body, true)} << true << false << true << 2
-                                            << QStringList{QStringLiteral("Tentativa 2 de 3")};
+    const QStringList retried{QStringLiteral("Tentativa 2 de 3"), QStringLiteral("Tentativa 3 de 3")};
+    QTest::newRow("installs") << QList{streamed(body, true)} << true << true << QStringList() << QString();
+    QTest::newRow("installs, size unknown") << QList{streamed(body, false)} << true << false << QStringList()
+                                            << QString();
+    QTest::newRow("503 then the installer") << QList{status(503), streamed(body, true)} << true << true
+                                            << QStringList{QStringLiteral("Tentativa 2 de 3")} << QString();
+    QTest::newRow("503 on every attempt") << QList{status(503)} << true << false << retried
+                                          << "Erro no servidor: Servidor retornou 503";
+    QTest::newRow("digest mismatch")
+        << QList{streamed(body, true)} << false << true << QStringList()
+        << "A verificacao de integridade falhou. O arquivo pode estar corrompido.";
 }
 
-void TstUpdateScreen::installs()
+void TstUpdateScreen::followsTheInstaller()
 {
     QFETCH(QList<StreamedAnswer>, answers);
-    QFETCH(bool, feedSize);
-    QFETCH(bool, upperCaseDigest);
+    QFETCH(bool, rightDigest);
     QFETCH(bool, barShown);
-    QFETCH(int, requests);
     QFETCH(QStringList, attempts);
+    QFETCH(QString, error);
 
     const QByteArray body = installerBytes();
     StreamingServer server;
     server.on(QStringLiteral("/Veloma_Setup.exe"), answers);
-    const QString digest = upperCaseDigest ? digestOf(body).toUpper() : digestOf(body);
     Harness h(UpdateInfo(QStringLiteral("2.0.0"), QStringLiteral("1.0.0"), server.url(QStringLiteral("/Veloma_Setup.exe")),
-                         digest, feedSize ? std::optional<qint64>(body.size()) : std::nullopt));
+                         rightDigest ? digestOf(body) : QString(64, QLatin1Char('a')), std::nullopt));
     QCOMPARE(h.state->phase(), Phase::Checking);
     h.state->startUpdate();
+    QVERIFY(h.state->busy());
     QVERIFY(h.settle());
 
-    QCOMPARE(h.state->errorText(), QString());
-    QCOMPARE(h.launcher.started.size(), 1);
-    const auto& start = h.launcher.started.first();
-    QCOMPARE(start.arguments, (QStringList{QStringLiteral("/VERYSILENT"), QStringLiteral("/SUPPRESSMSGBOXES"),
-                                           QStringLiteral("/NORESTART"), QStringLiteral("/CLOSEAPPLICATIONS")}));
-    QCOMPARE(QFileInfo(start.program).fileName(), QStringLiteral("Veloma_Setup.exe"));
-    QCOMPARE(start.content, body); // the file started is the file that was verified
-    // The installer waits in a folder only this user can write, inside the work folder.
-    const QFileInfo folder(QFileInfo(start.program).absolutePath());
-    QCOMPARE(folder.absolutePath(), QFileInfo(h.work.path()).absoluteFilePath());
-    QCOMPARE(folder.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther | QFileDevice::ReadOther),
-             QFileDevice::Permissions());
-    QCOMPARE(h.exit.codes, QList<int>{0});
-    QCOMPARE(server.count(QStringLiteral("/Veloma_Setup.exe")), requests);
+    QCOMPARE(h.state->errorText(), error);
     QCOMPARE(h.attempts(), attempts);
-
-    const QList<Phase> phases = h.phases();
-    QCOMPARE(phases.mid(phases.size() - 3), (QList<Phase>{Phase::Downloading, Phase::Verifying, Phase::Installing}));
-
     bool sawBar = false;
     bool sawSpeed = false;
     for (const Seen& s : h.seen) {
@@ -223,102 +202,17 @@ void TstUpdateScreen::installs()
         sawSpeed = sawSpeed || !s.speed.isEmpty();
     }
     QCOMPARE(sawBar, barShown);
-    QVERIFY(sawSpeed); // the speed line is measured whether or not the size is known
-}
-
-void TstUpdateScreen::failures_data()
-{
-    QTest::addColumn<QList<StreamedAnswer>>("answers");
-    QTest::addColumn<qlonglong>("feedSize"); // -1: none
-    QTest::addColumn<QString>("digest");     // "body": the right one
-    QTest::addColumn<bool>("launcherWorks");
-    QTest::addColumn<QString>("error");
-    QTest::addColumn<int>("requests");
-    QTest::addColumn<QStringList>("attempts");
-    QTest::addColumn<int>("starts");
-
-    const QByteArray body = installerBytes();
-    const QString integrity = QStringLiteral("A verificacao de integridade falhou. O arquivo pode estar corrompido.");
-    const QStringList retried{QStringLiteral("Tentativa 2 de 3"), QStringLiteral("Tentativa 3 de 3")};
-    QTest::newRow("size mismatch") << QList{streamed(body, true, 0)} << qlonglong(body.size() + 1) << "body" << true
-                                   << "Tamanho do arquivo nao confere com o esperado." << 1 << QStringList() << 0;
-    QTest::newRow("digest mismatch") << QList{streamed(body, true, 0)} << -1LL << QString(64, QLatin1Char('a')) << true
-                                     << integrity << 1 << QStringList() << 0;
-    QTest::newRow("digest not hexadecimal") << QList{streamed(body, true, 0)} << -1LL << "xyz" << true << integrity << 1
-                                            << QStringList() << 0;
-    QTest::newRow("no digest in the feed") << QList{streamed(body, true, 0)} << -1LL << QString() << true << integrity
-                                           << 1 << QStringList() << 0;
-    QTest::newRow("503 on every attempt") << QList{status(503)} << -1LL << "body" << true
-                                          << "Erro no servidor: Servidor retornou 503" << 3 << retried << 0;
-    QTest::newRow("404 on every attempt") << QList{status(404)} << -1LL << "body" << true
-                                          << "Erro no servidor: Servidor retornou 404" << 3 << retried << 0;
-    QTest::newRow("installer does not start") << QList{streamed(body, true, 0)} << -1LL << "body" << false
-                                              << "Nao foi possivel iniciar o instalador." << 1 << QStringList() << 1;
-}
-
-void TstUpdateScreen::failures()
-{
-    QFETCH(QList<StreamedAnswer>, answers);
-    QFETCH(qlonglong, feedSize);
-    QFETCH(QString, digest);
-    QFETCH(bool, launcherWorks);
-    QFETCH(QString, error);
-    QFETCH(int, requests);
-    QFETCH(QStringList, attempts);
-    QFETCH(int, starts);
-
-    const QByteArray body = installerBytes();
-    StreamingServer server;
-    server.on(QStringLiteral("/Veloma_Setup.exe"), answers);
-    std::optional<QString> sha;
-    if (digest == QLatin1String("body"))
-        sha = digestOf(body);
-    else if (!digest.isEmpty())
-        sha = digest;
-    Harness h(UpdateInfo(QStringLiteral("2.0.0"), QStringLiteral("1.0.0"), server.url(QStringLiteral("/Veloma_Setup.exe")),
-                         sha, feedSize < 0 ? std::nullopt : std::optional<qint64>(feedSize)));
-    h.launcher.succeed = launcherWorks;
-    h.state->startUpdate();
-    QVERIFY(h.settle());
-
-    QCOMPARE(h.state->phase(), Phase::Error);
-    QCOMPARE(h.state->errorText(), error);
-    QCOMPARE(server.count(QStringLiteral("/Veloma_Setup.exe")), requests);
-    QCOMPARE(h.attempts(), attempts);
-    QCOMPARE(h.launcher.started.size(), starts);
-    QVERIFY(h.exit.codes.isEmpty());
-    QVERIFY(!h.state->busy());
-}
-
-void TstUpdateScreen::unreachable_data()
-{
-    QTest::addColumn<bool>("silent"); // false: nobody listens; true: the server never answers
-    QTest::addColumn<QString>("error");
-    QTest::newRow("no connection") << false << "Sem conexao com a internet. Verifique sua rede.";
-    QTest::newRow("nothing arrives") << true << "Tempo esgotado. A conexao esta muito lenta.";
-}
-
-void TstUpdateScreen::unreachable()
-{
-    QFETCH(bool, silent);
-    QFETCH(QString, error);
-
-    ScriptedServer server;
-    server.on("GET", QStringLiteral("/Veloma_Setup.exe"), ScriptedAnswer::json(200, "{}").withDelay(60s));
-    QString url = server.baseUrl() + QStringLiteral("/Veloma_Setup.exe");
-    if (!silent)
-        server.close();
-    UpdateTimings timings = Harness::fastTimings();
-    timings.stallLimit = 100ms;
-    Harness h(UpdateInfo(QStringLiteral("2.0.0"), QStringLiteral("1.0.0"), url, QString(64, QLatin1Char('a')), 10),
-              timings);
-    h.state->startUpdate();
-    QVERIFY(h.settle());
-    QCOMPARE(h.state->errorText(), error);
-    QCOMPARE(h.attempts(), (QStringList{QStringLiteral("Tentativa 2 de 3"), QStringLiteral("Tentativa 3 de 3")}));
-    if (silent)
-        QCOMPARE(server.count("GET", QStringLiteral("/Veloma_Setup.exe")), 3);
-    QVERIFY(h.launcher.started.isEmpty());
+    const QList<Phase> phases = h.phases();
+    if (error.isEmpty()) {
+        QCOMPARE(phases.mid(phases.size() - 3), (QList<Phase>{Phase::Downloading, Phase::Verifying, Phase::Installing}));
+        QVERIFY(sawSpeed);
+        QCOMPARE(h.exit.codes, QList<int>{0});
+        QVERIFY(h.state->busy());
+    } else {
+        QCOMPARE(phases.last(), Phase::Error);
+        QVERIFY(h.exit.codes.isEmpty());
+        QVERIFY(!h.state->busy());
+    }
 }
 
 void TstUpdateScreen::tryAgainStartsFresh()
@@ -344,7 +238,7 @@ void TstUpdateScreen::tryAgainStartsFresh()
     QCOMPARE(h.attempts(), QStringList());
 }
 
-void TstUpdateScreen::stopEndsTheDownload()
+void TstUpdateScreen::stopShowsNoError()
 {
     StreamingServer server;
     const QByteArray body = installerBytes();
@@ -358,15 +252,17 @@ void TstUpdateScreen::stopEndsTheDownload()
     h.state->stop();
     QVERIFY(!h.state->busy());
     QTest::qWait(200);
+    QCOMPARE(h.state->phase(), Phase::Downloading);
+    QCOMPARE(h.state->errorText(), QString());
+    QVERIFY(h.state->bytesReceived() < body.size());
     QVERIFY(h.launcher.started.isEmpty());
     QVERIFY(h.exit.codes.isEmpty());
-    QCOMPARE(server.count(QStringLiteral("/Veloma_Setup.exe")), 1);
-    QVERIFY(h.state->bytesReceived() < body.size());
 }
 
 void TstUpdateScreen::closingDuringDownload()
 {
-    // The page goes away in the middle of a download and of a retry wait: nothing runs on it afterwards.
+    // The page (and its installer) goes away in the middle of a download and of a retry wait: nothing
+    // runs on it afterwards.
     StreamingServer server;
     const QByteArray body = installerBytes();
     StreamedAnswer slow = streamed(body, true, 4096);
@@ -537,7 +433,7 @@ void TstUpdateScreen::infoFromQml()
     QMetaObject::invokeMethod(opener.get(), "offered", Q_ARG(QVariant, QVariant::fromValue(info)));
     auto* page = opener->property("page").value<QObject*>();
     QVERIFY(page);
-    auto* state = page->property("screenState").value<UpdateScreenState*>();
+    auto* state = page->property("controller").value<UpdateScreenState*>();
     QVERIFY(state);
     QCOMPARE(state->info().value<UpdateInfo>(), info);
     QCOMPARE(state->versionLine(), QStringLiteral("v1.9.0 \u2192 v2.1.0"));
@@ -549,24 +445,6 @@ void TstUpdateScreen::infoFromQml()
                                 {QStringLiteral("downloadUrl"), QStringLiteral("https://d.example/s.exe")},
                                 {QStringLiteral("size"), 42}});
     QCOMPARE(fromMap.info().value<UpdateInfo>(), info);
-}
-
-void TstUpdateScreen::localFileNotInstalled()
-{
-    // A local file with the right digest is still not an installer source: only web addresses are fetched.
-    QTemporaryDir dir;
-    const QByteArray body = installerBytes();
-    const QString path = dir.filePath(QStringLiteral("Veloma_Setup.exe"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(body);
-    file.close();
-    Harness h(UpdateInfo(QStringLiteral("2.0.0"), QStringLiteral("1.0.0"), QUrl::fromLocalFile(path).toString(),
-                         digestOf(body), body.size()));
-    h.state->startUpdate();
-    QVERIFY(h.settle());
-    QCOMPARE(h.state->errorText(), QStringLiteral("Ocorreu um erro inesperado ao baixar a atualizacao."));
-    QVERIFY(h.launcher.started.isEmpty());
 }
 
 QTEST_MAIN(TstUpdateScreen)

@@ -12,7 +12,9 @@ Rectangle {
     property var info
     // The download starts after the first frame; fixtures and previews turn this off.
     property bool autoStart: true
-    readonly property UpdateScreenState screenState: state_
+    readonly property UpdateScreenState controller: UpdateScreenState {
+        info: root.info
+    }
     // "Atualizar depois": the opener closes the page and start-up goes on.
     signal laterRequested()
 
@@ -21,12 +23,7 @@ Rectangle {
     // The system back gesture does not close this page.
     Keys.onBackPressed: (event) => { event.accepted = true }
 
-    UpdateScreenState {
-        id: state_
-        info: root.info
-    }
-
-    readonly property int phase: state_.phase
+    readonly property int phase: root.controller.phase
     readonly property bool transferView: phase === UpdateScreenState.Checking || phase === UpdateScreenState.Downloading
 
     property bool started: false
@@ -34,14 +31,14 @@ Rectangle {
         if (started || !autoStart)
             return
         started = true
-        state_.startUpdate()
+        root.controller.startUpdate()
     }
     Connections {
         target: root.Window.window
         enabled: root.autoStart && !root.started
         function onFrameSwapped() { root.startOnce() }
     }
-    Component.onDestruction: state_.stop()
+    Component.onDestruction: root.controller.stop()
 
     component IconGlyph: Text {
         font.family: "Material Icons"
@@ -118,13 +115,13 @@ Rectangle {
                         font.weight: Font.ExtraBold
                     }
                     Caption {
-                        text: state_.versionLine
+                        text: root.controller.versionLine
                     }
                     Label {
                         Layout.fillWidth: true
-                        visible: state_.attemptText.length > 0
+                        visible: root.controller.attemptText.length > 0
                         horizontalAlignment: Text.AlignHCenter
-                        text: state_.attemptText
+                        text: root.controller.attemptText
                         color: Qt.rgba(1, 1, 1, 0.4)
                         font.pixelSize: 12
                     }
@@ -145,7 +142,7 @@ Rectangle {
 
                             // Size not known yet.
                             BusyIndicator {
-                                visible: !state_.hasTotal
+                                visible: !root.controller.hasTotal
                                 running: visible && root.visible
                                 Layout.alignment: Qt.AlignHCenter
                                 implicitWidth: 36
@@ -153,7 +150,7 @@ Rectangle {
                                 Material.accent: "#1F6FEB"
                             }
                             Label {
-                                visible: !state_.hasTotal
+                                visible: !root.controller.hasTotal
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignHCenter
                                 text: "Conectando..."
@@ -162,39 +159,39 @@ Rectangle {
                                 font.weight: Font.DemiBold
                             }
                             Caption {
-                                visible: !state_.hasTotal
+                                visible: !root.controller.hasTotal
                                 text: "Aguardando resposta do servidor"
                                 font.pixelSize: 13
                             }
 
                             // Size known.
                             Label {
-                                visible: state_.hasTotal
+                                visible: root.controller.hasTotal
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignHCenter
-                                text: state_.percentText
+                                text: root.controller.percentText
                                 color: "white"
                                 font.pixelSize: 36
                                 font.weight: Font.Bold
                             }
                             Rectangle {
-                                visible: state_.hasTotal
+                                visible: root.controller.hasTotal
                                 Layout.fillWidth: true
                                 implicitHeight: 8
                                 radius: 4
                                 color: Qt.rgba(1, 1, 1, 0.1)
                                 Accessible.role: Accessible.ProgressBar
-                                Accessible.name: state_.percentText
+                                Accessible.name: root.controller.percentText
                                 Rectangle {
-                                    width: parent.width * state_.shownProgress
+                                    width: parent.width * root.controller.shownProgress
                                     height: parent.height
                                     radius: 4
                                     color: "#1F6FEB"
                                 }
                             }
                             Caption {
-                                visible: state_.hasTotal
-                                text: state_.amountText
+                                visible: root.controller.hasTotal
+                                text: root.controller.amountText
                                 font.pixelSize: 13
                             }
                         }
@@ -210,7 +207,7 @@ Rectangle {
                             color: Qt.rgba(1, 1, 1, 0.5)
                         }
                         Label {
-                            text: state_.speedLine
+                            text: root.controller.speedLine
                             color: Qt.rgba(1, 1, 1, 0.65)
                             font.family: "monospace"
                             font.pixelSize: 14
@@ -326,7 +323,7 @@ Rectangle {
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             wrapMode: Text.WordWrap
-                            text: state_.errorText
+                            text: root.controller.errorText
                             color: Qt.rgba(1, 1, 1, 0.8)
                             font.pixelSize: 14
                         }
@@ -342,7 +339,7 @@ Rectangle {
                         Material.accent: "#1F6FEB"
                         Material.foreground: "white"
                         Accessible.name: text
-                        onClicked: state_.startUpdate()
+                        onClicked: root.controller.startUpdate()
                         Keys.onReturnPressed: clicked()
                         contentItem: RowLayout {
                             spacing: 8
@@ -359,7 +356,7 @@ Rectangle {
                         text: "Baixar do site"
                         flat: true
                         Accessible.name: text
-                        onClicked: state_.openSite()
+                        onClicked: root.controller.openSite()
                         Keys.onReturnPressed: clicked()
                         background: Rectangle {
                             radius: 4

@@ -1,52 +1,15 @@
 #pragma once
 
-#include "data/update_service.h"
+#include "data/update_installer.h"
 
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
-#include <QStringList>
-#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
-#include <chrono>
-#include <memory>
 #include <optional>
 
-class ApplicationExit;
-class ProcessLauncher;
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTemporaryDir;
-class UrlOpener;
-
-// What the update page needs from the platform. Unset members fall back to the Qt implementations.
-struct UpdateFacilities
-{
-    QNetworkAccessManager* network = nullptr;
-    ProcessLauncher* launcher = nullptr;
-    ApplicationExit* exit = nullptr;
-    UrlOpener* urlOpener = nullptr;
-    // Folder under which a fresh private folder (owner-only) receives the installer; empty means the
-    // application's cache folder.
-    QString workFolder;
-};
-
-// Periods and limits of the update page.
-struct UpdateTimings
-{
-    std::chrono::milliseconds speedInterval{1000};
-    // The wait before attempt n + 1 is n times this.
-    std::chrono::milliseconds retryWaitUnit{2000};
-    std::chrono::milliseconds exitDelay{500};
-    // A download that receives nothing for this long fails as a time-out.
-    std::chrono::milliseconds stallLimit{30000};
-    int maxAttempts = 3;
-};
-
-// State of the update page: downloads the installer, verifies its size and SHA-256 digest, starts
-// it and ends the application; on failure retries network and server errors, then shows the reason.
+// State of the update page: runs an UpdateInstaller and shows its progress, its retries and, when it
+// fails, the reason.
 class UpdateScreenState : public QObject
 {
     Q_OBJECT
@@ -81,20 +44,13 @@ public:
     enum Phase { Checking, Downloading, Verifying, Installing, Error };
     Q_ENUM(Phase)
 
-    // How an attempt failed; decides the message and whether a retry applies.
-    enum class FailureKind { network, timeout, server, file, other };
-
-    static inline const QStringList kInstallerArguments{QStringLiteral("/VERYSILENT"),
-                                                        QStringLiteral("/SUPPRESSMSGBOXES"),
-                                                        QStringLiteral("/NORESTART"),
-                                                        QStringLiteral("/CLOSEAPPLICATIONS")};
-    static inline const QString kInstallerFileName = QStringLiteral("Veloma_Setup.exe");
+    using FailureKind = UpdateInstaller::FailureKind;
 
     explicit UpdateScreenState(QObject* parent = nullptr);
     ~UpdateScreenState() override;
 
-    void setFacilities(const UpdateFacilities& facilities);
-    void setTimings(const UpdateTimings& timings) { m_timings = timings; }
+    void setFacilities(const UpdateFacilities& facilities) { m_installer.setFacilities(facilities); }
+    void setTimings(const UpdateTimings& timings) { m_installer.setTimings(timings); }
 
     QVariant info() const;
     void setInfo(const QVariant& info);
@@ -115,9 +71,6 @@ public:
     QString attemptText() const;
     QString versionLine() const;
     bool busy() const { return m_running; }
-
-    // The path of the installer file of the current update (empty before the first attempt).
-    QString installerPath() const;
 
     // Starts a fresh update (retry count 0). Ignored while an attempt is running.
     Q_INVOKABLE void startUpdate();
@@ -141,24 +94,16 @@ Q_SIGNALS:
     void installerStarted();
 
 private:
-    struct Failure
-    {
-        FailureKind kind;
-        QString message;
-    };
-
-    QCoro::Task<void> downloadAndInstall(quint64 run);
-    QCoro::Task<std::optional<Failure>> download(quint64 run);
-    static QCoro::Task<std::optional<QString>> computeSha256(QString path);
-    bool ensureWorkFolder();
-    void onSpeedTick();
+    QCoro::Task<void> install(quint64 run);
+    void onStepChanged(UpdateInstaller::Step step);
+    void onProgressChanged(qint64 received, qint64 total);
+    void onSpeedMeasured(double bytesPerSecond);
+    void onRetrying(int retryCount);
     // Ends the current run without notifying (also used while being destroyed).
     void cancel();
-    void stopSpeedTimer();
     void resetTransfer();
 
-    UpdateFacilities m_facilities;
-    UpdateTimings m_timings;
+    UpdateInstaller m_installer;
     std::optional<UpdateInfo> m_info;
 
     Phase m_phase = Checking;
@@ -170,11 +115,6 @@ private:
     int m_retryCount = 0;
     bool m_running = false;
 
-    // Every start and stop begins a new run; work of an older run ends at its next step.
+    // Every start and stop begins a new run; the outcome of an older run is not shown.
     quint64 m_run = 0;
-    QTimer m_speedTimer;
-    QElapsedTimer m_sampleClock;
-    qint64 m_sampleBytes = 0;
-    QPointer<QNetworkReply> m_reply;
-    std::unique_ptr<QTemporaryDir> m_workDir;
 };

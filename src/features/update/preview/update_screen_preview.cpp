@@ -75,7 +75,7 @@ int main(int argc, char* argv[])
             return 1;
         item->setParentItem(window.contentItem());
         item->setSize(QSizeF(width, height));
-        auto* state = item->property("screenState").value<UpdateScreenState*>();
+        auto* state = item->property("controller").value<UpdateScreenState*>();
         state->setUpdateInfo(UpdateInfo(QStringLiteral("1.5.0"), QStringLiteral("1.4.2"),
                                         QStringLiteral("https://downloads.example/Veloma_Setup.exe"), std::nullopt,
                                         std::nullopt));
