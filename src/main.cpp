@@ -3,7 +3,7 @@
 #include "app_theme/app_theme.h"
 #include "app/veloma_app_state.h"
 #include "data/api_service.h"
-#include "data/app_store.h"
+#include "data/store/app_store.h"
 #include "data/auth_service.h"
 #include "data/app_config.h"
 #include "data/connectivity_service.h"

@@ -2,7 +2,7 @@
 
 #include "data/api_exception.h"
 #include "data/api_service.h"
-#include "data/app_store.h"
+#include "data/store/app_store.h"
 #include "data/auth_service.h"
 #include "data/update_service.h"
 #include "platform/app_lifecycle.h"
@@ -74,21 +74,6 @@ AppStore* VelomaAppState::store()
 AppStore* VelomaAppState::makeStore()
 {
     return m_storeFactory(this);
-}
-
-QObject* VelomaAppState::apiObject() const
-{
-    return m_api;
-}
-
-QObject* VelomaAppState::authObject()
-{
-    return auth();
-}
-
-QObject* VelomaAppState::storeObject()
-{
-    return store();
 }
 
 QVariant VelomaAppState::userVariant() const

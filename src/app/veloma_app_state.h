@@ -2,6 +2,8 @@
 
 #include "data/api_service.h"
 #include "data/app_config.h"
+#include "data/auth_service.h"
+#include "data/store/app_store.h"
 #include "data/connectivity_service.h"
 #include "app_theme/theme_state.h"
 #include "models/app_user.h"
@@ -16,8 +18,6 @@
 
 
 class AppLifecycle;
-class AppStore;
-class AuthService;
 class Clock;
 class CredentialStore;
 class FileSystem;
@@ -47,12 +47,12 @@ class VelomaAppState : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the composition root")
-    Q_PROPERTY(QObject* api READ apiObject CONSTANT)
-    Q_PROPERTY(QObject* auth READ authObject CONSTANT)
-    Q_PROPERTY(QObject* store READ storeObject NOTIFY storeChanged)
+    Q_PROPERTY(ApiService* api READ api CONSTANT)
+    Q_PROPERTY(AuthService* auth READ auth CONSTANT)
+    Q_PROPERTY(AppStore* store READ store NOTIFY storeChanged)
     // The shared ConnectivityService and the ThemeState, handed to the shell.
-    Q_PROPERTY(QObject* connectivity READ connectivityObject CONSTANT)
-    Q_PROPERTY(QObject* themeState READ themeStateObject CONSTANT)
+    Q_PROPERTY(ConnectivityService* connectivity READ connectivity CONSTANT)
+    Q_PROPERTY(ThemeState* themeState READ themeState CONSTANT)
     // The signed-in AppUser, or null.
     Q_PROPERTY(QVariant user READ userVariant NOTIFY userChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY userChanged)
@@ -85,11 +85,6 @@ public:
     bool loading() const { return m_loading; }
     QVariantList demoAccounts() const { return m_demoAccounts; }
 
-    QObject* apiObject() const;
-    QObject* connectivityObject() const { return m_connectivity; }
-    QObject* themeStateObject() const { return m_themeState; }
-    QObject* authObject();
-    QObject* storeObject();
     QVariant userVariant() const;
 
     // Sign-in succeeded: show the shell and initialise the store in the background.

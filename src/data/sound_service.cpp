@@ -117,13 +117,14 @@ QCoro::Task<void> SoundService::playAsset(QUrl source)
 QCoro::Task<void> SoundService::beep(QList<Tone> tones)
 {
     try {
+        // The whole cue plays on the player it started on; a player replaced meanwhile ends it.
+        QPointer<AudioPlayer> player = sharedPlayer();
         for (const Tone& tone : tones) {
             const auto wait = std::chrono::milliseconds(std::max(0, tone.durationMs));
             if (tone.frequency == 0.0) {
                 co_await QCoro::sleepFor(wait);
                 continue;
             }
-            QPointer<AudioPlayer> player = sharedPlayer();
             if (!player)
                 co_return;
             QByteArray wav = buildWav(tone.frequency, tone.durationMs);

@@ -4,13 +4,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veloma.Theme
 import Veloma.Widgets
+import Veloma.Data
 import Veloma.Layout
 import Veloma.Layout.Groups
-import Veloma.Fleet
-import Veloma.Operations
-import Veloma.MaintenanceGroup
-import Veloma.People
-import Veloma.More
 
 // The frame of the signed-in application: the role's destinations (side rail from 920 wide, bottom
 // bar below), status and active-trip banners, greeting header with the bell, one page at a time.
@@ -19,16 +15,16 @@ Rectangle {
     objectName: "homeShell"
 
     // Handed down by the root.
-    property QtObject store
+    required property AppStore store
     property var user               // AppUser, or a map with its fields
-    property QtObject api
-    property QtObject connectivity  // ConnectivityService; the shared instance when not given
-    property QtObject themeState
+    property ApiService api
+    property ConnectivityService connectivity  // the shared instance when not given
+    property ThemeState themeState
     // How long "Conectado" stays after the connection comes back.
     property int connectedFlashDuration: 2000
     signal logoutRequested()
 
-    readonly property alias state: shellState
+    readonly property alias controller: shellState
     readonly property Item currentPage: pages.currentItem
 
     color: Theme.page
@@ -179,10 +175,23 @@ Rectangle {
 
     // ---- Pages of each role, built afresh whenever the page key changes ----------------------
 
-    function pageFor(index) {
-        const role = shellState.roleName
-        const list = role === "driver" ? driverPages : role === "maintenance" ? maintenancePages : adminPages
-        return list[index] || list[0]
+    function pageFor(destination) {
+        switch (destination) {
+        case Destination.Dashboard: return dashboardPage
+        case Destination.Fleet: return fleetPage
+        case Destination.Operations: return operationsPage
+        case Destination.MaintenanceGroup: return maintenanceGroupPage
+        case Destination.People: return peoplePage
+        case Destination.More: return morePage
+        case Destination.FuelForm: return fuelFormPage
+        case Destination.Trips: return tripsPage
+        case Destination.DriverHistory: return driverHistoryPage
+        case Destination.Reservations: return reservationsPage
+        case Destination.Profile: return profilePage
+        case Destination.Maintenance: return maintenancePage
+        case Destination.Vehicles: return vehiclesPage
+        }
+        return dashboardPage
     }
     // Several changes can arrive together (user, store, loading flag while the shell is being
     // created): they are gathered into one page change, animated only if every one asked for it.
@@ -196,7 +205,7 @@ Rectangle {
         pageAnimated = true
         if (shellState.isLoading)
             return
-        const page = pageFor(shellState.selectedIndex)
+        const page = pageFor(shellState.selectedDestination)
         if (pages.depth === 0 || !animated)
             pages.replace(null, page, {}, StackView.Immediate)
         else
@@ -209,10 +218,6 @@ Rectangle {
         function onUserChanged() { shell.showPage(false) }
     }
     Component.onCompleted: showPage(false)
-
-    readonly property var adminPages: [dashboardPage, fleetPage, operationsPage, maintenanceGroupPage, peoplePage, morePage]
-    readonly property var driverPages: [fuelFormPage, tripsPage, driverHistoryPage, reservationsPage, profilePage]
-    readonly property var maintenancePages: [maintenancePage, vehiclesPage]
 
     Component { id: dashboardPage; ComingSoonPage { title: "Painel"; iconName: "dashboard" } }
     Component { id: fleetPage; FleetPage { store: shell.store; api: shell.api } }

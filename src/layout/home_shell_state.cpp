@@ -2,9 +2,6 @@
 
 #include "data/sound_service.h"
 
-#include <QJsonDocument>
-#include <QMetaMethod>
-#include <QMetaProperty>
 
 HomeShellState::HomeShellState(QObject* parent) : QObject(parent)
 {
@@ -18,25 +15,25 @@ QList<AppDestination> HomeShellState::destinationsFor(UserRole role)
     switch (role) {
     case UserRole::admin:
         return {
-            {QStringLiteral("Painel"), QStringLiteral("space_dashboard"), QStringLiteral("dashboard")},
-            {QStringLiteral("Frota"), QStringLiteral("directions_car"), QStringLiteral("directions_car_filled")},
-            {QStringLiteral("Operacao"), QStringLiteral("local_gas_station"), QStringLiteral("local_gas_station")},
-            {QStringLiteral("Manutencao"), QStringLiteral("build_circle"), QStringLiteral("build_circle")},
-            {QStringLiteral("Pessoas"), QStringLiteral("people_outline"), QStringLiteral("people")},
-            {QStringLiteral("Mais"), QStringLiteral("more_horiz"), QStringLiteral("more_horiz")},
+            {Destination::Dashboard, QStringLiteral("Painel"), QStringLiteral("space_dashboard"), QStringLiteral("dashboard")},
+            {Destination::Fleet, QStringLiteral("Frota"), QStringLiteral("directions_car"), QStringLiteral("directions_car_filled")},
+            {Destination::Operations, QStringLiteral("Operacao"), QStringLiteral("local_gas_station"), QStringLiteral("local_gas_station")},
+            {Destination::MaintenanceGroup, QStringLiteral("Manutencao"), QStringLiteral("build_circle"), QStringLiteral("build_circle")},
+            {Destination::People, QStringLiteral("Pessoas"), QStringLiteral("people_outline"), QStringLiteral("people")},
+            {Destination::More, QStringLiteral("Mais"), QStringLiteral("more_horiz"), QStringLiteral("more_horiz")},
         };
     case UserRole::driver:
         return {
-            {QStringLiteral("Abastecer"), QStringLiteral("local_gas_station"), QStringLiteral("local_gas_station")},
-            {QStringLiteral("Viagens"), QStringLiteral("route"), QStringLiteral("route")},
-            {QStringLiteral("Historico"), QStringLiteral("history"), QStringLiteral("history")},
-            {QStringLiteral("Reservas"), QStringLiteral("calendar_today"), QStringLiteral("calendar_month")},
-            {QStringLiteral("Perfil"), QStringLiteral("person_outline"), QStringLiteral("person")},
+            {Destination::FuelForm, QStringLiteral("Abastecer"), QStringLiteral("local_gas_station"), QStringLiteral("local_gas_station")},
+            {Destination::Trips, QStringLiteral("Viagens"), QStringLiteral("route"), QStringLiteral("route")},
+            {Destination::DriverHistory, QStringLiteral("Historico"), QStringLiteral("history"), QStringLiteral("history")},
+            {Destination::Reservations, QStringLiteral("Reservas"), QStringLiteral("calendar_today"), QStringLiteral("calendar_month")},
+            {Destination::Profile, QStringLiteral("Perfil"), QStringLiteral("person_outline"), QStringLiteral("person")},
         };
     case UserRole::maintenance:
         return {
-            {QStringLiteral("Revisoes"), QStringLiteral("build_circle"), QStringLiteral("build_circle")},
-            {QStringLiteral("Veiculos"), QStringLiteral("directions_car"), QStringLiteral("directions_car_filled")},
+            {Destination::Maintenance, QStringLiteral("Revisoes"), QStringLiteral("build_circle"), QStringLiteral("build_circle")},
+            {Destination::Vehicles, QStringLiteral("Veiculos"), QStringLiteral("directions_car"), QStringLiteral("directions_car_filled")},
         };
     }
     return {};
@@ -97,7 +94,7 @@ HomeShellState::NotificationRoute HomeShellState::routeFor(UserRole role, const 
     return {};
 }
 
-void HomeShellState::setStore(QObject* store)
+void HomeShellState::setStore(AppStore* store)
 {
     if (store == m_store)
         return;
@@ -105,101 +102,14 @@ void HomeShellState::setStore(QObject* store)
     if (m_store)
         disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
-    m_appStore = qobject_cast<AppStore*>(store);
-    if (m_appStore) {
+    if (m_store) {
         for (auto signal : {&AppStore::changed, &AppStore::notificationsChanged, &AppStore::tripsChanged,
                             &AppStore::pendingSyncCountChanged, &AppStore::isLoadingChanged})
-            connect(m_appStore, signal, this, &HomeShellState::refresh);
-    } else if (m_store) {
-        const QMetaObject* meta = m_store->metaObject();
-        const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("onStoreChanged()"));
-        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-            const QMetaProperty property = meta->property(i);
-            if (property.hasNotifySignal())
-                connect(m_store, property.notifySignal(), this, slot);
-        }
+            connect(m_store, signal, this, &HomeShellState::refresh);
     }
-    m_lastUnreadCount = storeUnreadCount();
+    m_lastUnreadCount = m_store ? m_store->unreadCount() : 0;
     Q_EMIT storeChanged();
     recompute();
-}
-
-namespace {
-
-QVariant storeValue(const QObject* store, const char* name)
-{
-    return store ? store->property(name) : QVariant();
-}
-
-template<typename Record>
-QList<Record> recordsFrom(const QVariant& value)
-{
-    QList<Record> out;
-    for (const QVariant& item : value.toList()) {
-        if (item.canConvert<Record>()) {
-            out.append(item.value<Record>());
-            continue;
-        }
-        try {
-            const QByteArray text = QJsonDocument::fromVariant(item.toMap()).toJson(QJsonDocument::Compact);
-            out.append(Record::fromJson(Json::parse(text.toStdString())));
-        } catch (...) {
-            // A fixture row that does not read as a record is left out.
-        }
-    }
-    return out;
-}
-
-} // namespace
-
-int HomeShellState::storeUnreadCount() const
-{
-    if (m_appStore)
-        return m_appStore->unreadCount();
-    return storeValue(m_store, "unreadCount").toInt();
-}
-
-int HomeShellState::storePendingSyncCount() const
-{
-    if (m_appStore)
-        return m_appStore->pendingSyncCount();
-    return storeValue(m_store, "pendingSyncCount").toInt();
-}
-
-bool HomeShellState::storeIsLoading() const
-{
-    if (m_appStore)
-        return m_appStore->isLoading();
-    return storeValue(m_store, "isLoading").toBool();
-}
-
-QList<Vehicle> HomeShellState::storeVehicles() const
-{
-    if (m_appStore)
-        return m_appStore->vehicles();
-    return recordsFrom<Vehicle>(storeValue(m_store, "vehicles"));
-}
-
-QList<Trip> HomeShellState::storeTrips() const
-{
-    if (m_appStore)
-        return m_appStore->trips();
-    return recordsFrom<Trip>(storeValue(m_store, "trips"));
-}
-
-QList<AppNotification> HomeShellState::storeNotifications() const
-{
-    if (m_appStore)
-        return m_appStore->notifications();
-    return recordsFrom<AppNotification>(storeValue(m_store, "notifications"));
-}
-
-void HomeShellState::storeMarkRead()
-{
-    if (m_appStore)
-        m_appStore->markNotificationsRead(); // failures are handled in the store
-    else if (m_store)
-        QMetaObject::invokeMethod(m_store, "markNotificationsReadQml");
 }
 
 void HomeShellState::setConnectivity(ConnectivityService* connectivity)
@@ -291,6 +201,24 @@ void HomeShellState::clampSelection()
         m_selectedIndex = 0;
 }
 
+int HomeShellState::selectedDestination() const
+{
+    const auto destinations = destinationsFor(m_user.role());
+    return m_selectedIndex < destinations.size() ? destinations[m_selectedIndex].id() : Destination::Dashboard;
+}
+
+bool HomeShellState::selectDestination(Destination::Id id)
+{
+    const auto destinations = destinationsFor(m_user.role());
+    for (qsizetype i = 0; i < destinations.size(); ++i) {
+        if (destinations[i].id() == id) {
+            setSelectedIndex(int(i));
+            return true;
+        }
+    }
+    return false;
+}
+
 QString HomeShellState::subtitle() const
 {
     const auto destinations = destinationsFor(m_user.role());
@@ -300,7 +228,8 @@ QString HomeShellState::subtitle() const
 
 QString HomeShellState::pageKey() const
 {
-    return QStringLiteral("%1/%2").arg(m_selectedIndex).arg(m_selectedIndex == 2 ? m_operationsKey : 0);
+    const int id = selectedDestination();
+    return QStringLiteral("%1/%2").arg(id).arg(id == Destination::Operations ? m_operationsKey : 0);
 }
 
 QString HomeShellState::badgeText() const
@@ -322,7 +251,7 @@ void HomeShellState::refresh()
 {
     if (!m_store)
         return;
-    noteUnread(storeUnreadCount(), storeVehicles());
+    noteUnread(m_store->unreadCount(), m_store->vehicles());
     recompute();
 }
 
@@ -337,16 +266,19 @@ bool HomeShellState::noteUnread(int unread, const QList<Vehicle>& vehicles)
 
 void HomeShellState::recompute()
 {
-    m_unreadCount = storeUnreadCount();
-    m_pendingSyncCount = storePendingSyncCount();
-    m_isLoading = storeIsLoading();
-    m_activeTrip = activeTripFor(storeTrips(), m_user);
+    m_unreadCount = m_store ? m_store->unreadCount() : 0;
+    m_pendingSyncCount = m_store ? m_store->pendingSyncCount() : 0;
+    const bool wasLoading = m_isLoading;
+    m_isLoading = m_store && m_store->isLoading();
+    m_activeTrip = m_store ? activeTripFor(m_store->trips(), m_user) : std::nullopt;
     Q_EMIT refreshed();
+    if (wasLoading != m_isLoading)
+        Q_EMIT isLoadingChanged();
 }
 
 void HomeShellState::openNotifications()
 {
-    m_sheetCopy = storeNotifications();
+    m_sheetCopy = m_store ? m_store->notifications() : QList<AppNotification>();
     m_sheetNotifications.clear();
     for (const AppNotification& n : std::as_const(m_sheetCopy))
         m_sheetNotifications.append(QVariant::fromValue(n));
@@ -355,7 +287,8 @@ void HomeShellState::openNotifications()
 
 void HomeShellState::markAllRead()
 {
-    storeMarkRead();
+    if (m_store)
+        m_store->markNotificationsRead(); // failures are handled in the store
     m_lastUnreadCount = 0;
     recompute();
 }
@@ -372,7 +305,8 @@ void HomeShellState::handleNotificationTap(const AppNotification& notification)
     const NotificationRoute route = routeFor(m_user.role(), notification);
     if (route.kind == RouteKind::None)
         return;
-    storeMarkRead();
+    if (m_store)
+        m_store->markNotificationsRead();
     m_lastUnreadCount = 0;
     if (route.kind == RouteKind::FuelRecord) {
         m_pendingFuelRecordId = route.entityId;
@@ -384,8 +318,13 @@ void HomeShellState::handleNotificationTap(const AppNotification& notification)
     ++m_operationsKey;
     // One page change: the operations page comes up afresh with the new values, whether or not it
     // was already shown.
-    const bool indexChanged = m_selectedIndex != 2;
-    m_selectedIndex = 2;
+    const int before = m_selectedIndex;
+    const auto destinations = destinationsFor(m_user.role());
+    for (qsizetype i = 0; i < destinations.size(); ++i) {
+        if (destinations[i].id() == Destination::Operations)
+            m_selectedIndex = int(i);
+    }
+    const bool indexChanged = m_selectedIndex != before;
     Q_EMIT routed();
     if (indexChanged)
         Q_EMIT selectedIndexChanged();
@@ -395,8 +334,6 @@ void HomeShellState::handleNotificationTap(const AppNotification& notification)
 
 void HomeShellState::synchronize()
 {
-    if (m_appStore)
-        m_appStore->syncAll(m_user.role());
-    else if (m_store)
-        QMetaObject::invokeMethod(m_store, "syncAllQml", Q_ARG(QVariant, QVariant(m_user.roleName())));
+    if (m_store)
+        m_store->syncAll(m_user.role());
 }

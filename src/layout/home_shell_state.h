@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app_destination.h"
-#include "data/app_store.h"
+#include "data/store/app_store.h"
 #include "data/connectivity_service.h"
 #include "models/app_notification.h"
 #include "models/app_user.h"
@@ -20,9 +20,7 @@ class HomeShellState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // The AppStore, or any object with the same QML properties (trips, vehicles, notifications,
-    // unreadCount, pendingSyncCount, isLoading; records as gadgets or maps), e.g. fixture data.
-    Q_PROPERTY(QObject* store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(ConnectivityService* connectivity READ connectivity WRITE setConnectivity NOTIFY connectivityChanged)
     // An AppUser, or a map with its fields (id, name, email, role as "admin"/"driver"/"maintenance"
     // or the server's upper-case text, driverId).
@@ -32,7 +30,10 @@ class HomeShellState : public QObject
     Q_PROPERTY(bool wide READ wide NOTIFY windowWidthChanged)
     Q_PROPERTY(bool headerLogoutVisible READ headerLogoutVisible NOTIFY layoutChanged)
     Q_PROPERTY(QVariantList destinations READ destinationsForQml NOTIFY userChanged)
+    // Position of the selected destination in the role's table (what the rail and the bar show).
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
+    // The selected destination's id (a Destination::Id): what the shell shows.
+    Q_PROPERTY(int selectedDestination READ selectedDestination NOTIFY selectedIndexChanged)
     Q_PROPERTY(QString roleLabel READ roleLabel NOTIFY userChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY selectedIndexChanged)
     Q_PROPERTY(QString userInitial READ userInitial NOTIFY userChanged)
@@ -40,7 +41,7 @@ class HomeShellState : public QObject
     // The role's name as the store's QML calls take it ("admin", "driver", "maintenance").
     Q_PROPERTY(QString roleName READ roleName NOTIFY userChanged)
 
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY refreshed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool online READ online NOTIFY onlineChanged)
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY refreshed)
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY refreshed)
@@ -87,8 +88,8 @@ public:
     static NotificationRoute routeFor(UserRole role, const AppNotification& notification);
 
     // ---- Properties ----------------------------------------------------------------------------
-    QObject* store() const { return m_store; }
-    void setStore(QObject* store);
+    AppStore* store() const { return m_store; }
+    void setStore(AppStore* store);
     ConnectivityService* connectivity() const { return m_connectivity; }
     void setConnectivity(ConnectivityService* connectivity);
     AppUser user() const { return m_user; }
@@ -104,6 +105,9 @@ public:
     QVariantList destinationsForQml() const;
     int selectedIndex() const { return m_selectedIndex; }
     void setSelectedIndex(int index);
+    int selectedDestination() const;
+    // Selects the destination with that id when the role has it; false otherwise.
+    bool selectDestination(Destination::Id id);
     QString roleLabel() const { return roleLabelFor(m_user.role()); }
     QString subtitle() const;
     QString userInitial() const { return initialFor(m_user.name()); }
@@ -134,7 +138,7 @@ public:
     Q_INVOKABLE void handleNotificationTap(int index);
     void handleNotificationTap(const AppNotification& notification);
     // The active-trip banner leads to "Viagens".
-    Q_INVOKABLE void openActiveTrip() { setSelectedIndex(1); }
+    Q_INVOKABLE void openActiveTrip() { selectDestination(Destination::Trips); }
     Q_INVOKABLE void synchronize();
     // Called by the operations page once it has opened the record; no redraw.
     Q_INVOKABLE void clearPendingFuelRecordId() { m_pendingFuelRecordId.reset(); }
@@ -149,24 +153,13 @@ Q_SIGNALS:
     void selectedIndexChanged();
     void onlineChanged();
     void refreshed();
+    // The shell shows its page once loading ends.
+    void isLoadingChanged();
     void routed();
     void pageKeyChanged();
     void sheetNotificationsChanged();
 
-private Q_SLOTS:
-    // The store listener: sound for new unread notifications, then the shell's own values.
-    void onStoreChanged() { refresh(); }
-
 private:
-    // What the shell reads from the store, from the AppStore or from a look-alike object.
-    int storeUnreadCount() const;
-    int storePendingSyncCount() const;
-    bool storeIsLoading() const;
-    QList<Vehicle> storeVehicles() const;
-    QList<Trip> storeTrips() const;
-    QList<AppNotification> storeNotifications() const;
-    void storeMarkRead();
-
     // The store listener: sound for new unread notifications, then the shell's own values.
     void refresh();
     // Plays the alert when unread grew past the count seen last; returns whether it did.
@@ -174,8 +167,7 @@ private:
     void recompute();
     void clampSelection();
 
-    QPointer<QObject> m_store;
-    QPointer<AppStore> m_appStore;
+    QPointer<AppStore> m_store;
     QPointer<ConnectivityService> m_connectivity;
     AppUser m_user;
     int m_windowWidth = 0;

@@ -7,7 +7,7 @@
 
 #include "data/api_service.h"
 #include "data/app_config.h"
-#include "data/app_store.h"
+#include "data/store/app_store.h"
 #include "data/auth_service.h"
 #include "data/connectivity_service.h"
 #include "fake_platform.h"

@@ -2,7 +2,7 @@
 // data, and a driver's offline work reaches the server exactly once after the server comes back.
 
 #include "data/api_service.h"
-#include "data/app_store.h"
+#include "data/store/app_store.h"
 #include "data/auth_service.h"
 #include "data/connectivity_service.h"
 #include "data/offline_service.h"

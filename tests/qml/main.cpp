@@ -1,3 +1,4 @@
+#include "fixture_store.h"
 #include "veloma_qml_plugins.h"
 
 #include <QCoroQml>
@@ -7,8 +8,8 @@
 
 #include <cstdio>
 
-// Runs with QApplication (charts need it) and the app's style; fixtures are registered by the tests'
-// own C++ helpers when they need them.
+// Runs with QApplication (charts need it) and the app's style. Tests import Veloma.Testing for the
+// fixture store (a real AppStore over the scripted server).
 class Setup : public QObject
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ public:
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
         QCoro::Qml::registerTypes();
+        qmlRegisterType<FixtureStore>("Veloma.Testing", 1, 0, "FixtureStore");
     }
 
 public Q_SLOTS:

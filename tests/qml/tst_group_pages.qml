@@ -1,10 +1,7 @@
 import QtQuick
 import QtTest
-import Veloma.Fleet
-import Veloma.Operations
-import Veloma.MaintenanceGroup
-import Veloma.People
-import Veloma.More
+import Veloma.Layout.Groups
+import Veloma.Testing
 
 TestCase {
     id: testCase
@@ -16,11 +13,13 @@ TestCase {
     // TestCase itself is never visible; pages are placed in the window's root item instead.
     readonly property Item host: testCase.parent
 
-    Component { id: fleet; FleetPage { width: 400; height: 600 } }
-    Component { id: operations; OperationsPage { width: 400; height: 600 } }
-    Component { id: maintenance; MaintenanceGroupPage { width: 400; height: 600 } }
-    Component { id: people; PeoplePage { width: 400; height: 600 } }
-    Component { id: more; MorePage { width: 400; height: 600 } }
+    FixtureStore { id: fixture; fixture: "shell_store.json" }
+
+    Component { id: fleet; FleetPage { width: 400; height: 600; store: fixture.store } }
+    Component { id: operations; OperationsPage { width: 400; height: 600; store: fixture.store } }
+    Component { id: maintenance; MaintenanceGroupPage { width: 400; height: 600; store: fixture.store } }
+    Component { id: people; PeoplePage { width: 400; height: 600; store: fixture.store } }
+    Component { id: more; MorePage { width: 400; height: 600; store: fixture.store } }
 
     function test_tabs_data() {
         return [

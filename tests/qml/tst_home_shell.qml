@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Veloma.Layout
+import Veloma.Testing
 
 TestCase {
     id: testCase
@@ -12,17 +13,7 @@ TestCase {
     // TestCase itself is never visible; pages are placed in the window's root item instead.
     readonly property Item host: testCase.parent
 
-    Component {
-        id: fakeStoreComponent
-        QtObject {
-            property var trips: []
-            property var vehicles: []
-            property var notifications: []
-            property int unreadCount: 0
-            property int pendingSyncCount: 0
-            property bool isLoading: false
-        }
-    }
+    Component { id: fixtureComponent; FixtureStore {} }
     Component {
         id: shellComponent
         HomeShell {
@@ -30,11 +21,17 @@ TestCase {
         }
     }
 
-    function makeShell(width, role, extra) {
-        const store = createTemporaryObject(fakeStoreComponent, testCase, extra || {})
+    // routes: what the scripted server answers ("GET /api/trips": [...]); preferences: the device's.
+    property FixtureStore lastFixture
+    function makeShell(width, role, routes, preferences) {
+        const fixture = createTemporaryObject(fixtureComponent, testCase, {
+            role: role, routes: routes || {}, preferences: preferences || {}
+        })
+        lastFixture = fixture
+        tryCompare(fixture, "ready", true)
         const shell = createTemporaryObject(shellComponent, host, {
             width: width,
-            store: store,
+            store: fixture.store,
             user: { id: 1, name: "Ana Souza", email: "ana@example.org", role: role, driverId: null }
         })
         verify(shell)
@@ -95,14 +92,14 @@ TestCase {
     function test_activeTripBanner(data) {
         const trip = { id: 5, vehicle: { plate: "ABC1D23" }, driver: { name: data.driver }, origin: "Garagem",
                        destination: "Escola", startKm: 100, status: data.status }
-        const shell = makeShell(400, "driver", { trips: [trip] })
+        const shell = makeShell(400, "driver", { "GET /api/trips": [trip] })
         const banner = child(shell, "activeTripBanner")
         compare(banner.visible, data.shown)
         if (!data.shown)
             return
         compare(child(shell, "activeTripText").text, "Viagem em andamento: Garagem -> Escola")
         mouseClick(banner)
-        compare(shell.state.selectedIndex, 1)
+        compare(shell.controller.selectedIndex, 1)
     }
 
     function test_bellBadge_data() {
@@ -112,7 +109,10 @@ TestCase {
         ]
     }
     function test_bellBadge(data) {
-        const shell = makeShell(1280, "admin", { unreadCount: data.unread })
+        const unread = []
+        for (let i = 1; i <= data.unread; ++i)
+            unread.push({ id: i, title: "Aviso " + i, message: "", readAt: null })
+        const shell = makeShell(1280, "admin", { "GET /api/notifications/unread": unread })
         const badge = child(shell, "notificationBadge")
         verify(badge.visible)
         compare(badge.text, data.text)
@@ -128,12 +128,43 @@ TestCase {
     function test_navigationSelectsPage(data) {
         const shell = makeShell(data.width, "admin")
         mouseClick(child(shell, data.item))
-        compare(shell.state.selectedIndex, data.index)
+        compare(shell.controller.selectedIndex, data.index)
         tryVerify(() => shell.currentPage && shell.currentPage.tabs !== undefined)
     }
 
+    function test_pageShownWhenLoadingEnds() {
+        // The root shows the shell while the store is still loading (sign-in, session restore).
+        const fixture = createTemporaryObject(fixtureComponent, testCase, { role: "admin" })
+        const shell = createTemporaryObject(shellComponent, host, {
+            width: 1280, store: fixture.store,
+            user: { id: 1, name: "Ana Souza", email: "ana@example.org", role: "admin", driverId: null }
+        })
+        verify(shell.controller.isLoading)
+        tryCompare(fixture, "ready", true)
+        tryVerify(() => shell.currentPage !== null && shell.currentPage.objectName === "comingSoon_Painel")
+    }
+
+    function test_storeChangesKeepThePage() {
+        // A poll or a synchronisation must not rebuild the shown page (it would close its dialogs and
+        // lose what was typed).
+        const shell = makeShell(1280, "admin")
+        tryVerify(() => shell.currentPage !== null)
+        const page = shell.currentPage
+        const spy = createTemporaryObject(spyComponent, testCase, { target: shell.store, signalName: "changed" })
+        lastFixture.refresh()
+        tryVerify(() => spy.count > 0)
+        wait(50)
+        verify(shell.currentPage === page)
+    }
+
     function test_statusBannerPending() {
-        const shell = makeShell(400, "admin", { pendingSyncCount: 3 })
+        const queued = []
+        for (let i = 1; i <= 3; ++i)
+            queued.push({ plate: "ABC1D23", driverId: 5, driverName: "Ana Souza", liters: 30, total: 180,
+                          odometerKm: 1000 + i, fuelType: "GASOLINA", savedAt: "2026-12-15T10:00:00",
+                          invoiceFileUrl: null, odometerPhotoUrl: null, localInvoicePath: null,
+                          localOdometerPath: null, clientId: "c" + i })
+        const shell = makeShell(400, "admin", {}, { "veloma_offline_fuel": queued })
         compare(child(shell, "statusBannerText").text, "3 registro(s) para sincronizar")
         verify(child(shell, "syncButton").visible)
     }

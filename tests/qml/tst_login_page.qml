@@ -41,8 +41,8 @@ TestCase {
         keyClick(Qt.Key_Period)
         keyClick(Qt.Key_B)
         compare(email.text, "a.b")
-        page.pageState.login()
-        compare(page.pageState.errorText, "Preencha email e senha.")
+        page.controller.login()
+        compare(page.controller.errorText, "Preencha email e senha.")
         verify(findChild(page, "errorBox").visible)
 
         page.width = data.to
@@ -58,7 +58,7 @@ TestCase {
         const password = findChild(page, "passwordField")
         password.forceActiveFocus()
         keyClick(Qt.Key_Return)
-        compare(page.pageState.errorText, "Preencha email e senha.")
+        compare(page.controller.errorText, "Preencha email e senha.")
     }
 
     function test_emptyDemoListKeepsCaption() {
@@ -73,7 +73,7 @@ TestCase {
         verify(tile)
         mouseClick(tile)
         compare(findChild(page, "emailField").text, "m@exemplo.com")
-        compare(page.pageState.password, "pw")
-        compare(page.pageState.busy, false)
+        compare(page.controller.password, "pw")
+        compare(page.controller.busy, false)
     }
 }

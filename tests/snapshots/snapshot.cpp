@@ -4,8 +4,10 @@
 //   veloma_snapshot --logo FILE [--size N]     (draws the logo mark and word-mark to FILE)
 //
 // To add a page: write scenes/<Name>Scene.qml (its root is an Item; it may declare
-// `property var fixtures` and `property var params`) and add a row to kScenes below.
+// `property var fixtures` and `property var params`) with a `// snapshot: NAME ...` line per image set
+// (see scenes() below). Pages usually take a FixtureStore (import Veloma.Testing) as their store.
 #include "app_theme/app_theme.h"
+#include "fixture_store.h"
 #include "veloma_qml_plugins.h"
 
 #include <QCoroQml>
@@ -20,44 +22,61 @@
 #include <QQuickItemGrabResult>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
 
 struct Scene
 {
-    const char* name;
-    const char* file;       // in scenes/
+    QString name;
+    QString file;           // in scenes/
     QList<int> widths;      // one image per width
-    int height;
-    int settleMs;           // time for animations and loads before the grab
+    int height = 800;
+    int settleMs = 500;     // time for animations and loads before the grab
     QVariantMap params;     // handed to the scene as `params`
 };
 
-const QList<Scene>& scenes()
+// The scenes are the files of scenes/; each names its snapshots in comment lines of its own:
+//     // snapshot: NAME [widths=400,1280] [height=800] [settle=500] [params={"key":"value"}]
+// A file without such lines (a helper scene such as the logo's) is not rendered by itself.
+QList<Scene> scenes()
 {
-    static const QList<Scene> table = {
-        {"splash", "SplashScene.qml", {400, 1280}, 800, 1800, {}},
-        {"login", "LoginScene.qml", {400, 1280}, 800, 400, {}},
-        {"login-error", "LoginScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("submitEmpty"), true}}},
-        {"login-no-demo", "LoginScene.qml", {400}, 800, 400, {{QStringLiteral("noDemo"), true}}},
-        {"widgets", "WidgetsScene.qml", {400, 1280}, 1000, 500, {}},
-        {"photo-refused", "PhotoScene.qml", {400, 1280}, 700, 900, {{QStringLiteral("reference"), QStringLiteral("file:///etc/hostname")}}},
-        {"banners", "BannersScene.qml", {400, 1280}, 320, 700, {}},
-        {"shell-admin", "ShellScene.qml", {400, 1280}, 800, 700, {{QStringLiteral("role"), QStringLiteral("admin")}}},
-        {"shell-driver", "ShellScene.qml", {400, 1280}, 800, 700, {{QStringLiteral("role"), QStringLiteral("driver")}}},
-        {"shell-maintenance", "ShellScene.qml", {400, 1280}, 800, 700, {{QStringLiteral("role"), QStringLiteral("maintenance")}}},
-        {"shell-notifications", "ShellScene.qml", {400, 1280}, 800, 2500, {{QStringLiteral("role"), QStringLiteral("admin")}, {QStringLiteral("sheet"), true}}},
-        {"update-checking", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("checking")}}},
-        {"update-downloading", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("downloading")}}},
-        {"update-floor", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("floor")}}},
-        {"update-retry", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("retry")}}},
-        {"update-verifying", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("verifying")}}},
-        {"update-installing", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("installing")}}},
-        {"update-error", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("error")}}},
-        {"update-integrity", "UpdateScene.qml", {400, 1280}, 800, 400, {{QStringLiteral("phase"), QStringLiteral("integrity")}}},
-    };
-    return table;
+    QList<Scene> list;
+    const QDir dir(QStringLiteral(SNAPSHOT_SCENES_DIR));
+    static const QRegularExpression line(QStringLiteral(R"(^//\s*snapshot:\s*(\S+)(.*)$)"));
+    static const QRegularExpression option(QStringLiteral(R"((\w+)=(\{.*\}|\S+))"));
+    for (const QString& file : dir.entryList({QStringLiteral("*.qml")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(file));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        while (!f.atEnd()) {
+            const QString text = QString::fromUtf8(f.readLine()).trimmed();
+            const QRegularExpressionMatch m = line.match(text);
+            if (!m.hasMatch())
+                continue;
+            Scene scene{m.captured(1), file, {400, 1280}};
+            auto it = option.globalMatch(m.captured(2));
+            while (it.hasNext()) {
+                const QRegularExpressionMatch o = it.next();
+                const QString key = o.captured(1);
+                const QString value = o.captured(2);
+                if (key == QLatin1String("widths")) {
+                    scene.widths.clear();
+                    for (const QString& w : value.split(QLatin1Char(',')))
+                        scene.widths.append(w.toInt());
+                } else if (key == QLatin1String("height")) {
+                    scene.height = value.toInt();
+                } else if (key == QLatin1String("settle")) {
+                    scene.settleMs = value.toInt();
+                } else if (key == QLatin1String("params")) {
+                    scene.params = QJsonDocument::fromJson(value.toUtf8()).toVariant().toMap();
+                }
+            }
+            list.append(scene);
+        }
+    }
+    return list;
 }
 
 // Fixture files of tests/fixtures, read by the scenes.
@@ -84,7 +103,7 @@ bool render(QQmlEngine& engine, const Scene& scene, int width, const QString& ou
     view.setColor(Qt::white);
     view.setInitialProperties({{QStringLiteral("fixtures"), QVariant::fromValue(&fixtures)},
                                {QStringLiteral("params"), scene.params}});
-    view.setSource(QUrl::fromLocalFile(QStringLiteral(SNAPSHOT_SCENES_DIR "/") + QString::fromLatin1(scene.file)));
+    view.setSource(QUrl::fromLocalFile(QStringLiteral(SNAPSHOT_SCENES_DIR "/") + scene.file));
     if (view.status() != QQuickView::Ready) {
         for (const auto& e : view.errors())
             qWarning("%s", qPrintable(e.toString()));
@@ -94,7 +113,7 @@ bool render(QQmlEngine& engine, const Scene& scene, int width, const QString& ou
     view.show();
     QTest::qWait(scene.settleMs);
     const QImage image = view.grabWindow();
-    const QString file = QStringLiteral("%1/%2-%3.png").arg(outDir, QString::fromLatin1(scene.name)).arg(width);
+    const QString file = QStringLiteral("%1/%2-%3.png").arg(outDir, scene.name).arg(width);
     if (!image.save(file)) {
         qWarning("could not write %s", qPrintable(file));
         return false;
@@ -131,6 +150,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QCoro::Qml::registerTypes();
+    qmlRegisterType<FixtureStore>("Veloma.Testing", 1, 0, "FixtureStore");
     AppTheme::loadFonts();
     QApplication::setFont(QFont(AppTheme::fontFamily()));
 
@@ -156,7 +176,7 @@ int main(int argc, char* argv[])
 
     if (parser.isSet(listOption)) {
         for (const Scene& s : scenes())
-            printf("%s\n", s.name);
+            printf("%s\n", qPrintable(s.name));
         return 0;
     }
 
@@ -165,7 +185,7 @@ int main(int argc, char* argv[])
     Fixtures fixtures;
     int failures = 0;
     for (const Scene& s : scenes()) {
-        if (parser.isSet(onlyOption) && !QString::fromLatin1(s.name).contains(parser.value(onlyOption)))
+        if (parser.isSet(onlyOption) && !s.name.contains(parser.value(onlyOption)))
             continue;
         for (int w : s.widths) {
             if (!render(engine, s, w, outDir, fixtures))

@@ -1,7 +1,7 @@
 #include "app/veloma_app_state.h"
 #include "data/api_exception.h"
 #include "data/api_service.h"
-#include "data/app_store.h"
+#include "data/store/app_store.h"
 #include "data/auth_service.h"
 #include "fake_app_lifecycle.h"
 #include "fake_platform.h"

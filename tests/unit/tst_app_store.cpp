@@ -2,14 +2,13 @@
 // server operations, against the scripted server.
 
 #include "data/api_service.h"
-#include "data/app_store.h"
+#include "data/store/app_store.h"
 #include "data/connectivity_service.h"
 #include "data/local_storage_service.h"
 #include "fake_file_system.h"
 #include "fake_platform.h"
 #include "scripted_server.h"
 
-#include <QJSEngine>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
@@ -99,7 +98,6 @@ private Q_SLOTS:
     void estimateRouteKm_data();
     void estimateRouteKm();
     void uploadPhotoNonApiFailure();
-    void qmlResultMaps();
 };
 
 // ---- loads --------------------------------------------------------------------------------------
@@ -337,7 +335,7 @@ void TestAppStore::documentsAndChartsSwallowRefusal()
     runTask(env.store->loadConsumption());
     QVERIFY(env.store->dashboard().has_value());
     QCOMPARE(env.store->consumption().size(), 1);
-    QCOMPARE(env.store->consumptionForQml().first().toMap().value(QStringLiteral("liters")).toInt(), 3);
+    QCOMPARE(env.store->consumption().first().at("liters").get<int>(), 3);
     QCOMPARE(changed.count(), 2);
 }
 
@@ -782,41 +780,6 @@ void TestAppStore::uploadPhotoNonApiFailure()
         QCOMPARE(e.statusCode(), 0);
         QVERIFY(e.message().startsWith(QStringLiteral("Erro ao enviar imagem: ")));
     }
-}
-
-void TestAppStore::qmlResultMaps()
-{
-    Env env;
-    env.withVehicles();
-    env.server.on("POST", QStringLiteral("/api/routes/estimate"),
-                  ScriptedAnswer::json(200, R"({"estimatedDistanceKm":3.5})"));
-    QJSEngine engine;
-    engine.evaluate(QStringLiteral("var results = {}; var done = 0;"));
-    auto keepAs = [&](const char* name) {
-        return engine.evaluate(QStringLiteral("(function(r) { results['%1'] = r; done++; })").arg(QLatin1String(name)));
-    };
-
-    QVariantMap args;
-    args.insert(QStringLiteral("plate"), QStringLiteral("ZZZ0000"));
-    env.store->startTripQml(args).then(keepAs("trip"));
-    env.store->estimateRouteKmQml(QStringLiteral("a"), QStringLiteral("b")).then(keepAs("estimate"));
-    env.store->initializeQml(QStringLiteral("boss"), QVariant()).then(keepAs("init"));
-    QTRY_COMPARE(engine.globalObject().property(QStringLiteral("done")).toInt(), 3);
-
-    const QJSValue results = engine.globalObject().property(QStringLiteral("results"));
-    const QVariantMap failed = results.property(QStringLiteral("trip")).toVariant().toMap();
-    QCOMPARE(failed.value(QStringLiteral("ok")).toBool(), false);
-    QCOMPARE(failed.value(QStringLiteral("error")).toString(),
-             QStringLiteral("Veiculo ZZZ0000 nao encontrado. Recarregue a lista."));
-    QCOMPARE(failed.value(QStringLiteral("statusCode")).toInt(), 0);
-    const QVariantMap estimate = results.property(QStringLiteral("estimate")).toVariant().toMap();
-    QCOMPARE(estimate.value(QStringLiteral("ok")).toBool(), true);
-    QCOMPARE(estimate.value(QStringLiteral("value")).toDouble(), 3.5);
-    QCOMPARE(results.property(QStringLiteral("init")).toVariant().toMap().value(QStringLiteral("ok")).toBool(), false);
-
-    QCOMPARE(env.store->vehiclesForQml().size(), 2);
-    QCOMPARE(env.store->vehiclesForQml().first().value<Vehicle>().plate(), QStringLiteral("ABC1D23"));
-    QVERIFY(env.store->dashboardForQml().isNull());
 }
 
 QTEST_GUILESS_MAIN(TestAppStore)

@@ -3,41 +3,14 @@
 
 #include "data/sound_service.h"
 #include "fake_audio_player.h"
+#include "fixture_store.h"
 #include "layout/home_shell_state.h"
-#include "features/operations/operations_page_state.h"
+#include "layout/groups/operations_page_state.h"
 #include "layout/status_banner_state.h"
 
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
-
-// A look-alike of the store's QML face, as fixture data and the snapshot tool use it.
-class FakeStore : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QVariantList notifications MEMBER notifications NOTIFY changed)
-    Q_PROPERTY(QVariantList trips MEMBER trips NOTIFY changed)
-    Q_PROPERTY(QVariantList vehicles MEMBER vehicles NOTIFY changed)
-    Q_PROPERTY(int unreadCount MEMBER unreadCount NOTIFY changed)
-    Q_PROPERTY(int pendingSyncCount MEMBER pendingSyncCount NOTIFY changed)
-    Q_PROPERTY(bool isLoading MEMBER isLoading NOTIFY changed)
-
-public:
-    Q_INVOKABLE void markNotificationsReadQml() { ++marks; }
-    Q_INVOKABLE void syncAllQml(const QVariant& role) { syncs.append(role.toString()); }
-
-    QVariantList notifications;
-    QVariantList trips;
-    QVariantList vehicles;
-    int unreadCount = 0;
-    int pendingSyncCount = 0;
-    bool isLoading = false;
-    int marks = 0;
-    QStringList syncs;
-
-Q_SIGNALS:
-    void changed();
-};
 
 class TestHomeShellState : public QObject
 {
@@ -72,12 +45,22 @@ class TestHomeShellState : public QObject
         d.entityId = id;
         return AppNotification(d);
     }
-    static Vehicle vehicle(int distance)
+    // A notification as the server sends it; type and entity id are left out when invalid.
+    static QVariantMap notificationJson(int id, const QVariant& type, const QVariant& entityId)
     {
-        Vehicle::Data d;
-        d.currentKm = 40000;
-        d.nextMaintenanceKm = 40000 + distance;
-        return Vehicle(d);
+        QVariantMap n{{"id", id}, {"title", "Novo abastecimento"}, {"message", ""}, {"readAt", QVariant()}};
+        if (type.isValid())
+            n.insert("entityType", type);
+        if (entityId.isValid())
+            n.insert("entityId", entityId);
+        return n;
+    }
+    static QVariantList unread(int count)
+    {
+        QVariantList list;
+        for (int i = 1; i <= count; ++i)
+            list.append(notificationJson(i, QVariant(), QVariant()));
+        return list;
     }
     static QStringList labels(const QList<AppDestination>& list)
     {
@@ -265,19 +248,20 @@ private Q_SLOTS:
         QCOMPARE(int(route.kind), kind);
 
         // Applied by the shell: routed taps mark all read and open the operations page afresh.
-        FakeStore store;
-        store.notifications = {QVariant::fromValue(n)};
-        store.unreadCount = 1;
+        FixtureStore fx;
+        fx.answer("GET", "/api/notifications/unread", 200, QVariantList{notificationJson(1, type, id)});
+        fx.start(role);
         HomeShellState state;
         state.setUser(user(role));
-        state.setStore(&store);
+        state.setStore(fx.store());
         state.setSelectedIndex(1);
         QSignalSpy pageKeys(&state, &HomeShellState::pageKeyChanged);
         state.openNotifications();
         state.handleNotificationTap(0);
         const bool routed = kind != int(HomeShellState::RouteKind::None);
-        QCOMPARE(store.marks, routed ? 1 : 0);
+        QCOMPARE(fx.store()->unreadCount(), routed ? 0 : 1);
         QCOMPARE(state.selectedIndex(), routed ? 2 : 1);
+        QCOMPARE(state.selectedDestination(), routed ? int(Destination::Operations) : int(HomeShellState::destinationsFor(role)[1].id()));
         QCOMPARE(pageKeys.count(), routed ? 1 : 0);
         QCOMPARE(state.lastUnreadCount(), routed ? 0 : 1);
         QCOMPARE(state.pendingFuelRecordId(), kind == int(HomeShellState::RouteKind::FuelRecord) ? QVariant(31) : QVariant());
@@ -288,12 +272,13 @@ private Q_SLOTS:
     {
         // A "TRIP" tap while the operations page is already shown still gives a new page identity,
         // and the new pending id replaces the other one.
-        FakeStore store;
-        store.notifications = {QVariant::fromValue(notification(QStringLiteral("FUEL_RECORD"), 5)),
-                               QVariant::fromValue(notification(QStringLiteral("TRIP"), 6))};
+        FixtureStore fx;
+        fx.answer("GET", "/api/notifications/unread", 200,
+                  QVariantList{notificationJson(1, "FUEL_RECORD", 5), notificationJson(2, "TRIP", 6)});
+        fx.start(UserRole::admin);
         HomeShellState state;
         state.setUser(user(UserRole::admin));
-        state.setStore(&store);
+        state.setStore(fx.store());
         state.openNotifications();
         state.handleNotificationTap(0);
         const QString first = state.pageKey();
@@ -312,14 +297,16 @@ private Q_SLOTS:
 
     void sheetShowsTheCopyTakenAtOpening()
     {
-        FakeStore store;
-        store.notifications = {QVariant::fromValue(notification(QStringLiteral("TRIP"), 6))};
+        FixtureStore fx;
+        fx.answer("GET", "/api/notifications/unread", 200, QVariantList{notificationJson(1, "TRIP", 6)});
+        fx.start(UserRole::admin);
         HomeShellState state;
         state.setUser(user(UserRole::admin));
-        state.setStore(&store);
+        state.setStore(fx.store());
         state.openNotifications();
-        store.notifications.clear();
-        Q_EMIT store.changed();
+        fx.answer("GET", "/api/notifications/unread", 200, QVariantList());
+        runTask(fx.store()->refreshOperations(UserRole::admin));
+        QCOMPARE(fx.store()->notifications().size(), 0);
         QCOMPARE(state.sheetNotifications().size(), 1);
         state.handleNotificationTap(0);
         QCOMPARE(state.pendingTripId(), QVariant(6));
@@ -328,13 +315,14 @@ private Q_SLOTS:
 
     void markAllReadForgetsTheCount()
     {
-        FakeStore store;
-        store.unreadCount = 4;
+        FixtureStore fx;
+        fx.answer("GET", "/api/notifications/unread", 200, unread(4));
+        fx.start(UserRole::admin);
         HomeShellState state;
-        state.setStore(&store);
+        state.setStore(fx.store());
         QCOMPARE(state.lastUnreadCount(), 4);
         state.markAllRead();
-        QCOMPARE(store.marks, 1);
+        QCOMPARE(fx.store()->unreadCount(), 0);
         QCOMPARE(state.lastUnreadCount(), 0);
     }
 
@@ -358,16 +346,21 @@ private Q_SLOTS:
         QFETCH(QList<int>, distances);
         QFETCH(int, wavs);
         QFETCH(int, files);
-        FakeStore store;
-        store.unreadCount = before;
+        FixtureStore fx;
+        QVariantList vehicles;
         for (int d : distances)
-            store.vehicles.append(QVariant::fromValue(vehicle(d)));
+            vehicles.append(QVariantMap{{"id", vehicles.size() + 1}, {"plate", QStringLiteral("ABC%1D23").arg(vehicles.size())},
+                                        {"currentKm", 40000}, {"lastMaintenanceKm", 30000 + d},
+                                        {"maintenanceIntervalKm", 10000}});
+        fx.answer("GET", "/api/vehicles", 200, vehicles);
+        fx.answer("GET", "/api/notifications/unread", 200, unread(before));
+        fx.start(UserRole::driver);
         HomeShellState state;
         state.setUser(user(UserRole::driver));
-        state.setStore(&store);
-        store.unreadCount = after;
-        Q_EMIT store.changed();
-        Q_EMIT store.changed(); // a second notification of the same change plays nothing more
+        state.setStore(fx.store());
+        fx.answer("GET", "/api/notifications/unread", 200, unread(after));
+        runTask(fx.store()->refreshOperations(UserRole::driver));
+        runTask(fx.store()->refreshOperations(UserRole::driver)); // the same answer again plays nothing more
         QCOMPARE(state.lastUnreadCount(), after);
         QCOMPARE(state.unreadCount(), after);
         QCOMPARE(m_player ? m_player->wavs.size() : 0, wavs);
@@ -380,15 +373,17 @@ private Q_SLOTS:
         }
     }
 
-    void fixtureMapsReadAsRecords()
+    void serverTripsReadAsRecords()
     {
-        FakeStore store;
+        FixtureStore fx;
         // The server's shape: the driver as a nested object.
-        store.trips = {QVariantMap{{"id", 3}, {"driver", QVariantMap{{"name", " ana SOUZA"}}}, {"origin", "Centro"},
-                                   {"destination", "Hospital"}, {"startKm", 100}, {"status", "IN_PROGRESS"}}};
+        fx.answer("GET", "/api/trips", 200,
+                  QVariantList{QVariantMap{{"id", 3}, {"driver", QVariantMap{{"name", " ana SOUZA"}}}, {"origin", "Centro"},
+                                           {"destination", "Hospital"}, {"startKm", 100}, {"status", "IN_PROGRESS"}}});
+        fx.start(UserRole::driver);
         HomeShellState state;
         state.setUser(user(UserRole::driver));
-        state.setStore(&store);
+        state.setStore(fx.store());
         QVERIFY(state.hasActiveTrip());
         QCOMPARE(state.activeTripText(), QStringLiteral("Viagem em andamento: Centro -> Hospital"));
     }

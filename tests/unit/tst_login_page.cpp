@@ -177,7 +177,7 @@ private:
         FakeCredentialStore credentials;
         AuthService auth{&api, &prefs, &credentials};
         LoginPageState state;
-        Fixture() { state.setAuthService(&auth); }
+        Fixture() { state.setAuth(&auth); }
     };
 };
 

@@ -9,7 +9,6 @@
 #include "models/trip.h"
 #include "models/vehicle.h"
 #include "models/vehicle_document.h"
-#include "models/vehicle_store.h"
 
 #include <QJSEngine>
 #include <QSignalSpy>
@@ -122,7 +121,6 @@ private Q_SLOTS:
     void dashboardEmpty();
     void dashboardLists();
 
-    void vehicleStoreCopies();
     void readableFromQml();
 };
 
@@ -762,27 +760,7 @@ void TestModels::dashboardLists()
     QCOMPARE(s.vehicleRanking().at(1).toMap().value(QStringLiteral("plate")).toString(), QStringLiteral("B"));
 }
 
-// ---- VehicleStore and QML ----------------------------------------------------------------------
-
-void TestModels::vehicleStoreCopies()
-{
-    VehicleStore store;
-    QVERIFY(store.isEmpty());
-    QSignalSpy spy(&store, &VehicleStore::changed);
-    const QList<Vehicle> fleet{Vehicle({.id = 1, .plate = QStringLiteral("A")}),
-                               Vehicle({.id = 2, .plate = QStringLiteral("B")})};
-    store.setVehicles(fleet);
-    QCOMPARE(spy.count(), 1);
-    store.setVehicles(fleet);
-    QCOMPARE(spy.count(), 1); // the same list is no change
-
-    QList<Vehicle> copy = store.vehicles();
-    copy.clear();
-    copy.append(Vehicle({.id = 3}));
-    QCOMPARE(store.vehicles(), fleet);
-    QCOMPARE(store.count(), 2);
-    static_assert(std::is_const_v<decltype(store.vehicles())>, "readers must not change the holder");
-}
+// ---- QML ---------------------------------------------------------------------------------------
 
 void TestModels::readableFromQml()
 {

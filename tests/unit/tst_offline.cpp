@@ -1,7 +1,7 @@
 // Offline queues: stored forms, the photo folder, and synchronisation against the scripted server.
 
 #include "data/api_service.h"
-#include "data/app_store.h"
+#include "data/store/app_store.h"
 #include "data/connectivity_service.h"
 #include "data/offline_service.h"
 #include "data/offline_trip_service.h"

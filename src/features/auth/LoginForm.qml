@@ -11,7 +11,7 @@ import Veloma.Auth
 // The sign-in form: title, e-mail and password, the error box, "Entrar" and the demonstration tiles.
 ColumnLayout {
     id: form
-    required property LoginPageState pageState
+    required property LoginPageState controller
     property bool showLogo: false
     property Gradient idleGradient: Gradient {
         orientation: Gradient.Horizontal
@@ -59,8 +59,8 @@ ColumnLayout {
         placeholderText: "seu.nome@exemplo.com"
         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
         Accessible.name: "Email"
-        text: form.pageState.email
-        onTextChanged: form.pageState.email = text
+        text: form.controller.email
+        onTextChanged: form.controller.email = text
         onAccepted: passwordField.forceActiveFocus()
         // Ready for typing on desktops; on phones the keyboard waits for a tap.
         focus: Qt.platform.os !== "android" && Qt.platform.os !== "ios"
@@ -79,17 +79,17 @@ ColumnLayout {
         Layout.topMargin: 8
         iconName: "lock_outline"
         placeholderText: "••••••••"
-        echoMode: form.pageState.showPassword ? TextInput.Normal : TextInput.Password
+        echoMode: form.controller.showPassword ? TextInput.Normal : TextInput.Password
         passwordCharacter: "•"
         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
         Accessible.name: "Senha"
-        text: form.pageState.password
-        onTextChanged: form.pageState.password = text
-        onAccepted: form.pageState.login()
+        text: form.controller.password
+        onTextChanged: form.controller.password = text
+        onAccepted: form.controller.login()
 
         ToolButton {
             id: eye
-            readonly property string tip: form.pageState.showPassword ? "Ocultar senha" : "Mostrar senha"
+            readonly property string tip: form.controller.showPassword ? "Ocultar senha" : "Mostrar senha"
             width: 44
             height: 44
             focusPolicy: Qt.StrongFocus
@@ -97,17 +97,17 @@ ColumnLayout {
             ToolTip.text: eye.tip
             ToolTip.visible: hovered
             contentItem: Icon {
-                name: form.pageState.showPassword ? "visibility_off" : "visibility"
+                name: form.controller.showPassword ? "visibility_off" : "visibility"
                 size: 20
                 color: Theme.faint
             }
-            onClicked: form.pageState.toggleShowPassword()
+            onClicked: form.controller.toggleShowPassword()
         }
     }
 
     Rectangle {
         objectName: "errorBox"
-        visible: form.pageState.hasError
+        visible: form.controller.hasError
         Layout.fillWidth: true
         Layout.topMargin: 16
         implicitHeight: errorRow.implicitHeight + 24
@@ -116,7 +116,7 @@ ColumnLayout {
         border.color: Theme.red
         border.width: 1
         Accessible.role: Accessible.AlertMessage
-        Accessible.name: form.pageState.errorText
+        Accessible.name: form.controller.errorText
         RowLayout {
             id: errorRow
             anchors.fill: parent
@@ -131,7 +131,7 @@ ColumnLayout {
             Text {
                 objectName: "errorText"
                 Layout.fillWidth: true
-                text: form.pageState.errorText
+                text: form.controller.errorText
                 color: Theme.red
                 font: Theme.bodyMedium
                 wrapMode: Text.WordWrap
@@ -145,18 +145,18 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 22
         implicitHeight: 52
-        enabled: !form.pageState.busy
-        text: form.pageState.buttonText
+        enabled: !form.controller.busy
+        text: form.controller.buttonText
         focusPolicy: Qt.StrongFocus
         Accessible.name: submit.text
-        onClicked: form.pageState.login()
-        Keys.onReturnPressed: form.pageState.login()
-        Keys.onEnterPressed: form.pageState.login()
+        onClicked: form.controller.login()
+        Keys.onReturnPressed: form.controller.login()
+        Keys.onEnterPressed: form.controller.login()
 
         background: Rectangle {
             radius: Theme.buttonRadius
             color: "#8FA3BF"
-            gradient: form.pageState.busy ? null : form.idleGradient
+            gradient: form.controller.busy ? null : form.idleGradient
             border.width: submit.visualFocus ? 2 : 0
             border.color: Theme.ink
         }
@@ -165,8 +165,8 @@ ColumnLayout {
                 anchors.centerIn: parent
                 spacing: 10
                 BusyIndicator {
-                    visible: form.pageState.busy
-                    running: form.pageState.busy
+                    visible: form.controller.busy
+                    running: form.controller.busy
                     width: 20
                     height: 20
                     padding: 0
@@ -174,7 +174,7 @@ ColumnLayout {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Icon {
-                    visible: !form.pageState.busy
+                    visible: !form.controller.busy
                     name: "login"
                     size: 20
                     color: Theme.white
@@ -210,7 +210,7 @@ ColumnLayout {
     }
 
     Repeater {
-        model: form.pageState.demoAccounts
+        model: form.controller.demoAccounts
         TestAccountTile {
             objectName: "demoTile"
             required property var modelData
@@ -220,7 +220,7 @@ ColumnLayout {
             iconName: modelData.icon
             label: modelData.label
             email: modelData.email
-            onClicked: form.pageState.useDemoAccount(index)
+            onClicked: form.controller.useDemoAccount(index)
         }
     }
 }

@@ -1,17 +1,17 @@
 import QtQuick
 import Veloma.Theme
 import Veloma.Auth
+import Veloma.Data
 
 // The sign-in page: the brand band and the form side by side from 860 wide, the form alone below.
 // Signs in through `auth` (AuthService) and reports the user with `loggedIn`.
 Rectangle {
     id: page
-    // The application's AuthService.
-    property QtObject auth
+    property AuthService auth
     // Demonstration accounts (maps with label, role, email, password), possibly empty.
     property var demoAccounts: []
     readonly property bool wide: page.width >= 860
-    readonly property alias pageState: loginState
+    readonly property alias controller: loginState
 
     signal loggedIn(var user)
 
@@ -46,7 +46,7 @@ Rectangle {
 
         LoginForm {
             id: form
-            pageState: loginState
+            controller: loginState
             showLogo: !page.wide
             width: Math.min(scroller.width - 48, page.wide ? 400 : 460)
             x: (scroller.width - width) / 2

@@ -8,17 +8,7 @@
 
 LoginPageState::LoginPageState(QObject* parent) : QObject(parent) {}
 
-QObject* LoginPageState::authObject() const
-{
-    return m_auth;
-}
-
-void LoginPageState::setAuth(QObject* auth)
-{
-    setAuthService(qobject_cast<AuthService*>(auth));
-}
-
-void LoginPageState::setAuthService(AuthService* auth)
+void LoginPageState::setAuth(AuthService* auth)
 {
     if (auth == m_auth)
         return;

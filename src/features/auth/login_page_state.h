@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/app_config.h"
+#include "data/auth_service.h"
 #include "models/app_user.h"
 
 #include <QCoroTask>
@@ -11,7 +12,6 @@
 #include <optional>
 
 class ApiException;
-class AuthService;
 
 // State of the sign-in page: the two fields, the busy and show-password flags, the error text, the
 // demonstration accounts and the sign-in itself through AuthService.
@@ -20,7 +20,7 @@ class LoginPageState : public QObject
     Q_OBJECT
     QML_ELEMENT
     // The application's AuthService.
-    Q_PROPERTY(QObject* auth READ authObject WRITE setAuth NOTIFY authChanged)
+    Q_PROPERTY(AuthService* auth READ auth WRITE setAuth NOTIFY authChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -36,9 +36,8 @@ public:
 
     explicit LoginPageState(QObject* parent = nullptr);
 
-    QObject* authObject() const;
-    void setAuth(QObject* auth);
-    void setAuthService(AuthService* auth);
+    AuthService* auth() const { return m_auth; }
+    void setAuth(AuthService* auth);
 
     QString email() const { return m_email; }
     void setEmail(const QString& email);

@@ -1,11 +1,11 @@
 import QtQuick
-import Veloma.Layout.Groups
+import Veloma.Data
 
 // "Frota": vehicles, documents, inspections and reservations.
 GroupPage {
     id: page
-    property QtObject store
-    property QtObject api
+    required property AppStore store
+    property ApiService api
 
     tabs: [
         { label: "Veiculos", icon: "directions_car", page: vehiclesTab },

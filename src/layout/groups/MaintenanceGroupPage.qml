@@ -1,10 +1,10 @@
 import QtQuick
-import Veloma.Layout.Groups
+import Veloma.Data
 
 // "Manutencao": schedules, fines, workshops, parts and templates.
 GroupPage {
     id: page
-    property QtObject store
+    required property AppStore store
 
     tabs: [
         { label: "Revisoes", icon: "build_circle", page: schedulesTab },

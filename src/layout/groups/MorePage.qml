@@ -1,12 +1,13 @@
 import QtQuick
-import Veloma.Layout.Groups
+import Veloma.Data
+import Veloma.Theme
 
 // "Mais": reports, budget, audit log and settings.
 GroupPage {
     id: page
-    property QtObject store
+    required property AppStore store
     // The root's theme state (mode and its change), handed on to the settings page.
-    property QtObject themeState
+    property ThemeState themeState
 
     tabs: [
         { label: "Relatorios", icon: "analytics", page: reportsTab },

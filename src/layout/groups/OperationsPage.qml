@@ -1,18 +1,20 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Veloma.Data
+import Veloma.Fuel
 import Veloma.Layout.Groups
-import Veloma.Operations
 
 // "Operacao": fuel records, trips, live map, accidents and stations. Told by the shell which fuel
 // record or trip to open; each tab's page clears its pending id once it has opened it.
 GroupPage {
     id: page
-    property QtObject store
+    required property AppStore store
     property var pendingFuelRecordId: null
     property var pendingTripId: null
     signal pendingFuelRecordCleared()
     signal pendingTripCleared()
 
-    readonly property alias state: opsState
+    readonly property alias controller: opsState
 
     OperationsPageState {
         id: opsState
@@ -35,5 +37,5 @@ GroupPage {
     Component { id: tripsTab; ComingSoonPage { title: "Viagens"; iconName: "route" } }
     Component { id: liveMapTab; ComingSoonPage { title: "Mapa ao Vivo"; iconName: "map" } }
     Component { id: accidentsTab; ComingSoonPage { title: "Acidentes"; iconName: "car_crash" } }
-    Component { id: stationsTab; ComingSoonPage { title: "Postos"; iconName: "business" } }
+    Component { id: stationsTab; FuelStationPage { store: page.store } }
 }

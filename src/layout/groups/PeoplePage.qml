@@ -1,11 +1,11 @@
 import QtQuick
-import Veloma.Layout.Groups
+import Veloma.Data
 
 // "Pessoas": user accounts, drivers and driver scoring.
 GroupPage {
     id: page
-    property QtObject store
-    property QtObject api
+    required property AppStore store
+    property ApiService api
 
     tabs: [
         { label: "Usuarios", icon: "manage_accounts", page: usersTab },

@@ -1,3 +1,4 @@
+// snapshot: banners widths=400,1280 height=320 settle=700
 import QtQuick
 import QtQuick.Layouts
 import Veloma.Layout

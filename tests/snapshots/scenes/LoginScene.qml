@@ -1,3 +1,6 @@
+// snapshot: login widths=400,1280 height=800 settle=400
+// snapshot: login-error widths=400,1280 height=800 settle=400 params={"submitEmpty":true}
+// snapshot: login-no-demo widths=400 height=800 settle=400 params={"noDemo":true}
 import QtQuick
 import Veloma.Auth
 
@@ -10,6 +13,6 @@ Item {
         id: page
         anchors.fill: parent
         demoAccounts: params.noDemo ? [] : fixtures.json("demo_accounts.json")
-        Component.onCompleted: if (params.submitEmpty) page.pageState.login()
+        Component.onCompleted: if (params.submitEmpty) page.controller.login()
     }
 }

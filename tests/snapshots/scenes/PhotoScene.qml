@@ -1,3 +1,4 @@
+// snapshot: photo-refused widths=400,1280 height=700 settle=900 params={"reference":"file:///etc/hostname"}
 import QtQuick
 import Veloma.Widgets
 

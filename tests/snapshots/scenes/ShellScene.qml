@@ -1,34 +1,28 @@
+// snapshot: shell-admin widths=400,1280 height=800 settle=1500 params={"role":"admin"}
+// snapshot: shell-driver widths=400,1280 height=800 settle=1500 params={"role":"driver"}
+// snapshot: shell-maintenance widths=400,1280 height=800 settle=1500 params={"role":"maintenance"}
+// snapshot: shell-notifications widths=400,1280 height=800 settle=2500 params={"role":"admin","sheet":true}
 import QtQuick
 import Veloma.Layout
+import Veloma.Testing
 
 // The signed-in shell for params.role over the fixture store of tests/fixtures/shell_store.json.
 Item {
     id: scene
     property var fixtures
     property var params
-    readonly property var fixture: fixtures.json("shell_store.json")
 
-    QtObject {
-        id: store
-        property var trips: scene.fixture.trips
-        property var vehicles: scene.fixture.vehicles
-        property var notifications: scene.fixture.notifications
-        property var fuelRecords: []
-        property var drivers: []
-        property var users: []
-        property var fines: []
-        property var schedules: []
-        property var documents: []
-        property int unreadCount: 2
-        property int pendingSyncCount: 0
-        property bool isLoading: false
+    FixtureStore {
+        id: fixture
+        fixture: "shell_store.json"
+        role: scene.params.role
     }
 
+    // Built at once, as the application does: the shell shows its loading state until the store is ready.
     HomeShell {
-        id: shell
         anchors.fill: parent
-        store: store
-        user: scene.fixture.users[scene.params.role]
+        store: fixture.store
+        user: fixture.user
     }
 
     function find(item, name) {
@@ -44,7 +38,7 @@ Item {
     // params.sheet: the notifications sheet opened by its bell, once the window exists.
     Timer {
         interval: 50
-        running: scene.params.sheet === true && scene.Window.window !== null && scene.width > 0
-        onTriggered: scene.find(shell, "notificationButton").clicked()
+        running: scene.params.sheet === true && fixture.ready && scene.Window.window !== null && scene.width > 0
+        onTriggered: scene.find(scene, "notificationButton").clicked()
     }
 }

@@ -1,3 +1,4 @@
+// snapshot: splash widths=400,1280 height=800 settle=1800
 import QtQuick
 import Veloma.App
 

@@ -1,3 +1,11 @@
+// snapshot: update-checking widths=400,1280 height=800 settle=400 params={"phase":"checking"}
+// snapshot: update-downloading widths=400,1280 height=800 settle=400 params={"phase":"downloading"}
+// snapshot: update-floor widths=400,1280 height=800 settle=400 params={"phase":"floor"}
+// snapshot: update-retry widths=400,1280 height=800 settle=400 params={"phase":"retry"}
+// snapshot: update-verifying widths=400,1280 height=800 settle=400 params={"phase":"verifying"}
+// snapshot: update-installing widths=400,1280 height=800 settle=400 params={"phase":"installing"}
+// snapshot: update-error widths=400,1280 height=800 settle=400 params={"phase":"error"}
+// snapshot: update-integrity widths=400,1280 height=800 settle=400 params={"phase":"integrity"}
 import QtQuick
 import Veloma.Update
 
@@ -30,6 +38,6 @@ Item {
 
     Component.onCompleted: {
         const v = views[scene.params && scene.params.phase ? scene.params.phase : "downloading"]
-        screen.screenState.showPreview(v[0], v[1], v[2], v[3], v[4], v[5])
+        screen.controller.showPreview(v[0], v[1], v[2], v[3], v[4], v[5])
     }
 }

@@ -1,3 +1,4 @@
+// snapshot: widgets widths=400,1280 height=1000 settle=500
 import QtQuick
 import QtQuick.Layouts
 import Veloma.Theme

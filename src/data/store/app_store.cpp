@@ -1,0 +1,286 @@
+#include "data/store/app_store.h"
+
+#include "data/local_storage_service.h"
+#include "data/offline_service.h"
+#include "data/offline_trip_service.h"
+#include "data/store/store_list_load.h"
+#include "data/store/store_support.h"
+#include "platform/clock.h"
+
+using namespace store_support;
+
+QCoro::Task<void> store_support::detached(QCoro::Task<void> task)
+{
+    try {
+        co_await task;
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> store_support::awaitAll(std::vector<QCoro::Task<void>> tasks)
+{
+    std::optional<ApiException> firstAuth;
+    for (auto& task : tasks) {
+        try {
+            co_await task;
+        } catch (const ApiException& e) {
+            if (isAuthFailure(e) && !firstAuth)
+                firstAuth = e;
+        } catch (...) {
+        }
+    }
+    if (firstAuth)
+        throw *firstAuth;
+}
+
+AppStore::AppStore(ApiService* api, ConnectivityService* connectivity, PreferencesStore* preferences,
+                   FileSystem* files, const Clock* clock, QObject* parent)
+    : QObject(parent), m_api(api), m_connectivity(connectivity), m_clock(clock),
+      m_cache(std::make_unique<LocalStorageService>(preferences))
+{
+    if (!m_clock) {
+        m_ownClock = std::make_unique<SystemClock>();
+        m_clock = m_ownClock.get();
+    }
+    m_offline = std::make_unique<OfflineService>(preferences, files, m_clock);
+    m_offlineTrips = std::make_unique<OfflineTripService>(preferences, m_clock);
+    m_pollTimer.setSingleShot(false);
+
+    forward(m_vehicles, &AppStore::vehiclesChanged);
+    forward(m_drivers, &AppStore::driversChanged);
+    forward(m_fuelRecords, &AppStore::fuelRecordsChanged);
+    forward(m_trips, &AppStore::tripsChanged);
+    forward(m_users, &AppStore::usersChanged);
+    forward(m_notifications, &AppStore::notificationsChanged);
+    forward(m_fines, &AppStore::finesChanged);
+    forward(m_schedules, &AppStore::schedulesChanged);
+    forward(m_documents, &AppStore::documentsChanged);
+    forward(m_offlineQueue, &AppStore::offlineQueueChanged);
+    forward(m_offlineQueue, &AppStore::pendingSyncCountChanged);
+    forward(m_offlineTripList, &AppStore::offlineTripsChanged);
+    forward(m_offlineTripList, &AppStore::pendingSyncCountChanged);
+}
+
+AppStore::~AppStore()
+{
+    m_disposed = true;
+    m_pollTimer.stop();
+    QObject::disconnect(m_connectivityConnection);
+}
+
+void AppStore::forward(RecordListBase& list, void (AppStore::*signal)())
+{
+    connect(&list, &RecordListBase::changed, this, [this, signal] {
+        if (!m_disposed)
+            Q_EMIT(this->*signal)();
+    });
+}
+
+void AppStore::setTracking(QObject* tracking)
+{
+    if (m_tracking == tracking)
+        return;
+    m_tracking = tracking;
+    if (!m_disposed)
+        Q_EMIT trackingChanged();
+}
+
+QDateTime AppStore::now() const
+{
+    return m_clock->now();
+}
+
+void AppStore::notify()
+{
+    if (!m_disposed)
+        Q_EMIT changed();
+}
+
+void AppStore::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    if (!m_disposed)
+        Q_EMIT isLoadingChanged();
+}
+
+void AppStore::setSyncing(bool syncing)
+{
+    if (m_syncRunning == syncing)
+        return;
+    m_syncRunning = syncing;
+    if (!m_disposed)
+        Q_EMIT isSyncingChanged();
+}
+
+QVariant AppStore::dashboardForQml() const
+{
+    return m_dashboard ? QVariant::fromValue(*m_dashboard) : QVariant();
+}
+
+QVariant AppStore::driverIdForQml() const
+{
+    return m_driverId ? QVariant(*m_driverId) : QVariant();
+}
+
+int AppStore::vehicleIdByPlate(const QString& plate, const QString& notFoundMessage) const
+{
+    for (const Vehicle& v : m_vehicles) {
+        if (v.plate() == plate) {
+            if (!v.id())
+                break;
+            return *v.id();
+        }
+    }
+    throw ApiException(0, notFoundMessage);
+}
+
+// ---- initialize, poll, connectivity -------------------------------------------------------------
+
+QCoro::Task<void> AppStore::initialize(UserRole role, std::optional<int> driverId)
+{
+    QPointer<AppStore> self(this);
+    if (m_driverId != driverId) {
+        m_driverId = driverId;
+        if (!m_disposed)
+            Q_EMIT driverIdChanged();
+    }
+    setLoading(true);
+    notify();
+
+    std::vector<QCoro::Task<void>> loads;
+    loads.push_back(loadVehicles());
+    loads.push_back(loadDrivers());
+    loads.push_back(loadFuelRecords());
+    loads.push_back(loadTrips());
+    loads.push_back(loadNotifications(role));
+    loadOfflineQueue();
+    loadOfflineTrips();
+    if (role == UserRole::admin) {
+        loads.push_back(loadFines());
+        loads.push_back(loadSchedules());
+        loads.push_back(loadDocuments());
+        loads.push_back(loadUsers());
+    } else if (role == UserRole::maintenance) {
+        loads.push_back(loadSchedules());
+    }
+
+    std::optional<ApiException> firstAuth;
+    for (auto& load : loads) {
+        try {
+            co_await load;
+        } catch (const ApiException& e) {
+            if (isAuthFailure(e) && !firstAuth)
+                firstAuth = e;
+        } catch (...) {
+        }
+    }
+    if (!self)
+        co_return;
+
+    setLoading(false);
+    notify();
+
+    if (firstAuth) {
+        // The session is refused: the root signs the user out, so nothing keeps running.
+        m_pollTimer.stop();
+        QObject::disconnect(m_connectivityConnection);
+        throw *firstAuth;
+    }
+    if (m_disposed)
+        co_return;
+
+    startPolling(role);
+    listenConnectivity(role);
+    if (role == UserRole::driver && m_trackingRestore)
+        m_trackingRestore();
+}
+
+void AppStore::startPolling(UserRole role)
+{
+    m_pollTimer.stop();
+    QObject::disconnect(m_pollConnection);
+    m_pollTimer.setInterval(m_pollInterval);
+    m_pollConnection = connect(&m_pollTimer, &QTimer::timeout, this, [this, role] { detached(pollTick(role)); });
+    m_pollTimer.start();
+}
+
+QCoro::Task<void> AppStore::pollTick(UserRole role)
+{
+    if (m_disposed || !m_connectivity || !m_connectivity->isOnline())
+        co_return;
+    QPointer<AppStore> self(this);
+    try {
+        const int before = unreadCount();
+        co_await loadNotifications(role);
+        if (!self)
+            co_return;
+        if (unreadCount() > before) {
+            std::vector<QCoro::Task<void>> loads;
+            loads.push_back(loadFuelRecords());
+            loads.push_back(loadTrips());
+            loads.push_back(loadVehicles());
+            co_await awaitAll(std::move(loads));
+            if (!self)
+                co_return;
+        }
+        notify();
+    } catch (...) {
+    }
+}
+
+void AppStore::listenConnectivity(UserRole role)
+{
+    QObject::disconnect(m_connectivityConnection);
+    if (!m_connectivity)
+        return;
+    m_connectivityConnection = connect(m_connectivity, &ConnectivityService::changed, this, [this, role](bool online) {
+        notify();
+        if (online)
+            detached(syncAll(role));
+    });
+}
+
+QCoro::Task<void> AppStore::refreshOperations(UserRole role)
+{
+    QPointer<AppStore> self(this);
+    std::vector<QCoro::Task<void>> loads;
+    loads.push_back(loadVehicles());
+    loads.push_back(loadFuelRecords());
+    loads.push_back(loadTrips());
+    loads.push_back(loadNotifications(role));
+    co_await awaitAll(std::move(loads));
+    if (self)
+        notify();
+}
+
+void AppStore::dispose()
+{
+    m_pollTimer.stop();
+    QObject::disconnect(m_pollConnection);
+    QObject::disconnect(m_connectivityConnection);
+    m_disposed = true;
+}
+
+// ---- pass-through calls -------------------------------------------------------------------------
+
+QCoro::Task<Json> AppStore::apiGet(QString path)
+{
+    co_return co_await m_api->get(path);
+}
+
+QCoro::Task<std::optional<Json>> AppStore::apiPost(QString path, Json body)
+{
+    co_return co_await m_api->post(path, body);
+}
+
+QCoro::Task<std::optional<Json>> AppStore::apiPut(QString path, Json body)
+{
+    co_return co_await m_api->put(path, body);
+}
+
+QCoro::Task<std::optional<Json>> AppStore::apiDelete(QString path)
+{
+    co_return co_await m_api->del(path);
+}

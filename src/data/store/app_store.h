@@ -1,0 +1,357 @@
+#pragma once
+
+#include "data/api_exception.h"
+#include "data/api_service.h"
+#include "data/connectivity_service.h"
+#include "data/store/record_list.h"
+#include "data/store/store_inputs.h"
+#include "models/app_notification.h"
+#include "models/dashboard_summary.h"
+#include "models/driver.h"
+#include "models/fine_record.h"
+#include "models/fuel_record.h"
+#include "models/json.h"
+#include "models/maintenance_schedule.h"
+#include "models/managed_user.h"
+#include "models/offline_fuel_record.h"
+#include "models/offline_trip.h"
+#include "models/trip.h"
+#include "models/user_role.h"
+#include "models/vehicle.h"
+#include "models/vehicle_document.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+#include <chrono>
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Clock;
+class FileSystem;
+class LocalStorageService;
+class OfflineService;
+class OfflineTripService;
+class PreferencesStore;
+
+// The one observable store of the signed-in application: the lists the pages show, their loads
+// by role with the cache fallback, the notification poll, the server operations and the offline
+// queues with their synchronisation. The implementation is split by area (store_*.cpp beside this
+// file), like the server's api_* files.
+//
+// Lists: each is a RecordList (vehicleList(), tripList(), ...) whose row signals feed the pages'
+// list models; vehicles(), trips(), ... are the same lists as plain QLists. Each list also has its
+// own change signal (vehiclesChanged, tripsChanged, ...), sent only when its content changed.
+// `changed` is the store's general notification, sent where the operations notify (the shell
+// listens to it). After dispose() no signal is sent any more.
+//
+// Callers (C++ page states and services) use the QCoro::Task operations; failures are
+// ApiException (status 0 and a message for the "not found" cases raised without a request).
+class AppStore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(ApiService* api READ api CONSTANT)
+    Q_PROPERTY(ConnectivityService* connectivity READ connectivity CONSTANT)
+    // The trip tracking service; null until one is installed.
+    Q_PROPERTY(QObject* tracking READ tracking NOTIFY trackingChanged)
+    // A DashboardSummary, or null before the first successful load.
+    Q_PROPERTY(QVariant dashboard READ dashboardForQml NOTIFY dashboardChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    // True while a synchronisation of the offline queues runs.
+    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
+    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY notificationsChanged)
+    Q_PROPERTY(int pendingSyncCount READ pendingSyncCount NOTIFY pendingSyncCountChanged)
+    // The signed-in driver's record id, or null.
+    Q_PROPERTY(QVariant driverId READ driverIdForQml NOTIFY driverIdChanged)
+
+public:
+    static constexpr std::chrono::milliseconds kPollInterval{30000};
+
+    // preferences: the cache and the offline queues; files: the local photos. clock: "now" for the
+    // times the store writes (the system clock when null). None of them is owned.
+    AppStore(ApiService* api, ConnectivityService* connectivity, PreferencesStore* preferences, FileSystem* files,
+             const Clock* clock = nullptr, QObject* parent = nullptr);
+    ~AppStore() override;
+
+    void setPollInterval(std::chrono::milliseconds interval) { m_pollInterval = interval; }
+    std::chrono::milliseconds pollInterval() const { return m_pollInterval; }
+
+    ApiService* api() const { return m_api; }
+    ConnectivityService* connectivity() const { return m_connectivity; }
+    QObject* tracking() const { return m_tracking; }
+    void setTracking(QObject* tracking);
+    // Called by initialize for a driver (not awaited) once tracking exists.
+    void setTrackingRestore(std::function<void()> restore) { m_trackingRestore = std::move(restore); }
+
+    OfflineService* offlineService() const { return m_offline.get(); }
+    OfflineTripService* offlineTripService() const { return m_offlineTrips.get(); }
+
+    const QList<Vehicle>& vehicles() const { return m_vehicles.items(); }
+    const QList<Driver>& drivers() const { return m_drivers.items(); }
+    const QList<FuelRecord>& fuelRecords() const { return m_fuelRecords.items(); }
+    const QList<Trip>& trips() const { return m_trips.items(); }
+    const QList<ManagedUser>& users() const { return m_users.items(); }
+    const QList<AppNotification>& notifications() const { return m_notifications.items(); }
+    const QList<FineRecord>& fines() const { return m_fines.items(); }
+    const QList<MaintenanceSchedule>& schedules() const { return m_schedules.items(); }
+    const QList<VehicleDocument>& documents() const { return m_documents.items(); }
+    const QList<OfflineFuelRecord>& offlineQueue() const { return m_offlineQueue.items(); }
+    const QList<OfflineTrip>& offlineTrips() const { return m_offlineTripList.items(); }
+
+    // The same lists with their row signals, for list models.
+    RecordList<Vehicle>& vehicleList() { return m_vehicles; }
+    RecordList<Driver>& driverList() { return m_drivers; }
+    RecordList<FuelRecord>& fuelRecordList() { return m_fuelRecords; }
+    RecordList<Trip>& tripList() { return m_trips; }
+    RecordList<ManagedUser>& userList() { return m_users; }
+    RecordList<AppNotification>& notificationList() { return m_notifications; }
+    RecordList<FineRecord>& fineList() { return m_fines; }
+    RecordList<MaintenanceSchedule>& scheduleList() { return m_schedules; }
+    RecordList<VehicleDocument>& documentList() { return m_documents; }
+    RecordList<OfflineFuelRecord>& offlineQueueList() { return m_offlineQueue; }
+    RecordList<OfflineTrip>& offlineTripList() { return m_offlineTripList; }
+
+    const std::optional<DashboardSummary>& dashboard() const { return m_dashboard; }
+    // Chart rows as the server sent them.
+    const QList<Json>& costPerKm() const { return m_costPerKm; }
+    const QList<Json>& consumption() const { return m_consumption; }
+    const QList<Json>& utilization() const { return m_utilization; }
+    bool isLoading() const { return m_isLoading; }
+    bool isSyncing() const { return m_syncRunning; }
+    std::optional<int> driverId() const { return m_driverId; }
+    bool isDisposed() const { return m_disposed; }
+    bool isPolling() const { return m_pollTimer.isActive(); }
+
+    int unreadCount() const;
+    int pendingSyncCount() const { return int(m_offlineQueue.size() + m_offlineTripList.size()); }
+    QVariant dashboardForQml() const;
+    QVariant driverIdForQml() const;
+
+    // ---- Loading, polling, notifications (app_store.cpp, store_notifications.cpp) -------------
+
+    // Loads every list of the role side by side, then starts the poll and the connectivity
+    // subscription (and, for a driver, the tracking restore). When a load met a 401 or 403 it
+    // still ends loading, starts neither poll nor tracking, and fails with the first such
+    // ApiException so that the root signs the user out.
+    QCoro::Task<void> initialize(UserRole role, std::optional<int> driverId);
+    QCoro::Task<void> refreshOperations(UserRole role);
+    QCoro::Task<void> markNotificationsRead();
+    // Stops the poll and the connectivity subscription; no signal is sent afterwards.
+    void dispose();
+
+    // ---- Offline queues and synchronisation (store_sync.cpp) -----------------------------------
+
+    // Sends both queues and refreshes; nothing while offline. Only one runs at a time: a call made
+    // while one runs waits for it and then runs once more, so items queued meanwhile are sent too
+    // (calls that arrive while one is already waiting share that next run).
+    QCoro::Task<void> syncAll(UserRole role);
+    // The number of fuel records / trips sent. Each waits for a running synchronisation first.
+    QCoro::Task<int> syncOfflineQueue();
+    QCoro::Task<int> syncOfflineTrips();
+    // Queues a trip started offline; answers its local id. Failures to store are ApiException(0).
+    QCoro::Task<QString> startTripOffline(OfflineTripStartInput input);
+    // Finishes the stored trip with that local id (keeping what a running synchronisation added);
+    // fails with a message when the trip already left the queue.
+    QCoro::Task<void> finishTripOffline(OfflineTrip trip, OfflineTripFinishInput input);
+    // The photo's path in the documents folder's "/offline_photos", or nullopt on any failure.
+    std::optional<QString> savePhotoLocally(const QByteArray& bytes, const QString& fileName);
+
+    // ---- Trips (store_trips.cpp) ---------------------------------------------------------------
+
+    // The new trip's id (or none).
+    QCoro::Task<std::optional<int>> startTrip(TripStartInput input);
+    QCoro::Task<void> finishTrip(Trip trip, TripFinishInput input);
+    // The server's estimate in km, or nullopt when it cannot estimate (no connection, error,
+    // an answer without a number). Never fails.
+    QCoro::Task<std::optional<double>> estimateRouteKm(QString origin, QString destination);
+    // The uploaded file's URL; failures other than ApiException become ApiException(0,
+    // "Erro ao enviar imagem: ...").
+    QCoro::Task<QString> uploadPhoto(QByteArray bytes, QString fileName);
+
+    // ---- Fuel (store_fuel.cpp) -----------------------------------------------------------------
+
+    // offline true: queues the record on the device instead (with the local photo paths).
+    QCoro::Task<void> addFuelRecord(FuelRecordInput input, bool offline);
+    QCoro::Task<void> rejectFuelRecord(FuelRecord record);
+    QCoro::Task<void> setFuelStatus(FuelRecord record);
+
+    // ---- Fleet (store_fleet.cpp) ---------------------------------------------------------------
+
+    QCoro::Task<void> saveVehicle(Vehicle vehicle);
+    QCoro::Task<void> deactivateVehicle(QString plate);
+
+    // ---- Compliance (store_compliance.cpp) -----------------------------------------------------
+
+    QCoro::Task<void> loadFines();
+    QCoro::Task<void> loadDocuments();
+    QCoro::Task<void> addFine(FineInput input);
+    QCoro::Task<void> markFinePaid(FineRecord fine);
+    QCoro::Task<void> addDocument(DocumentInput input);
+
+    // ---- Maintenance (store_maintenance.cpp) ---------------------------------------------------
+
+    QCoro::Task<void> loadSchedules();
+    QCoro::Task<void> addSchedule(ScheduleInput input);
+    QCoro::Task<void> completeSchedule(MaintenanceSchedule schedule, ScheduleCompletionInput input);
+    QCoro::Task<void> cancelSchedule(MaintenanceSchedule schedule);
+
+    // ---- People (store_people.cpp) -------------------------------------------------------------
+
+    QCoro::Task<void> saveDriver(Driver driver);
+    QCoro::Task<void> createDriverWithUser(NewDriverAccountInput input);
+    QCoro::Task<void> linkDriver(int userId, std::optional<int> driverId);
+    QCoro::Task<void> activateUser(int userId);
+    QCoro::Task<void> deactivateUser(int userId);
+    QCoro::Task<void> setUserPassword(int userId, QString password);
+
+    // ---- Dashboard (store_dashboard.cpp) -------------------------------------------------------
+
+    QCoro::Task<void> loadDashboard();
+    QCoro::Task<void> loadCostPerKm();
+    QCoro::Task<void> loadConsumption();
+    // Asks for the current calendar year.
+    QCoro::Task<void> loadUtilization();
+
+    // ---- Pass-through calls for pages that talk to endpoints the store does not model ----------
+
+    QCoro::Task<Json> apiGet(QString path);
+    QCoro::Task<std::optional<Json>> apiPost(QString path, Json body);
+    QCoro::Task<std::optional<Json>> apiPut(QString path, Json body);
+    QCoro::Task<std::optional<Json>> apiDelete(QString path);
+
+Q_SIGNALS:
+    // The store's general notification.
+    void changed();
+    void vehiclesChanged();
+    void driversChanged();
+    void fuelRecordsChanged();
+    void tripsChanged();
+    void usersChanged();
+    // Also the change signal of unreadCount.
+    void notificationsChanged();
+    void finesChanged();
+    void schedulesChanged();
+    void documentsChanged();
+    void offlineQueueChanged();
+    void offlineTripsChanged();
+    void pendingSyncCountChanged();
+    void dashboardChanged();
+    void costPerKmChanged();
+    void consumptionChanged();
+    void utilizationChanged();
+    void isLoadingChanged();
+    void isSyncingChanged();
+    void driverIdChanged();
+    void trackingChanged();
+
+private:
+    // How a list load reads its answer and treats failures.
+    enum class ListShape { ArrayOrPage, Array };
+    enum class OnAuthFailure { Pass, Swallow };
+    template<typename T>
+    struct ListCacheSlot
+    {
+        void (LocalStorageService::*write)(const QList<T>&) const = nullptr;
+        QList<T> (LocalStorageService::*read)() const = nullptr;
+    };
+
+    // The one list load: GET path, build the records, replace the list. With a cache slot, a
+    // success is cached and a failure fills an empty list from the cache. 401/403 are passed on
+    // (unless told otherwise); every other failure keeps the list as it is. Returns whether the
+    // list was replaced (from the server or the cache).
+    template<typename T>
+    QCoro::Task<bool> loadList(QString path, RecordList<T>* list, ListShape shape, ListCacheSlot<T> cache = {},
+                               OnAuthFailure onAuth = OnAuthFailure::Pass);
+
+    QCoro::Task<void> loadVehicles();
+    QCoro::Task<void> loadDrivers();
+    QCoro::Task<void> loadFuelRecords();
+    QCoro::Task<void> loadTrips();
+    QCoro::Task<void> loadUsers();
+    QCoro::Task<void> loadNotifications(UserRole role);
+    QCoro::Task<void> loadChart(QString path, QList<Json>* rows, void (AppStore::*signal)());
+    void loadOfflineQueue();
+    void loadOfflineTrips();
+
+    void startPolling(UserRole role);
+    void listenConnectivity(UserRole role);
+    QCoro::Task<void> pollTick(UserRole role);
+
+    // Suspends until the running synchronisation releases the queues (resumed from the event loop).
+    struct SyncIdle
+    {
+        AppStore* store;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { store->m_syncWaiters.push_back(handle); }
+        void await_resume() const noexcept {}
+    };
+    QCoro::Task<void> acquireSync();
+    void releaseSync();
+    // Runs one queue's sending while holding the queues.
+    QCoro::Task<int> sendExclusively(QCoro::Task<int> (AppStore::*send)());
+    QCoro::Task<int> sendFuelQueue();
+    QCoro::Task<int> sendTripQueue();
+
+    // The vehicle with this plate and an id, or an ApiException(0, message) without a request.
+    int vehicleIdByPlate(const QString& plate, const QString& notFoundMessage) const;
+    QDateTime now() const;
+
+    QCoro::Task<void> reviewFuelRecord(FuelRecord record, QString action, QString statusLabel);
+    QCoro::Task<void> setUserActive(int userId, bool active);
+    // After a schedule changed: the schedules and the vehicles' maintenance marks.
+    QCoro::Task<void> reloadSchedulesAndVehicles();
+
+    void notify();
+    // Sends `signal` when `list` changes, while the store is not disposed.
+    void forward(RecordListBase& list, void (AppStore::*signal)());
+    void setLoading(bool loading);
+    void setSyncing(bool syncing);
+
+    QPointer<ApiService> m_api;
+    QPointer<ConnectivityService> m_connectivity;
+    QPointer<QObject> m_tracking;
+    std::function<void()> m_trackingRestore;
+    const Clock* m_clock;
+    std::unique_ptr<Clock> m_ownClock;
+    std::unique_ptr<LocalStorageService> m_cache;
+    std::unique_ptr<OfflineService> m_offline;
+    std::unique_ptr<OfflineTripService> m_offlineTrips;
+
+    RecordList<Vehicle> m_vehicles;
+    RecordList<Driver> m_drivers;
+    RecordList<FuelRecord> m_fuelRecords;
+    RecordList<Trip> m_trips;
+    RecordList<ManagedUser> m_users;
+    RecordList<AppNotification> m_notifications;
+    RecordList<FineRecord> m_fines;
+    RecordList<MaintenanceSchedule> m_schedules;
+    RecordList<VehicleDocument> m_documents;
+    RecordList<OfflineFuelRecord> m_offlineQueue;
+    RecordList<OfflineTrip> m_offlineTripList;
+    std::optional<DashboardSummary> m_dashboard;
+    QList<Json> m_costPerKm;
+    QList<Json> m_consumption;
+    QList<Json> m_utilization;
+    bool m_isLoading = false;
+    std::optional<int> m_driverId;
+
+    QTimer m_pollTimer;
+    QMetaObject::Connection m_pollConnection;
+    QMetaObject::Connection m_connectivityConnection;
+    std::chrono::milliseconds m_pollInterval{kPollInterval};
+    bool m_disposed = false;
+
+    bool m_syncRunning = false;   // a synchronisation holds the queues
+    bool m_syncAllWaiting = false; // a syncAll waits to run after the current one
+    quint64 m_lastTicket = 0;      // syncAll runs, numbered in the order they were asked for
+    quint64 m_waitingTicket = 0;   // the run waiting behind the current one
+    quint64 m_finishedTicket = 0;  // the last run whose sending is over
+    std::vector<std::coroutine_handle<>> m_syncWaiters;
+};

@@ -1,0 +1,94 @@
+#include "data/store/app_store.h"
+#include "data/offline_service.h"
+#include "data/store/store_list_load.h"
+
+using namespace store_support;
+
+QCoro::Task<void> AppStore::loadFuelRecords()
+{
+    co_await loadList(QStringLiteral("/api/fuel-records?size=1000"), &m_fuelRecords, ListShape::ArrayOrPage,
+                      ListCacheSlot<FuelRecord>{&LocalStorageService::cacheFuelRecords,
+                                                &LocalStorageService::loadFuelRecords});
+}
+
+QCoro::Task<void> AppStore::addFuelRecord(FuelRecordInput input, bool offline)
+{
+    QPointer<AppStore> self(this);
+    if (offline) {
+        OfflineFuelRecord::Data d;
+        d.plate = input.plate;
+        d.driverId = input.driverId;
+        d.driverName = input.driverName;
+        d.liters = input.liters;
+        d.total = input.total;
+        d.odometerKm = input.odometerKm;
+        d.fuelType = input.fuelType.isEmpty() ? QStringLiteral("GASOLINA") : input.fuelType;
+        d.savedAt = now();
+        d.invoiceFileUrl = input.invoiceFileUrl;
+        d.odometerPhotoUrl = input.odometerPhotoUrl;
+        d.localInvoicePath = input.localInvoicePath;
+        d.localOdometerPath = input.localOdometerPath;
+        d.clientId = newClientId();
+        try {
+            m_offline->enqueue(OfflineFuelRecord(std::move(d)));
+        } catch (const std::exception&) {
+            throw ApiException(0, QStringLiteral("Nao foi possivel salvar o abastecimento no aparelho."));
+        }
+        loadOfflineQueue();
+        notify();
+        co_return;
+    }
+
+    const int vehicleId =
+        vehicleIdByPlate(input.plate, QStringLiteral("Veiculo com placa %1 nao encontrado.").arg(input.plate));
+    Json body = Json::object();
+    body["vehicleId"] = vehicleId;
+    body["driverId"] = orNull(input.driverId);
+    body["driverName"] = text(input.driverName);
+    body["odometerKm"] = input.odometerKm;
+    body["fuelType"] = text(input.fuelType);
+    body["liters"] = input.liters;
+    body["totalValue"] = input.total;
+    body["invoiceFileUrl"] = orNull(input.invoiceFileUrl);
+    body["odometerPhotoUrl"] = orNull(input.odometerPhotoUrl);
+    const RequestOptions options = withKey(newClientId());
+    const std::optional<Json> answer = co_await m_api->post(QStringLiteral("/api/fuel-records"), body, options);
+    const FuelRecord record = FuelRecord::fromJson(answer.value_or(Json::object()));
+    if (!self)
+        co_return;
+    m_fuelRecords.prepend(record);
+    co_await loadFuelRecords();
+    if (!self)
+        co_return;
+    co_await loadVehicles();
+    if (self)
+        notify();
+}
+
+// A review action: the answered record replaces the listed one (or, without a readable answer, the
+// listed one with the status the action gives).
+QCoro::Task<void> AppStore::reviewFuelRecord(FuelRecord record, QString action, QString statusLabel)
+{
+    if (!record.id())
+        co_return;
+    QPointer<AppStore> self(this);
+    const std::optional<Json> answer =
+        co_await m_api->post(QStringLiteral("/api/fuel-records/%1/%2").arg(*record.id()).arg(action), Json::object());
+    if (!self)
+        co_return;
+    const FuelRecord updated =
+        (answer && answer->is_object()) ? FuelRecord::fromJson(*answer) : record.copyWith(statusLabel);
+    m_fuelRecords.replace(updated);
+    notify();
+}
+
+QCoro::Task<void> AppStore::rejectFuelRecord(FuelRecord record)
+{
+    return reviewFuelRecord(std::move(record), QStringLiteral("reject"), QStringLiteral("Rejeitado"));
+}
+
+QCoro::Task<void> AppStore::setFuelStatus(FuelRecord record)
+{
+    return reviewFuelRecord(std::move(record), QStringLiteral("mark-registered"), QStringLiteral("Cadastrado"));
+}
+

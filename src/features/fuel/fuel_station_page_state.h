@@ -1,0 +1,155 @@
+#pragma once
+
+#include "data/store/app_store.h"
+#include "data/store/record_filter_model.h"
+#include "data/store/record_list.h"
+#include "data/store/record_list_model.h"
+#include "fuel_station_form.h"
+#include "models/fuel_station.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QStringList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+// State of the fuel stations page. The store does not keep stations, so the page loads them itself
+// (GET "/api/fuel-stations") into its own list and shows them through a filter model: a search over
+// name, CNPJ and brand, a status filter and a sort order. It also holds the detail sheet's texts and
+// the create/edit form with its save.
+class FuelStationPageState : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY storeChanged)
+    // True from the start until the first load ends, and again while a reload runs.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // The stations shown, filtered and ordered; roles are FuelStation's properties, `record` and `key`.
+    Q_PROPERTY(RecordFilterModel* stations READ stations CONSTANT)
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY countsChanged)
+    // "1 posto", "3 postos": the stations shown.
+    Q_PROPERTY(QString countText READ countText NOTIFY countsChanged)
+    // The text shown instead of the list: "Nenhum posto cadastrado" without stations, "Nenhum posto
+    // encontrado" when the criteria leave none; empty while the list is shown or the first load runs.
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY countsChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    // A StatusFilter.
+    Q_PROPERTY(int statusFilter READ statusFilter WRITE setStatusFilter NOTIFY statusFilterChanged)
+    // A SortOrder: the server's order, or A-Z by name (accents and case ignored).
+    Q_PROPERTY(int sortOrder READ sortOrder WRITE setSortOrder NOTIFY sortOrderChanged)
+    // Chip labels by StatusFilter, choice labels by SortOrder.
+    Q_PROPERTY(QStringList statusFilterLabels READ statusFilterLabels CONSTANT)
+    Q_PROPERTY(QStringList sortOrderLabels READ sortOrderLabels CONSTANT)
+    // The station of the detail sheet (see detailsOf), or an empty map.
+    Q_PROPERTY(QVariantMap details READ details NOTIFY detailsChanged)
+    Q_PROPERTY(FuelStationForm* form READ form CONSTANT)
+
+public:
+    enum StatusFilter
+    {
+        AllStations,
+        ActiveStations,
+        InactiveStations
+    };
+    Q_ENUM(StatusFilter)
+    enum SortOrder
+    {
+        ServerOrder,
+        ByName
+    };
+    Q_ENUM(SortOrder)
+
+    explicit FuelStationPageState(QObject* parent = nullptr);
+    ~FuelStationPageState() override;
+
+    // ---- Rules ---------------------------------------------------------------------------------
+    // Text as the search compares it: blanks around removed, accents dropped, case folded.
+    static QString searchKey(const QString& text);
+    // Whether the station passes the search text (compared by searchKey; a query of digits and CNPJ
+    // punctuation also matches the CNPJ's digits) and the status filter.
+    static bool matches(const FuelStation& station, const QString& searchText, StatusFilter filter);
+    static QString countText(int count);
+    // "R$ 5.89", or "--" without a price.
+    static QString priceLabel(std::optional<double> price);
+    // An active station with an id can be edited; inactive ones are read-only here.
+    static bool isEditable(const FuelStation& station);
+    // The detail sheet's texts: key, name, active, editable, statusText, and `fields` and `prices`
+    // as lists of { label, value } ("--" for what is absent).
+    static QVariantMap detailsOf(const FuelStation& station);
+    static QString emptyListText() { return QStringLiteral("Nenhum posto cadastrado"); }
+    static QString noMatchText() { return QStringLiteral("Nenhum posto encontrado"); }
+
+    // ---- Properties ----------------------------------------------------------------------------
+    AppStore* store() const { return m_store; }
+    void setStore(AppStore* store);
+    bool loading() const { return m_loading; }
+    RecordFilterModel* stations() { return &m_shown; }
+    const RecordList<FuelStation>& stationList() const { return m_list; }
+    int totalCount() const { return int(m_list.size()); }
+    QString countText() const { return countText(m_shown.count()); }
+    QString emptyText() const;
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString& text);
+    int statusFilter() const { return m_statusFilter; }
+    void setStatusFilter(int filter);
+    int sortOrder() const { return m_sortOrder; }
+    void setSortOrder(int order);
+    static QStringList statusFilterLabels();
+    static QStringList sortOrderLabels();
+    QVariantMap details() const { return m_details; }
+    FuelStationForm* form() { return &m_form; }
+
+    // ---- Actions -------------------------------------------------------------------------------
+    // Loads the stations: a list answer replaces them, any failure keeps them.
+    Q_INVOKABLE void load();
+    QCoro::Task<void> loadTask();
+    // Fills `details` with the station of that key.
+    Q_INVOKABLE void showDetails(const QString& key);
+    // Opens the form for a new station.
+    Q_INVOKABLE void openNew();
+    // Opens the form for the station of that key; false (form untouched) when it cannot be edited.
+    Q_INVOKABLE bool openEdit(const QString& key);
+    // Sends the form (POST for a new station, PUT "/api/fuel-stations/{id}" for an edited one); on
+    // success closes it and reloads. Nothing is sent while a price is refused. A failure leaves the
+    // form open with its entries and "Erro ao salvar: {message}".
+    Q_INVOKABLE void save();
+    // The same, awaitable; true when the station was saved (the reload has then run too).
+    QCoro::Task<bool> saveTask();
+
+    void classBegin() override {}
+    // Loads once the page has its store.
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void storeChanged();
+    void loadingChanged();
+    void countsChanged();
+    void searchTextChanged();
+    void statusFilterChanged();
+    void sortOrderChanged();
+    void detailsChanged();
+
+private:
+    void setLoading(bool loading);
+    void applyOrder();
+    void refreshDetails();
+
+    QPointer<AppStore> m_store;
+    RecordList<FuelStation> m_list;
+    RecordListModel m_model;
+    RecordFilterModel m_shown;
+    FuelStationForm m_form;
+    QString m_searchText;
+    int m_statusFilter = AllStations;
+    int m_sortOrder = ServerOrder;
+    QString m_detailKey;
+    QVariantMap m_details;
+    bool m_loading = true;
+    bool m_complete = false;
+    // Only the latest load's answer is applied.
+    quint64 m_loadGeneration = 0;
+};

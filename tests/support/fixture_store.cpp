@@ -1,0 +1,155 @@
+#include "fixture_store.h"
+
+#include "models/app_user.h"
+
+#include <QFile>
+#include <QJSValue>
+#include <QJsonArray>
+#include <QPointer>
+#include <QJsonDocument>
+
+FixtureStore::FixtureStore(QObject* parent) : FixtureStore(QString(), parent) {}
+
+FixtureStore::FixtureStore(const QString& fixture, QObject* parent)
+    : QObject(parent), m_fixture(fixture), m_api(&m_network, m_server.baseUrl()),
+      m_connectivity(&m_report, &m_resolver, &m_clock, QStringLiteral("probe.test"))
+{
+    m_api.setToken(QStringLiteral("fixture-token"));
+    m_store = std::make_unique<AppStore>(&m_api, &m_connectivity, &m_preferences, &m_files, &m_clock);
+    if (!m_fixture.isEmpty())
+        serve();
+}
+
+FixtureStore::~FixtureStore()
+{
+    m_store->dispose();
+}
+
+QString FixtureStore::fixturePath(const QString& name)
+{
+    return QStringLiteral(VELOMA_SOURCE_DIR "/tests/fixtures/") + name;
+}
+
+void FixtureStore::setFixture(const QString& name)
+{
+    if (name == m_fixture)
+        return;
+    m_fixture = name;
+    serve();
+    Q_EMIT fixtureChanged();
+}
+
+void FixtureStore::setRole(const QString& role)
+{
+    if (role == m_role)
+        return;
+    m_role = role;
+    Q_EMIT fixtureChanged();
+}
+
+AppUser FixtureStore::user() const
+{
+    const QVariantMap u = m_users.value(m_role).toMap();
+    const QVariant driverId = u.value(QStringLiteral("driverId"));
+    return AppUser(u.value(QStringLiteral("id")).toInt(), u.value(QStringLiteral("name")).toString(),
+                   u.value(QStringLiteral("email")).toString(), userRoleFromName(m_role),
+                   driverId.isValid() && !driverId.isNull() ? std::optional<int>(driverId.toInt()) : std::nullopt);
+}
+
+void FixtureStore::serve()
+{
+    QFile file(fixturePath(m_fixture));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("fixture not found: %s", qPrintable(m_fixture));
+        return;
+    }
+    const QVariantMap root = QJsonDocument::fromJson(file.readAll()).toVariant().toMap();
+    m_users = root.value(QStringLiteral("users")).toMap();
+    serveRoutes(root.value(QStringLiteral("routes")).toMap());
+}
+
+void FixtureStore::serveRoutes(const QVariantMap& routes)
+{
+    for (auto it = routes.cbegin(); it != routes.cend(); ++it) {
+        const qsizetype space = it.key().indexOf(QLatin1Char(' '));
+        answer(it.key().left(space), it.key().mid(space + 1), 200, it.value());
+    }
+}
+
+void FixtureStore::setRoutes(const QVariantMap& routes)
+{
+    m_routes = routes;
+    serveRoutes(routes);
+    Q_EMIT fixtureChanged();
+}
+
+void FixtureStore::setPreferenceValues(const QVariantMap& values)
+{
+    m_preferenceValues = values;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QVariant& v = it.value();
+        const bool structured = v.metaType().id() == QMetaType::QVariantList ||
+                                v.metaType().id() == QMetaType::QVariantMap ||
+                                v.canConvert<QJSValue>();
+        m_preferences.setString(it.key(), structured ? QString::fromUtf8(QJsonDocument::fromVariant(
+                                                                            v.canConvert<QJSValue>()
+                                                                                ? v.value<QJSValue>().toVariant()
+                                                                                : v)
+                                                                            .toJson(QJsonDocument::Compact))
+                                                     : v.toString());
+    }
+    Q_EMIT fixtureChanged();
+}
+
+void FixtureStore::answer(const QString& method, const QString& path, int status, const QVariant& value)
+{
+    // From QML a JavaScript object or array arrives wrapped as a QJSValue.
+    const QVariant json = value.canConvert<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
+    const QByteArray body = json.isValid() && !json.isNull()
+                                ? QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact)
+                                : QByteArray();
+    // fromVariant makes documents of maps and lists only; plain values are written as they are.
+    const QByteArray text = !body.isEmpty() || !json.isValid() || json.isNull()
+                                ? body
+                                : QJsonDocument(QJsonArray{QJsonValue::fromVariant(json)})
+                                      .toJson(QJsonDocument::Compact)
+                                      .mid(1)
+                                      .chopped(1);
+    m_server.on(method.toUtf8(), path, text.isEmpty() ? ScriptedAnswer::empty(status) : ScriptedAnswer::json(status, text));
+}
+
+void FixtureStore::refresh()
+{
+    [](AppStore* store, UserRole role) -> QCoro::Task<void> {
+        try {
+            co_await store->refreshOperations(role);
+        } catch (...) {
+        }
+    }(m_store.get(), userRoleFromName(m_role));
+}
+
+void FixtureStore::start(UserRole role)
+{
+    m_role = userRoleName(role);
+    runTask(m_store->initialize(role, user().driverId()));
+    m_ready = true;
+    Q_EMIT readyChanged();
+}
+
+void FixtureStore::componentComplete()
+{
+    initializeInBackground();
+}
+
+QCoro::Task<void> FixtureStore::initializeInBackground()
+{
+    QPointer<FixtureStore> self(this);
+    try {
+        co_await m_store->initialize(userRoleFromName(m_role), user().driverId());
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    m_ready = true;
+    Q_EMIT readyChanged();
+}
