@@ -1,6 +1,7 @@
 #include "data/update_installer.h"
 #include "fake_update_platform.h"
 #include "scripted_server.h"
+#include "installer_fixtures.h"
 #include "streaming_server.h"
 
 #include <QCryptographicHash>
@@ -16,38 +17,6 @@ using Step = UpdateInstaller::Step;
 Q_DECLARE_METATYPE(StreamedAnswer)
 
 namespace {
-
-QByteArray installerBytes()
-{
-    QByteArray bytes;
-    bytes.reserve(256 * 1024);
-    for (int i = 0; bytes.size() < 256 * 1024; ++i)
-        bytes += QByteArray::number(i * 7919) + ';';
-    return bytes.left(256 * 1024);
-}
-
-QString digestOf(const QByteArray& bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
-StreamedAnswer streamed(const QByteArray& body, bool sendLength, int chunkSize = 16 * 1024)
-{
-    StreamedAnswer a;
-    a.body = body;
-    a.sendLength = sendLength;
-    a.chunkSize = chunkSize;
-    a.chunkDelay = 15ms;
-    return a;
-}
-
-StreamedAnswer status(int code)
-{
-    StreamedAnswer a;
-    a.status = code;
-    a.body = "indisponivel";
-    return a;
-}
 
 // One installer with fakes and short periods; records everything it reports.
 struct Harness
