@@ -104,7 +104,7 @@ void HomeShellState::setStore(AppStore* store)
     m_store = store;
     if (m_store) {
         for (auto signal : {&AppStore::changed, &AppStore::notificationsChanged, &AppStore::tripsChanged,
-                            &AppStore::pendingSyncCountChanged, &AppStore::isLoadingChanged})
+                            &AppStore::pendingSyncCountChanged, &AppStore::isLoadingChanged, &AppStore::reloadEnded})
             connect(m_store, signal, this, &HomeShellState::refresh);
     }
     m_lastUnreadCount = m_store ? m_store->unreadCount() : 0;
@@ -125,8 +125,13 @@ void HomeShellState::setConnectivity(ConnectivityService* connectivity)
         m_online = online;
         Q_EMIT onlineChanged();
     };
-    if (m_connectivity)
+    if (m_connectivity) {
         connect(m_connectivity, &ConnectivityService::changed, this, take);
+        // The first decision of the monitor comes without `changed`; a shell built before it
+        // finished would otherwise keep showing online.
+        connect(m_connectivity, &ConnectivityService::isOnlineChanged, this,
+                [this, take] { take(m_connectivity->isOnline()); });
+    }
     Q_EMIT connectivityChanged();
     // No monitor counts as online.
     take(m_connectivity ? m_connectivity->isOnline() : true);
@@ -251,7 +256,10 @@ void HomeShellState::refresh()
 {
     if (!m_store)
         return;
-    noteUnread(m_store->unreadCount(), m_store->vehicles());
+    // The cue depends on the vehicles, which a reload may bring in after the notifications: the
+    // sound waits for the reload's end (reloadEnded), so one batch plays at most once.
+    if (!m_store->isReloading())
+        noteUnread(m_store->unreadCount(), m_store->vehicles());
     recompute();
 }
 

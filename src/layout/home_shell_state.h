@@ -160,7 +160,8 @@ Q_SIGNALS:
     void sheetNotificationsChanged();
 
 private:
-    // The store listener: sound for new unread notifications, then the shell's own values.
+    // The store listener: sound for new unread notifications (once a running reload has ended),
+    // then the shell's own values.
     void refresh();
     // Plays the alert when unread grew past the count seen last; returns whether it did.
     bool noteUnread(int unread, const QList<Vehicle>& vehicles);

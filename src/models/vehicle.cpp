@@ -39,9 +39,10 @@ Vehicle Vehicle::fromJson(const Json& json)
     d.model = text(json, "model");
     d.department = text(json, "department");
     d.currentKm = integer(json, "currentKm", 0);
+    d.lastMaintenanceKm = integer(json, "lastMaintenanceKm", 0);
+    d.maintenanceIntervalKm = integer(json, "maintenanceIntervalKm", defaultMaintenanceIntervalKm);
     // Sum in 64 bits: two large server values must not overflow into a negative mark.
-    const qint64 next = qint64(integer(json, "lastMaintenanceKm", 0))
-                        + qint64(integer(json, "maintenanceIntervalKm", defaultMaintenanceIntervalKm));
+    const qint64 next = qint64(*d.lastMaintenanceKm) + qint64(*d.maintenanceIntervalKm);
     d.nextMaintenanceKm = int(std::clamp<qint64>(next, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     d.status = statusLabel(text(json, "status"));
     d.year = optInteger(json, "year");
@@ -75,11 +76,17 @@ Json Vehicle::toJson(const QDateTime& now) const
     j["year"] = d.year ? *d.year : now.date().year();
     j["department"] = toStdString(d.department);
     j["currentKm"] = d.currentKm;
-    // The server keeps last maintenance + interval; the mark is sent as "interval from today's odometer".
-    const qint64 interval = std::clamp<qint64>(qint64(d.nextMaintenanceKm) - qint64(d.currentKm),
-                                               minMaintenanceIntervalKm, maxMaintenanceIntervalKm);
-    j["lastMaintenanceKm"] = d.currentKm;
-    j["maintenanceIntervalKm"] = interval;
+    const bool planGivesMark = d.lastMaintenanceKm && d.maintenanceIntervalKm
+                               && qint64(*d.lastMaintenanceKm) + qint64(*d.maintenanceIntervalKm) == d.nextMaintenanceKm;
+    if (planGivesMark) {
+        j["lastMaintenanceKm"] = *d.lastMaintenanceKm;
+        j["maintenanceIntervalKm"] = *d.maintenanceIntervalKm;
+    } else {
+        const qint64 interval = std::clamp<qint64>(qint64(d.nextMaintenanceKm) - qint64(d.currentKm),
+                                                   minMaintenanceIntervalKm, maxMaintenanceIntervalKm);
+        j["lastMaintenanceKm"] = d.currentKm;
+        j["maintenanceIntervalKm"] = interval;
+    }
     j["status"] = toStdString(serverStatus(d.status));
     const auto putText = [&j](const char* key, const std::optional<QString>& v) {
         if (v)

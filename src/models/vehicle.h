@@ -9,8 +9,10 @@
 #include <QVariant>
 #include <optional>
 
-// A vehicle of the fleet as the application keeps it. The server's last-maintenance odometer and
-// interval are held as one mark, nextMaintenanceKm; status is the Portuguese label.
+// A vehicle of the fleet as the application keeps it. The pages work with one maintenance mark,
+// nextMaintenanceKm (the server's last-maintenance odometer plus its interval); the server's two
+// values are kept beside it so that writing the record back (to the server or the cache) keeps
+// them, an overdue mark included. Status is the Portuguese label.
 class Vehicle
 {
     Q_GADGET
@@ -69,6 +71,9 @@ public:
         std::optional<QDateTime> deactivationDate;
         std::optional<QString> deactivationReason;
         std::optional<double> saleValue;
+        // The server's plan as read; none for a record made in the application.
+        std::optional<int> lastMaintenanceKm;
+        std::optional<int> maintenanceIntervalKm;
 
         bool operator==(const Data&) const = default;
     };
@@ -119,6 +124,8 @@ public:
     QVariant deactivationReasonVariant() const { return optionalToVariant(m_data.deactivationReason); }
     std::optional<double> saleValue() const { return m_data.saleValue; }
     QVariant saleValueVariant() const { return optionalToVariant(m_data.saleValue); }
+    std::optional<int> lastMaintenanceKm() const { return m_data.lastMaintenanceKm; }
+    std::optional<int> maintenanceIntervalKm() const { return m_data.maintenanceIntervalKm; }
 
     QString fullName() const { return m_data.brand + QLatin1Char(' ') + m_data.model; }
     bool isActive() const { return m_data.status == QLatin1String("Ativo"); }
@@ -126,6 +133,9 @@ public:
     // Throws RecordFormatError when a value has the wrong JSON type.
     static Vehicle fromJson(const Json& json);
     // The body sent to the server and the cached form. Without a year, now's calendar year is written.
+    // The server's plan is written as read while it still gives nextMaintenanceKm; otherwise (a
+    // record made or re-marked in the application) the mark is written as a last maintenance at
+    // today's odometer and an interval to the mark of 1000 to 999999 km, as the server takes it.
     Json toJson(const QDateTime& now = QDateTime::currentDateTime()) const;
     Vehicle copyWith(const QString& status) const;
 

@@ -71,7 +71,9 @@ class TestAppStore : public QObject
 private Q_SLOTS:
     void cachedLoad_data();
     void cachedLoad();
-    void onlyFirstPageOfVehicles();
+    void vehiclePages_data();
+    void vehiclePages();
+    void vehiclePageFailureKeepsList();
     void initializeLoadsByRole_data();
     void initializeLoadsByRole();
     void initializeRefusedSession_data();
@@ -98,6 +100,8 @@ private Q_SLOTS:
     void estimateRouteKm_data();
     void estimateRouteKm();
     void uploadPhotoNonApiFailure();
+    void offlineQueueWriteFailure_data();
+    void offlineQueueWriteFailure();
 };
 
 // ---- loads --------------------------------------------------------------------------------------
@@ -206,14 +210,101 @@ void TestAppStore::cachedLoad()
     }
 }
 
-void TestAppStore::onlyFirstPageOfVehicles()
+namespace {
+
+// One page of the vehicles the server lists, plates numbered from `first`.
+QByteArray vehicles(int first, int count)
+{
+    QByteArray out = "[";
+    for (int i = first; i < first + count; ++i) {
+        if (i > first)
+            out += ',';
+        out += QStringLiteral(R"({"id":%1,"plate":"P%2"})").arg(i + 1).arg(i, 5, 10, QLatin1Char('0')).toUtf8();
+    }
+    return out + "]";
+}
+
+QByteArray vehiclePage(int first, int count, int total, int number)
+{
+    return QStringLiteral(R"({"content":%1,"totalElements":%2,"totalPages":%3,"number":%4,"size":100})")
+        .arg(QString::fromUtf8(vehicles(first, count)))
+        .arg(total)
+        .arg((total + 99) / 100)
+        .arg(number)
+        .toUtf8();
+}
+
+} // namespace
+
+void TestAppStore::vehiclePages_data()
+{
+    QTest::addColumn<QList<int>>("pageSizes"); // records on each page the server answers
+    QTest::addColumn<int>("total");            // totalElements; -1: a plain array instead of pages
+    QTest::addColumn<int>("expected");
+    QTest::newRow("250 over three pages") << QList<int>{100, 100, 50} << 250 << 250;
+    QTest::newRow("one page") << QList<int>{30} << 30 << 30;
+    QTest::newRow("an empty page ends early") << QList<int>{100, 0} << 300 << 100;
+    QTest::newRow("plain array: one request") << QList<int>{120} << -1 << 120;
+}
+
+void TestAppStore::vehiclePages()
+{
+    QFETCH(QList<int>, pageSizes);
+    QFETCH(int, total);
+    QFETCH(int, expected);
+
+    Env env;
+    QList<ScriptedAnswer> answers;
+    int first = 0;
+    for (qsizetype n = 0; n < pageSizes.size(); ++n) {
+        answers.append(ScriptedAnswer::json(200, total < 0 ? vehicles(first, pageSizes[n])
+                                                           : vehiclePage(first, pageSizes[n], total, int(n))));
+        first += pageSizes[n];
+    }
+    env.server.on("GET", QStringLiteral("/api/vehicles"), answers);
+    runTask(env.store->initialize(UserRole::admin, std::nullopt));
+
+    QCOMPARE(env.store->vehicles().size(), expected);
+    QCOMPARE(env.store->vehicles().last().plate(), QStringLiteral("P%1").arg(expected - 1, 5, 10, QLatin1Char('0')));
+    QStringList queries;
+    for (const RecordedRequest& r : env.server.requests("GET", QStringLiteral("/api/vehicles")))
+        queries << r.query;
+    QStringList asked;
+    for (qsizetype n = 0; n < pageSizes.size(); ++n)
+        asked << QStringLiteral("page=%1&size=100").arg(n);
+    QCOMPARE(queries, asked);
+    QCOMPARE(int(parse(env.prefs.getString(QStringLiteral("veloma_cache_vehicles")).value_or(QString()).toUtf8()).size()),
+             expected);
+    QCOMPARE(env.server.requests("GET", QStringLiteral("/api/trips")).first().query, QStringLiteral("size=1000"));
+}
+
+void TestAppStore::vehiclePageFailureKeepsList()
 {
     Env env;
-    runTask(env.store->initialize(UserRole::admin, std::nullopt));
-    const QList<RecordedRequest> requests = env.server.requests("GET", QStringLiteral("/api/vehicles"));
-    QCOMPARE(requests.size(), 1);
-    QCOMPARE(requests.first().query, QStringLiteral("size=100"));
-    QCOMPARE(env.server.requests("GET", QStringLiteral("/api/trips")).first().query, QStringLiteral("size=1000"));
+    const QString cacheKey = QStringLiteral("veloma_cache_vehicles");
+    const ScriptedAnswer failing = ScriptedAnswer::json(500, R"({"message":"falha"})");
+    const auto reload = [&](QList<ScriptedAnswer> answers) {
+        env.server.on("GET", QStringLiteral("/api/vehicles"), std::move(answers));
+        runTask(env.store->refreshOperations(UserRole::admin));
+    };
+
+    // An empty list falls back to the cache, as for any failed load.
+    env.prefs.setString(cacheKey, QString::fromUtf8(vehicles(500, 3)));
+    reload({ScriptedAnswer::json(200, vehiclePage(0, 100, 150, 0)), failing});
+    QCOMPARE(env.store->vehicles().size(), 3);
+    QCOMPARE(env.store->vehicles().first().plate(), QStringLiteral("P00500"));
+
+    reload({ScriptedAnswer::json(200, vehiclePage(0, 2, 2, 0))});
+    QCOMPARE(env.store->vehicles().size(), 2);
+    const QString cached = env.prefs.getString(cacheKey).value_or(QString());
+
+    // A later page failing: neither the list nor the cache takes the pages that did arrive.
+    QSignalSpy changed(env.store.get(), &AppStore::vehiclesChanged);
+    reload({ScriptedAnswer::json(200, vehiclePage(0, 100, 150, 0)), failing});
+    QCOMPARE(env.server.count("GET", QStringLiteral("/api/vehicles")), 2 + 1 + 2);
+    QCOMPARE(env.store->vehicles().size(), 2);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(env.prefs.getString(cacheKey).value_or(QString()), cached);
 }
 
 void TestAppStore::initializeLoadsByRole_data()
@@ -529,6 +620,18 @@ void TestAppStore::operationBodies_data()
                                      << QByteArray(R"({"password":"nova-senha"})");
     QTest::newRow("linkDriver") << "linkDriver" << QByteArray("PUT") << "/api/users/2/link-driver"
                                 << QByteArray(R"({"driverId":3})");
+    QTest::newRow("deactivateUser") << "deactivateUser" << QByteArray("POST") << "/api/users/2/deactivate"
+                                    << QByteArray("{}");
+    QTest::newRow("saveVehicle new") << "saveVehicleNew" << QByteArray("POST") << "/api/vehicles"
+                                     << QByteArray(R"({"plate":"XYZ9A87","brand":"Fiat","model":"Uno","year":2026,)"
+                                                   R"("department":"Obras","currentKm":1200,"lastMaintenanceKm":1200,)"
+                                                   R"("maintenanceIntervalKm":10000,"status":"ACTIVE","color":"Branco"})");
+    // An edit sends the server's maintenance plan back as it came, an overdue one included.
+    QTest::newRow("saveVehicle edit") << "saveVehicleOld" << QByteArray("PUT") << "/api/vehicles/10"
+                                      << QByteArray(R"({"id":10,"plate":"ABC1D23","brand":"VW","model":"Gol",)"
+                                                    R"("year":2019,"department":"Saude","currentKm":50000,)"
+                                                    R"("lastMaintenanceKm":39000,"maintenanceIntervalKm":10000,)"
+                                                    R"("status":"MAINTENANCE"})");
 }
 
 void TestAppStore::operationBodies()
@@ -605,6 +708,21 @@ void TestAppStore::operationBodies()
         runTask(s.setUserPassword(2, QStringLiteral("nova-senha")));
     } else if (op == QLatin1String("linkDriver")) {
         runTask(s.linkDriver(2, 3));
+    } else if (op == QLatin1String("deactivateUser")) {
+        runTask(s.deactivateUser(2));
+    } else if (op == QLatin1String("saveVehicleNew")) {
+        runTask(s.saveVehicle(Vehicle({.plate = QStringLiteral("XYZ9A87"), .brand = QStringLiteral("Fiat"),
+                                       .model = QStringLiteral("Uno"), .department = QStringLiteral("Obras"),
+                                       .currentKm = 1200, .nextMaintenanceKm = 11200,
+                                       .color = QStringLiteral("Branco")})));
+        QCOMPARE(s.vehicles().last().id(), 5);
+    } else if (op == QLatin1String("saveVehicleOld")) {
+        const Vehicle edited = Vehicle::fromJson(parse(
+            R"({"id":10,"plate":"ABC1D23","brand":"VW","model":"Gol","year":2019,"department":"Saude",)"
+            R"("currentKm":50000,"lastMaintenanceKm":39000,"maintenanceIntervalKm":10000,"status":"MAINTENANCE"})"));
+        env.server.on(method, path, ScriptedAnswer::empty());
+        runTask(s.saveVehicle(edited));
+        QCOMPARE(s.vehicles().first(), edited);
     }
 
     const QList<RecordedRequest> sent = env.server.requests(method, path);
@@ -780,6 +898,59 @@ void TestAppStore::uploadPhotoNonApiFailure()
         QCOMPARE(e.statusCode(), 0);
         QVERIFY(e.message().startsWith(QStringLiteral("Erro ao enviar imagem: ")));
     }
+}
+
+void TestAppStore::offlineQueueWriteFailure_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("fuel record") << "fuel" << "Nao foi possivel salvar o abastecimento no aparelho.";
+    QTest::newRow("trip start") << "startTrip" << "Nao foi possivel salvar a viagem no aparelho.";
+    QTest::newRow("trip finish") << "finishTrip" << "Nao foi possivel salvar a viagem no aparelho.";
+}
+
+void TestAppStore::offlineQueueWriteFailure()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, message);
+
+    Env env;
+    AppStore& s = *env.store;
+    FuelRecordInput fuel;
+    fuel.plate = QStringLiteral("ABC1D23");
+    fuel.liters = 20;
+    OfflineTripStartInput trip;
+    trip.plate = QStringLiteral("ABC1D23");
+    trip.startKm = 100;
+    OfflineTripFinishInput finish;
+    finish.endKm = 150;
+    // One of each already queued.
+    runTask(s.addFuelRecord(fuel, true));
+    runTask(s.startTripOffline(trip));
+    const QList<OfflineFuelRecord> fuelBefore = s.offlineQueue();
+    const QList<OfflineTrip> tripsBefore = s.offlineTrips();
+    const auto storedBefore = env.prefs.values;
+    QSignalSpy pending(env.store.get(), &AppStore::pendingSyncCountChanged);
+
+    env.prefs.failWrites = true;
+    try {
+        if (op == QLatin1String("fuel"))
+            runTask(s.addFuelRecord(fuel, true));
+        else if (op == QLatin1String("startTrip"))
+            runTask(s.startTripOffline(trip));
+        else
+            runTask(s.finishTripOffline(tripsBefore.first(), finish));
+        QFAIL("expected a failure");
+    } catch (const ApiException& e) {
+        QCOMPARE(e.statusCode(), 0);
+        QCOMPARE(e.message(), message);
+    }
+    QCOMPARE(s.offlineQueue(), fuelBefore);
+    QCOMPARE(s.offlineTrips(), tripsBefore);
+    QCOMPARE(s.pendingSyncCount(), 2);
+    QCOMPARE(pending.count(), 0);
+    QCOMPARE(env.prefs.values, storedBefore);
+    QCOMPARE(env.server.requests().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestAppStore)

@@ -11,6 +11,9 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
+#include <chrono>
+
+using namespace std::chrono_literals;
 
 class TestHomeShellState : public QObject
 {
@@ -371,6 +374,81 @@ private Q_SLOTS:
             // 880 Hz / 80 ms opens the fuel cue, 660 Hz / 150 ms the warning.
             QCOMPARE(dataBytes, distances.first() > SoundService::kWarningKm ? 3528u : 6616u);
         }
+    }
+
+    void alertCueWaitsForTheVehicles_data()
+    {
+        QTest::addColumn<QString>("batch");
+        QTest::newRow("sign-in") << "sign-in";
+        QTest::newRow("poll") << "poll";
+        QTest::newRow("refresh") << "refresh";
+    }
+    void alertCueWaitsForTheVehicles()
+    {
+        // The notifications answer before the vehicles, whose new answer is past its maintenance
+        // mark: the cue must come from that answer.
+        QFETCH(QString, batch);
+        const auto fleet = [](int currentKm) {
+            return QVariantList{QVariantMap{{"id", 1}, {"plate", "ABC1D23"}, {"currentKm", currentKm},
+                                            {"lastMaintenanceKm", 39000}, {"maintenanceIntervalKm", 10000}}};
+        };
+        FixtureStore fx;
+        fx.server().setDelay("GET", "/api/vehicles", 150ms);
+        fx.store()->setPollInterval(batch == "poll" ? 20ms : 1h);
+        HomeShellState state;
+        state.setUser(user(UserRole::admin));
+        if (batch == "sign-in") {
+            fx.answer("GET", "/api/vehicles", 200, fleet(50000));
+            fx.answer("GET", "/api/notifications/unread", 200, unread(1));
+            state.setStore(fx.store());
+            fx.start(UserRole::admin);
+        } else {
+            fx.answer("GET", "/api/vehicles", 200, fleet(40000)); // 9000 km to go
+            fx.start(UserRole::admin);
+            state.setStore(fx.store());
+            fx.answer("GET", "/api/vehicles", 200, fleet(50000));
+            fx.answer("GET", "/api/notifications/unread", 200, unread(1));
+            if (batch == "refresh")
+                runTask(fx.store()->refreshOperations(UserRole::admin));
+        }
+        QTRY_VERIFY(m_player && m_player->wavs.size() + m_player->files.size() > 0);
+        QCOMPARE(m_player->files.size(), 1);
+        QCOMPARE(m_player->wavs.size(), 0);
+        QCOMPARE(fx.store()->vehicles().first().currentKm(), 50000);
+        QCOMPARE(state.lastUnreadCount(), 1);
+    }
+
+    void firstConnectivityDecisionShows_data()
+    {
+        QTest::addColumn<bool>("hasInterface");
+        QTest::newRow("probe fails") << true;
+        QTest::newRow("no interface") << false;
+    }
+    void firstConnectivityDecisionShows()
+    {
+        // The shell is built before the monitor's first decision, which comes without `changed`.
+        QFETCH(bool, hasInterface);
+        FakeNetworkInterfaceReport report;
+        if (!hasInterface)
+            report.kinds = {};
+        FakeHostResolver resolver;
+        resolver.answer = std::nullopt;
+        FakeClock clock;
+        ConnectivityService connectivity(&report, &resolver, &clock, QStringLiteral("probe.test"));
+        HomeShellState state;
+        state.setConnectivity(&connectivity);
+        QVERIFY(state.online());
+        QSignalSpy online(&state, &HomeShellState::onlineChanged);
+        runTask(connectivity.init());
+        QVERIFY(!state.online());
+        QCOMPARE(online.count(), 1);
+
+        // A later change arrives by both signals and is taken once.
+        clock.advance(60000);
+        resolver.answer = QList<QHostAddress>{QHostAddress(QStringLiteral("192.0.2.1"))};
+        report.report({InterfaceKind::WiFi});
+        QTRY_VERIFY(state.online());
+        QCOMPARE(online.count(), 2);
     }
 
     void serverTripsReadAsRecords()

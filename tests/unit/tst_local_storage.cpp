@@ -125,12 +125,10 @@ void TestLocalStorage::vehiclesAsymmetricForm()
 {
     FakePreferencesStore prefs;
     const LocalStorageService service(&prefs);
-    const Vehicle overdue({.id = 1,
-                           .plate = QStringLiteral("AAA1A11"),
-                           .currentKm = 50000,
-                           .nextMaintenanceKm = 49000,
-                           .status = QStringLiteral("Revisao"),
-                           .year = 2020});
+    // As the server sends it: past its maintenance mark.
+    const Vehicle overdue = Vehicle::fromJson(Json::parse(
+        R"({"id":1,"plate":"AAA1A11","currentKm":50000,"lastMaintenanceKm":39000,"maintenanceIntervalKm":10000,)"
+        R"("status":"MAINTENANCE","year":2020})"));
     const Vehicle sold({.id = 2,
                         .plate = QStringLiteral("BBB2B22"),
                         .currentKm = 1000,
@@ -143,8 +141,9 @@ void TestLocalStorage::vehiclesAsymmetricForm()
     service.cacheVehicles({overdue, sold});
     const QList<Vehicle> back = service.loadVehicles();
     QCOMPARE(back.size(), 2);
-    QCOMPARE(back.at(0).nextMaintenanceKm(), 51000);
+    QCOMPARE(back.at(0).nextMaintenanceKm(), 49000); // still overdue
     QCOMPARE(back.at(0).status(), QStringLiteral("Revisao"));
+    QCOMPARE(back.at(0), overdue);
     QCOMPARE(back.at(1).nextMaintenanceKm(), 20000);
     QVERIFY(!back.at(1).deactivationDate().has_value());
     QVERIFY(!back.at(1).deactivationReason().has_value());

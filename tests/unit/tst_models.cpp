@@ -82,6 +82,8 @@ private Q_SLOTS:
 
     void vehicleMaintenanceMark_data();
     void vehicleMaintenanceMark();
+    void vehicleServerPlanKept_data();
+    void vehicleServerPlanKept();
     void vehicleStatus_data();
     void vehicleStatus();
     void vehicleYear_data();
@@ -286,6 +288,43 @@ void TestModels::vehicleMaintenanceMark()
     QCOMPARE(back.currentKm(), currentKm);
 }
 
+void TestModels::vehicleServerPlanKept_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<int>("mark");
+    QTest::addColumn<int>("lastWritten");
+    QTest::addColumn<int>("intervalWritten");
+
+    QTest::newRow("overdue") << R"({"year":2020,"currentKm":50000,"lastMaintenanceKm":39000,"maintenanceIntervalKm":10000})"
+                             << 49000 << 39000 << 10000;
+    QTest::newRow("due in 400 km") << R"({"year":2020,"currentKm":50000,"lastMaintenanceKm":45400,"maintenanceIntervalKm":5000})"
+                                   << 50400 << 45400 << 5000;
+    QTest::newRow("no plan keys") << R"({"year":2020,"currentKm":500})" << 10000 << 0 << 10000;
+}
+
+void TestModels::vehicleServerPlanKept()
+{
+    QFETCH(QString, json);
+    QFETCH(int, mark);
+    QFETCH(int, lastWritten);
+    QFETCH(int, intervalWritten);
+    const Vehicle v = Vehicle::fromJson(Json::parse(toStdString(json)));
+    QCOMPARE(v.nextMaintenanceKm(), mark);
+    const Json j = v.toJson(pinnedNow);
+    QCOMPARE(j.at("lastMaintenanceKm").get<int>(), lastWritten);
+    QCOMPARE(j.at("maintenanceIntervalKm").get<int>(), intervalWritten);
+    // The cached form reads back as the same record (a record with its year; without one the
+    // current year is written).
+    QCOMPARE(Vehicle::fromJson(j), v);
+
+    // A mark set in the application is written from today's odometer.
+    Vehicle::Data remarked = v.data();
+    remarked.nextMaintenanceKm = remarked.currentKm + 10000;
+    const Json written = Vehicle(remarked).toJson(pinnedNow);
+    QCOMPARE(written.at("lastMaintenanceKm").get<int>(), v.currentKm());
+    QCOMPARE(written.at("maintenanceIntervalKm").get<int>(), 10000);
+}
+
 void TestModels::vehicleStatus_data()
 {
     QTest::addColumn<QString>("json");
@@ -351,8 +390,8 @@ void TestModels::vehicleFullForm()
                           "warrantyUntil"}));
     QCOMPARE(out.at("purchaseDate").get<std::string>(), std::string("2022-02-03"));
     QCOMPARE(out.at("warrantyUntil").get<std::string>(), std::string("2025-02-03"));
-    QCOMPARE(out.at("lastMaintenanceKm").get<int>(), 12000);
-    QCOMPARE(out.at("maintenanceIntervalKm").get<int>(), 3000);
+    QCOMPARE(out.at("lastMaintenanceKm").get<int>(), 10000);
+    QCOMPARE(out.at("maintenanceIntervalKm").get<int>(), 5000);
     // The written form is stable through a read (the purchase time is dropped on the first write).
     QVERIFY(Vehicle::fromJson(out).toJson(pinnedNow) == out);
 

@@ -85,6 +85,17 @@ void AppStore::setTracking(QObject* tracking)
         Q_EMIT trackingChanged();
 }
 
+AppStore::ReloadScope::ReloadScope(AppStore* store) : m_store(store)
+{
+    ++store->m_reloads;
+}
+
+AppStore::ReloadScope::~ReloadScope()
+{
+    if (m_store && --m_store->m_reloads == 0 && !m_store->m_disposed)
+        Q_EMIT m_store->reloadEnded();
+}
+
 QDateTime AppStore::now() const
 {
     return m_clock->now();
@@ -141,6 +152,7 @@ int AppStore::vehicleIdByPlate(const QString& plate, const QString& notFoundMess
 QCoro::Task<void> AppStore::initialize(UserRole role, std::optional<int> driverId)
 {
     QPointer<AppStore> self(this);
+    const ReloadScope reload(this);
     if (m_driverId != driverId) {
         m_driverId = driverId;
         if (!m_disposed)
@@ -211,6 +223,7 @@ QCoro::Task<void> AppStore::pollTick(UserRole role)
     if (m_disposed || !m_connectivity || !m_connectivity->isOnline())
         co_return;
     QPointer<AppStore> self(this);
+    const ReloadScope reload(this);
     try {
         const int before = unreadCount();
         co_await loadNotifications(role);
@@ -245,6 +258,7 @@ void AppStore::listenConnectivity(UserRole role)
 QCoro::Task<void> AppStore::refreshOperations(UserRole role)
 {
     QPointer<AppStore> self(this);
+    const ReloadScope reload(this);
     std::vector<QCoro::Task<void>> loads;
     loads.push_back(loadVehicles());
     loads.push_back(loadFuelRecords());

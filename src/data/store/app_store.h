@@ -73,6 +73,8 @@ class AppStore : public QObject
 
 public:
     static constexpr std::chrono::milliseconds kPollInterval{30000};
+    // Records asked for per request where a list is loaded page by page.
+    static constexpr int kPageSize = 100;
 
     // preferences: the cache and the offline queues; files: the local photos. clock: "now" for the
     // times the store writes (the system clock when null). None of them is owned.
@@ -124,6 +126,9 @@ public:
     const QList<Json>& consumption() const { return m_consumption; }
     const QList<Json>& utilization() const { return m_utilization; }
     bool isLoading() const { return m_isLoading; }
+    // True while initialize, a poll tick or refreshOperations runs: their lists load side by side,
+    // so some may already hold the new answer while others do not yet.
+    bool isReloading() const { return m_reloads > 0; }
     bool isSyncing() const { return m_syncRunning; }
     std::optional<int> driverId() const { return m_driverId; }
     bool isDisposed() const { return m_disposed; }
@@ -247,13 +252,16 @@ Q_SIGNALS:
     void consumptionChanged();
     void utilizationChanged();
     void isLoadingChanged();
+    // The last running reload (see isReloading) has ended: every list it loaded is in.
+    void reloadEnded();
     void isSyncingChanged();
     void driverIdChanged();
     void trackingChanged();
 
 private:
-    // How a list load reads its answer and treats failures.
-    enum class ListShape { ArrayOrPage, Array };
+    // How a list load reads its answer and treats failures. AllPages: an array, or paging objects
+    // asked for page by page (getAllPages) and joined.
+    enum class ListShape { ArrayOrPage, AllPages, Array };
     enum class OnAuthFailure { Pass, Swallow };
     template<typename T>
     struct ListCacheSlot
@@ -270,6 +278,12 @@ private:
     QCoro::Task<bool> loadList(QString path, RecordList<T>* list, ListShape shape, ListCacheSlot<T> cache = {},
                                OnAuthFailure onAuth = OnAuthFailure::Pass);
 
+    // Every page of a paged list: GET path?page=N&size=kPageSize from page 0 until the server's
+    // totalElements (or its totalPages) is reached, a page comes back empty or the answer is not a
+    // paging object (an array is the whole list). The contents joined, as one array; any page's
+    // failure fails it.
+    QCoro::Task<Json> getAllPages(QString path);
+
     QCoro::Task<void> loadVehicles();
     QCoro::Task<void> loadDrivers();
     QCoro::Task<void> loadFuelRecords();
@@ -279,6 +293,19 @@ private:
     QCoro::Task<void> loadChart(QString path, QList<Json>* rows, void (AppStore::*signal)());
     void loadOfflineQueue();
     void loadOfflineTrips();
+
+    // Counts a reload from its start to its end; reloadEnded when the last one ends.
+    class ReloadScope
+    {
+    public:
+        explicit ReloadScope(AppStore* store);
+        ~ReloadScope();
+        ReloadScope(const ReloadScope&) = delete;
+        ReloadScope& operator=(const ReloadScope&) = delete;
+
+    private:
+        QPointer<AppStore> m_store;
+    };
 
     void startPolling(UserRole role);
     void listenConnectivity(UserRole role);
@@ -340,6 +367,7 @@ private:
     QList<Json> m_consumption;
     QList<Json> m_utilization;
     bool m_isLoading = false;
+    int m_reloads = 0;
     std::optional<int> m_driverId;
 
     QTimer m_pollTimer;

@@ -3,9 +3,34 @@
 
 using namespace store_support;
 
+QCoro::Task<Json> AppStore::getAllPages(QString path)
+{
+    QPointer<AppStore> self(this);
+    Json all = Json::array();
+    for (int page = 0;; ++page) {
+        const QString pagePath = QStringLiteral("%1?page=%2&size=%3").arg(path).arg(page).arg(kPageSize);
+        const Json answer = co_await m_api->get(pagePath);
+        if (!self)
+            co_return all;
+        Json content = extractList(answer);
+        for (Json& item : content)
+            all.push_back(std::move(item));
+        if (!answer.is_object() || content.empty())
+            co_return all;
+        const auto total = answer.find("totalElements");
+        if (total == answer.end() || !total->is_number() || qint64(all.size()) >= total->get<qint64>())
+            co_return all;
+        // The server's own page count (its page size may be smaller than ours) bounds the asking.
+        const auto pages = answer.find("totalPages");
+        if (pages != answer.end() && pages->is_number() && page + 1 >= pages->get<qint64>())
+            co_return all;
+    }
+}
+
 QCoro::Task<void> AppStore::loadVehicles()
 {
-    co_await loadList(QStringLiteral("/api/vehicles?size=100"), &m_vehicles, ListShape::ArrayOrPage,
+    // Trips, fuel records and the offline queues find vehicles by plate: the whole fleet is needed.
+    co_await loadList(QStringLiteral("/api/vehicles"), &m_vehicles, ListShape::AllPages,
                       ListCacheSlot<Vehicle>{&LocalStorageService::cacheVehicles, &LocalStorageService::loadVehicles});
 }
 

@@ -14,8 +14,12 @@ QCoro::Task<bool> AppStore::loadList(QString path, RecordList<T>* list, ListShap
     QPointer<AppStore> self(this);
     std::optional<QList<T>> loaded;
     try {
-        const Json answer = co_await m_api->get(path);
-        loaded = buildList<T>(shape == ListShape::ArrayOrPage ? extractList(answer) : requireArray(answer));
+        Json answer;
+        if (shape == ListShape::AllPages)
+            answer = co_await getAllPages(path);
+        else
+            answer = co_await m_api->get(path);
+        loaded = buildList<T>(shape == ListShape::Array ? requireArray(answer) : extractList(answer));
     } catch (const ApiException& e) {
         if (isAuthFailure(e) && onAuth == OnAuthFailure::Pass)
             throw;
