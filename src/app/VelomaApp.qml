@@ -45,6 +45,7 @@ Item {
         id: loginPage
         LoginPage {
             auth: root.app.auth
+            initialEmail: root.app.savedEmail
             demoAccounts: root.app.demoAccounts
             onLoggedIn: (user) => root.app.handleLogin(user)
         }

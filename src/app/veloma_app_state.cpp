@@ -87,6 +87,8 @@ QCoro::Task<void> VelomaAppState::restoreSession()
     try {
         AuthService* authService = auth();
         const std::optional<AppUser> saved = co_await authService->loadSaved();
+        if (self && !saved)
+            setSavedEmail(authService->savedEmail().value_or(QString()));
         if (self && saved) {
             // The outcome is not looked at: a stale token is handled by refresh-on-401 and by the
             // store's initialisation.
@@ -119,13 +121,13 @@ QCoro::Task<void> VelomaAppState::initializeStore(UserRole role, std::optional<i
     // failure of the old store must not sign out the new user.
     if (!signOut || !self || m_store != target || !target)
         co_return;
-    co_await auth()->logout();
-    if (self && m_store == target)
-        setUser(std::nullopt);
+    // The same sign-out as the user's own: the next user starts from a fresh store.
+    co_await logout();
 }
 
 void VelomaAppState::handleLogin(const AppUser& user)
 {
+    setSavedEmail(QString());
     setUser(user);
     initializeStore(user.role(), user.driverId());
 }
@@ -210,6 +212,14 @@ void VelomaAppState::setLoading(bool loading)
         return;
     m_loading = loading;
     Q_EMIT loadingChanged();
+}
+
+void VelomaAppState::setSavedEmail(const QString& email)
+{
+    if (email == m_savedEmail)
+        return;
+    m_savedEmail = email;
+    Q_EMIT savedEmailChanged();
 }
 
 void VelomaAppState::onResumed()

@@ -59,6 +59,9 @@ class VelomaAppState : public QObject
     // The splash page is shown while true.
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QVariantList demoAccounts READ demoAccounts CONSTANT)
+    // The e-mail the sign-in page starts with: the saved user's when the session was kept but could
+    // not be restored (the credential store could not be read), else empty.
+    Q_PROPERTY(QString savedEmail READ savedEmail NOTIFY savedEmailChanged)
 
 public:
     using StoreFactory = std::function<AppStore*(QObject* parent)>;
@@ -84,6 +87,7 @@ public:
     bool signedIn() const { return m_user.has_value(); }
     bool loading() const { return m_loading; }
     QVariantList demoAccounts() const { return m_demoAccounts; }
+    QString savedEmail() const { return m_savedEmail; }
 
     QVariant userVariant() const;
 
@@ -104,12 +108,14 @@ Q_SIGNALS:
     void storeChanged();
     void userChanged();
     void loadingChanged();
+    void savedEmailChanged();
     // A newer installer is published (an UpdateInfo).
     void updateAvailable(const QVariant& info);
 
 private:
     void setUser(std::optional<AppUser> user);
     void setLoading(bool loading);
+    void setSavedEmail(const QString& email);
     void onResumed();
     AppStore* makeStore();
 
@@ -126,6 +132,7 @@ private:
     AuthService* m_auth = nullptr;
     QPointer<AppStore> m_store;
     std::optional<AppUser> m_user;
+    QString m_savedEmail;
     bool m_loading = true;
     bool m_updateCheckStarted = false;
     bool m_loggingOut = false;

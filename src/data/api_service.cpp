@@ -114,14 +114,21 @@ QNetworkRequest ApiService::buildRequest(const QString& base, const QString& pat
 QCoro::Task<ApiService::Response> ApiService::send(QString path, RequestFactory request)
 {
     QPointer<ApiService> self(this);
+    // The request is built before the first wait, so it carries the token of this moment.
+    const std::optional<QString> sentToken = m_token;
     Response response = co_await sendWithFallback(request);
     if (!self)
         co_return response;
     if ((response.status == 401 || response.status == 403) && path != kRefreshPath && m_onUnauthorized) {
-        // Copy: the handler may be replaced while we wait.
-        UnauthorizedHandler handler = m_onUnauthorized;
-        const bool refreshed = co_await handler();
-        if (refreshed && self)
+        // A refresh that ended while this answer was on its way has already renewed the token:
+        // repeat with it instead of spending the refresh token once more.
+        bool repeat = m_token.has_value() && m_token != sentToken;
+        if (!repeat) {
+            // Copy: the handler may be replaced while we wait.
+            UnauthorizedHandler handler = m_onUnauthorized;
+            repeat = co_await handler();
+        }
+        if (repeat && self)
             response = co_await sendWithFallback(request);
     }
     co_return response;

@@ -24,7 +24,9 @@ struct RequestOptions
 };
 
 // The one HTTP client of the application: JSON + bearer headers, a limit on the whole exchange,
-// refresh-and-repeat-once on 401/403, error mapping to ApiException, uploads.
+// refresh-and-repeat-once on 401/403, error mapping to ApiException, uploads. Requests answered
+// 401/403 together each ask onUnauthorized; the handler (AuthService::tryRefresh) joins them into
+// one refresh.
 class ApiService : public QObject
 {
     Q_OBJECT

@@ -7,6 +7,10 @@
 
 #include <QCoroTimer>
 
+#include <coroutine>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // Reads the sign-in answer completely before anything is stored, so that an answer that cannot
@@ -63,6 +67,33 @@ SignInAnswer readSignIn(const std::optional<Json>& answer)
 
 } // namespace
 
+// A running refresh that later callers wait for.
+struct AuthService::RefreshFlight
+{
+    bool finished = false;
+    bool refreshed = false;
+    std::vector<std::coroutine_handle<>> waiting;
+
+    // co_await on it gives the flight's outcome. It holds the flight itself, not a reference:
+    // the awaiter may be copied into the coroutine frame.
+    struct Wait
+    {
+        std::shared_ptr<RefreshFlight> flight;
+
+        bool await_ready() const noexcept { return flight->finished; }
+        void await_suspend(std::coroutine_handle<> caller) { flight->waiting.push_back(caller); }
+        bool await_resume() const noexcept { return flight->refreshed; }
+    };
+
+    void finish(bool outcome)
+    {
+        finished = true;
+        refreshed = outcome;
+        for (std::coroutine_handle<> caller : std::exchange(waiting, {}))
+            caller.resume();
+    }
+};
+
 AuthService::AuthService(ApiService* api, PreferencesStore* preferences, CredentialStore* credentials,
                          QObject* parent)
     : QObject(parent), m_api(api), m_preferences(preferences), m_credentials(credentials)
@@ -73,6 +104,7 @@ QCoro::Task<AppUser> AuthService::login(QString email, QString password)
 {
     QPointer<AuthService> self(this);
     ++m_session;
+    m_refreshing.reset();
     Json body = Json::object();
     body["email"] = toStdString(email);
     body["password"] = toStdString(password);
@@ -116,6 +148,34 @@ QCoro::Task<AppUser> AuthService::login(QString email, QString password)
 
 QCoro::Task<bool> AuthService::tryRefresh()
 {
+    std::shared_ptr<RefreshFlight> flight = m_refreshing;
+    if (!flight) {
+        flight = std::make_shared<RefreshFlight>();
+        m_refreshing = flight;
+        runRefresh(flight);
+    }
+    // The flight may end after this service is gone; nothing of it is touched past this point.
+    RefreshFlight::Wait wait{flight};
+    const bool refreshed = co_await wait;
+    co_return refreshed;
+}
+
+QCoro::Task<void> AuthService::runRefresh(std::shared_ptr<RefreshFlight> flight)
+{
+    QPointer<AuthService> self(this);
+    bool refreshed = false;
+    try {
+        refreshed = co_await refreshAccessToken();
+    } catch (...) {
+        // tryRefresh never fails: its waiters get false.
+    }
+    if (self && m_refreshing == flight)
+        m_refreshing.reset();
+    flight->finish(refreshed);
+}
+
+QCoro::Task<bool> AuthService::refreshAccessToken()
+{
     QPointer<AuthService> self(this);
     const quint64 session = m_session;
     const std::optional<QString> refreshToken = co_await m_credentials->read(kRefreshTokenKey);
@@ -135,6 +195,7 @@ QCoro::Task<bool> AuthService::tryRefresh()
         body["refreshToken"] = toStdString(*refreshToken);
         bool serverAnswered = false;
         std::optional<QString> accessToken;
+        std::optional<QString> rotatedRefreshToken;
         bool gotAnswer = false;
         try {
             const std::optional<Json> answer = co_await m_api->post(QStringLiteral("/api/auth/refresh"), body);
@@ -146,6 +207,11 @@ QCoro::Task<bool> AuthService::tryRefresh()
                 const auto it = j.find("accessToken");
                 if (it != j.end() && !it->is_null())
                     accessToken = toQString(it->get<std::string>());
+                // Servers that rotate refresh tokens send the next one here; the one we sent
+                // is then spent.
+                const auto next = j.find("refreshToken");
+                if (next != j.end() && next->is_string() && !next->get_ref<const std::string&>().empty())
+                    rotatedRefreshToken = toQString(next->get<std::string>());
             }
         } catch (const ApiException& e) {
             serverAnswered = e.statusCode() != 0;
@@ -166,6 +232,8 @@ QCoro::Task<bool> AuthService::tryRefresh()
             co_return false;
         m_api->setToken(accessToken);
         co_await m_credentials->write(kTokenKey, *accessToken);
+        if (rotatedRefreshToken)
+            co_await m_credentials->write(kRefreshTokenKey, *rotatedRefreshToken);
         co_return true;
     }
     co_return false;
@@ -178,13 +246,19 @@ QCoro::Task<std::optional<AppUser>> AuthService::loadSaved()
     // the start-up does not wait on the store (a keyring may be slow to answer or absent).
     if (!m_preferences->getString(kUserKey))
         co_return std::nullopt;
-    const std::optional<QString> token = co_await m_credentials->read(kTokenKey);
+    const CredentialRead read = co_await m_credentials->readEntry(kTokenKey);
     if (!self)
         co_return std::nullopt;
     const std::optional<QString> savedUser = m_preferences->getString(kUserKey);
     if (!savedUser)
         co_return std::nullopt;
+    // A locked or silent keychain says nothing about the session: keep it for a later start, and
+    // let the user sign in again meanwhile (the root offers the saved e-mail).
+    if (read.status == CredentialRead::Status::unavailable)
+        co_return std::nullopt;
 
+    const std::optional<QString> token =
+        read.status == CredentialRead::Status::found ? std::optional<QString>(read.value) : std::nullopt;
     if (!token || token->isEmpty()) {
         m_preferences->remove(kUserKey);
         if (m_api)
@@ -223,11 +297,24 @@ QCoro::Task<std::optional<AppUser>> AuthService::loadSaved()
 QCoro::Task<void> AuthService::logout()
 {
     ++m_session;
+    m_refreshing.reset();
     if (m_api)
         m_api->setToken(std::nullopt);
     m_preferences->remove(kUserKey);
     co_await m_credentials->remove(kTokenKey);
     co_await m_credentials->remove(kRefreshTokenKey);
+}
+
+std::optional<QString> AuthService::savedEmail() const
+{
+    const std::optional<QString> savedUser = m_preferences->getString(kUserKey);
+    if (!savedUser)
+        return std::nullopt;
+    try {
+        return AppUser::fromSavedJson(Json::parse(toStdString(*savedUser))).email();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 void AuthService::save(const AppUser& user)

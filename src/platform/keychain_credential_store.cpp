@@ -50,17 +50,25 @@ QCoro::Task<std::optional<QKeychain::Error>> runJob(QKeychain::Job* job, std::ch
 
 KeychainCredentialStore::KeychainCredentialStore(QString service) : m_service(std::move(service)) {}
 
-QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
+QCoro::Task<CredentialRead> KeychainCredentialStore::readEntry(QString key)
 {
     if (const auto it = m_memory.constFind(key); it != m_memory.constEnd())
-        co_return *it;
+        co_return CredentialRead::found(*it);
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
     QString text;
     const std::optional<QKeychain::Error> error = co_await runJob(job, m_limit, &text);
-    if (!error || *error != QKeychain::NoError)
-        co_return std::nullopt;
-    co_return text;
+    if (!error)
+        co_return CredentialRead::unavailable();
+    switch (*error) {
+    case QKeychain::NoError:
+        co_return CredentialRead::found(text);
+    case QKeychain::EntryNotFound:
+        co_return CredentialRead::absent();
+    default:
+        // Locked, access denied, no keyring: the entry may well exist.
+        co_return CredentialRead::unavailable();
+    }
 }
 
 QCoro::Task<void> KeychainCredentialStore::write(QString key, QString value)

@@ -17,10 +17,10 @@ public:
     explicit KeychainCredentialStore(QString service = kService);
 
     // A keychain that does not answer within the limit counts as unavailable (it may be waiting
-    // for the user to unlock it; the value then stays in memory for this run).
+    // for the user to unlock it): a read says so, a written value stays in memory for this run.
     void setJobLimit(std::chrono::milliseconds limit) { m_limit = limit; }
 
-    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<CredentialRead> readEntry(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
     QCoro::Task<void> remove(QString key) override;
 

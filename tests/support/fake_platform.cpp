@@ -39,13 +39,15 @@ void FakePreferencesStore::remove(const QString& key)
     values.remove(key);
 }
 
-QCoro::Task<std::optional<QString>> FakeCredentialStore::read(QString key)
+QCoro::Task<CredentialRead> FakeCredentialStore::readEntry(QString key)
 {
     log << QStringLiteral("read ") + key;
+    if (unavailable)
+        co_return CredentialRead::unavailable();
     const auto it = values.constFind(key);
     if (it == values.constEnd())
-        co_return std::nullopt;
-    co_return *it;
+        co_return CredentialRead::absent();
+    co_return CredentialRead::found(*it);
 }
 
 QCoro::Task<void> FakeCredentialStore::write(QString key, QString value)

@@ -29,12 +29,14 @@ public:
 class FakeCredentialStore : public CredentialStore
 {
 public:
-    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<CredentialRead> readEntry(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
     QCoro::Task<void> remove(QString key) override;
 
     QHash<QString, QString> values;
     QStringList log; // "read key", "write key", "remove key"
+    // Reads fail as a locked, declining or too slow keychain would; values stay as they are.
+    bool unavailable = false;
 };
 
 class FakeNetworkInterfaceReport : public NetworkInterfaceReport

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void refreshPathNeverRefreshes();
     void failedRefreshReportsFirstAnswer();
     void secondAnswerIsFinal();
+    void tokenRenewedMeanwhileRepeatsWithoutRefresh();
     void signInAnswered401AsksForRefresh();
     void idempotencyKeyOnBothAttempts();
     void lostConnection_data();
@@ -277,6 +278,30 @@ void TestApiService::secondAnswerIsFinal()
     }
     QCOMPARE(calls, 1);
     QCOMPARE(f.server.requests().size(), 2);
+}
+
+void TestApiService::tokenRenewedMeanwhileRepeatsWithoutRefresh()
+{
+    Fixture f;
+    f.api.setToken(QStringLiteral("old"));
+    int calls = 0;
+    f.api.setOnUnauthorized([&calls]() -> QCoro::Task<bool> {
+        ++calls;
+        return answer(true);
+    });
+    f.server.on("GET", "/api/trips",
+                QList<ScriptedAnswer>{ScriptedAnswer::json(401, "{}"), ScriptedAnswer::json(200, "[1]")});
+
+    // The request leaves with the old token; a refresh elsewhere renews it before the 401 is read.
+    auto loading = f.api.get(QStringLiteral("/api/trips"));
+    f.api.setToken(QStringLiteral("new"));
+    const Json j = runTask(std::move(loading));
+    QCOMPARE(j.size(), size_t(1));
+    QCOMPARE(calls, 0);
+    const auto log = f.server.requests();
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log.at(0).header("Authorization"), QByteArray("Bearer old"));
+    QCOMPARE(log.at(1).header("Authorization"), QByteArray("Bearer new"));
 }
 
 void TestApiService::signInAnswered401AsksForRefresh()

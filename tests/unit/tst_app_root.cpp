@@ -41,7 +41,29 @@ struct InitCall
 {
     UserRole role;
     std::optional<int> driverId;
+    QPointer<AppStore> store;
 };
+
+QQuickItem* findItem(QQuickItem* item, const QString& objectName)
+{
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// The real root window on the state, once the splash page has gone.
+std::unique_ptr<QQmlApplicationEngine> openWindow(VelomaAppState* state)
+{
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(state)}});
+    engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Veloma/App/Main.qml")));
+    return engine;
+}
 
 } // namespace
 
@@ -79,8 +101,8 @@ class TestAppRoot : public QObject
             s.connectivity = &connectivity;
             s.lifecycle = &lifecycle;
             state = std::make_unique<VelomaAppState>(s);
-            state->setStoreInitializer([this](AppStore*, UserRole role, std::optional<int> driverId) {
-                initCalls.append({role, driverId});
+            state->setStoreInitializer([this](AppStore* store, UserRole role, std::optional<int> driverId) {
+                initCalls.append({role, driverId, store});
                 if (initBehaviour.isEmpty())
                     return []() -> QCoro::Task<void> { co_return; }();
                 const auto behaviour = initBehaviour.size() > 1 ? initBehaviour.takeFirst() : initBehaviour.first();
@@ -126,26 +148,55 @@ private Q_SLOTS:
     {
         Fixture f;
         f.state->start();
-        QQmlApplicationEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(f.state.get())}});
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Veloma/App/Main.qml")));
-        QCOMPARE(engine.rootObjects().size(), 1);
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+        const auto engine = openWindow(f.state.get());
+        QCOMPARE(engine->rootObjects().size(), 1);
+        auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
         QVERIFY(window);
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QVERIFY(!f.state->loading());
-        QQuickItem* email = nullptr;
-        std::function<void(QQuickItem*)> find = [&](QQuickItem* item) {
-            if (item->objectName() == QLatin1String("emailField"))
-                email = item;
-            for (QQuickItem* child : item->childItems())
-                find(child);
-        };
-        find(window->contentItem());
+        QQuickItem* email = findItem(window->contentItem(), QStringLiteral("emailField"));
         QVERIFY(email);
         QTRY_VERIFY(email->hasActiveFocus());
+    }
+
+    // Only a definite "no entry" ends the saved session; a keychain that is locked, declines or
+    // does not answer in time leaves everything stored and the sign-in page offers the e-mail.
+    void restoreWithoutAReadableToken_data()
+    {
+        QTest::addColumn<bool>("unavailable");
+        QTest::addColumn<bool>("sessionKept");
+        QTest::addColumn<QString>("email");
+        QTest::newRow("no entry clears the session") << false << false << QString();
+        QTest::newRow("store unavailable keeps it") << true << true << QStringLiteral("joao@exemplo.com");
+    }
+    void restoreWithoutAReadableToken()
+    {
+        QFETCH(bool, unavailable);
+        QFETCH(bool, sessionKept);
+        QFETCH(QString, email);
+        Fixture f;
+        f.saveSession(QStringLiteral("admin"));
+        if (unavailable)
+            f.credentials.unavailable = true;
+        else
+            f.credentials.values.remove(AuthService::kTokenKey);
+        f.state->start();
+        QTRY_VERIFY(!f.state->loading());
+        QVERIFY(!f.state->signedIn());
+        QVERIFY(f.initCalls.isEmpty());
+        QCOMPARE(f.prefs.values.contains(AuthService::kUserKey), sessionKept);
+        QCOMPARE(f.credentials.values.contains(AuthService::kRefreshTokenKey), sessionKept);
+        QCOMPARE(f.credentials.values.contains(AuthService::kTokenKey), unavailable);
+        QCOMPARE(f.server.requests().size(), 0);
+
+        const auto engine = openWindow(f.state.get());
+        QCOMPARE(engine->rootObjects().size(), 1);
+        auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
+        QVERIFY(window);
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY((field = findItem(window->contentItem(), QStringLiteral("emailField"))));
+        QCOMPARE(field->property("text").toString(), email);
     }
 
     void noSavedSessionEndsTheSplashSignedOut()
@@ -241,6 +292,29 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(f.state->signedIn());
         QCOMPARE(f.state->user()->name(), QStringLiteral("Marcos"));
+    }
+
+    void aSignOutDuringInitialisationLeavesTheNextUserAFreshStore()
+    {
+        Fixture f;
+        f.initBehaviour = {failWith(401, 30ms), []() -> QCoro::Task<void> { co_return; }};
+        f.state->handleLogin(AppUser(1, QStringLiteral("Ana"), QStringLiteral("ana@x"), UserRole::admin, {}));
+        QPointer<AppStore> first = f.state->store();
+        // Some loads answered before another one met the 401.
+        first->vehicleList().append(Vehicle());
+        QSignalSpy storeChanged(f.state.get(), &VelomaAppState::storeChanged);
+        QTRY_VERIFY(!f.state->signedIn());
+        QCOMPARE(storeChanged.size(), 1);
+        QVERIFY(f.state->store() != first.data());
+        QVERIFY(!first || first->isDisposed());
+
+        f.state->handleLogin(AppUser(2, QStringLiteral("Marcos"), QStringLiteral("m@x"), UserRole::maintenance, {}));
+        QCOMPARE(f.initCalls.size(), 2);
+        QCOMPARE(f.initCalls.at(1).store.data(), f.state->store());
+        QVERIFY(f.state->store() != first.data());
+        QVERIFY(!f.state->store()->isDisposed());
+        QVERIFY(f.state->store()->vehicles().isEmpty());
+        QTRY_VERIFY(first.isNull());
     }
 
     void signOutDisposesTheStoreAndStartsAFreshOne()

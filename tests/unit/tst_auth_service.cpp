@@ -48,8 +48,11 @@ private Q_SLOTS:
     void tryRefresh();
     void refreshFinishingAfterLogoutIsDiscarded();
     void requestRepeatedWithRefreshedToken();
+    void parallelUnauthorizedRequestsShareOneRefresh();
     void loadSaved_data();
     void loadSaved();
+    void savedEmail_data();
+    void savedEmail();
     void logoutClearsSession();
 };
 
@@ -158,19 +161,29 @@ void TestAuthService::tryRefresh_data()
     QTest::addColumn<QList<ScriptedAnswer>>("answers");
     QTest::addColumn<bool>("result");
     QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("refreshAfter"); // the stored refresh token afterwards
 
     const auto ok = ScriptedAnswer::json(200, R"({"accessToken":"acc-2","refreshToken":"ref-2"})");
-    QTest::newRow("no refresh token") << false << QList<ScriptedAnswer>{ok} << false << 0;
-    QTest::newRow("new token") << true << QList<ScriptedAnswer>{ok} << true << 1;
+    QTest::newRow("no refresh token") << false << QList<ScriptedAnswer>{ok} << false << 0 << QString();
+    QTest::newRow("new token, rotated refresh token") << true << QList<ScriptedAnswer>{ok} << true << 1 << u"ref-2"_s;
+    QTest::newRow("new token, refresh token kept")
+        << true << QList<ScriptedAnswer>{ScriptedAnswer::json(200, R"({"accessToken":"acc-2"})")} << true << 1
+        << u"ref-1"_s;
+    QTest::newRow("new token, empty refresh token ignored")
+        << true << QList<ScriptedAnswer>{ScriptedAnswer::json(200, R"({"accessToken":"acc-2","refreshToken":""})")}
+        << true << 1 << u"ref-1"_s;
     QTest::newRow("answer without accessToken")
-        << true << QList<ScriptedAnswer>{ScriptedAnswer::json(200, R"({"refreshToken":"x"})")} << false << 1;
-    QTest::newRow("refused 401") << true << QList<ScriptedAnswer>{ScriptedAnswer::json(401, "{}"), ok} << false << 1;
+        << true << QList<ScriptedAnswer>{ScriptedAnswer::json(200, R"({"refreshToken":"x"})")} << false << 1
+        << u"ref-1"_s;
+    QTest::newRow("refused 401") << true << QList<ScriptedAnswer>{ScriptedAnswer::json(401, "{}"), ok} << false << 1
+                                 << u"ref-1"_s;
     QTest::newRow("server error 500") << true << QList<ScriptedAnswer>{ScriptedAnswer::json(500, "{}"), ok} << false
-                                      << 1;
+                                      << 1 << u"ref-1"_s;
     // An answer slower than the request limit counts as no server reached, one request per attempt.
     const auto unanswered = ScriptedAnswer::json(200, R"({"accessToken":"late"})").withDelay(2000ms);
-    QTest::newRow("no connection twice") << true << QList<ScriptedAnswer>{unanswered} << false << 2;
-    QTest::newRow("no connection, then token") << true << QList<ScriptedAnswer>{unanswered, ok} << true << 2;
+    QTest::newRow("no connection twice") << true << QList<ScriptedAnswer>{unanswered} << false << 2 << u"ref-1"_s;
+    QTest::newRow("no connection, then token") << true << QList<ScriptedAnswer>{unanswered, ok} << true << 2
+                                               << u"ref-2"_s;
 }
 
 void TestAuthService::tryRefresh()
@@ -179,6 +192,7 @@ void TestAuthService::tryRefresh()
     QFETCH(QList<ScriptedAnswer>, answers);
     QFETCH(bool, result);
     QFETCH(int, requests);
+    QFETCH(QString, refreshAfter);
 
     Fixture f;
     f.api.setRequestTimeout(100ms);
@@ -195,8 +209,7 @@ void TestAuthService::tryRefresh()
     }
     QCOMPARE(f.api.token(), std::optional<QString>(result ? u"acc-2"_s : u"acc-1"_s));
     QCOMPARE(f.credentials.values.value(AuthService::kTokenKey), result ? u"acc-2"_s : QString());
-    if (storedRefresh)
-        QCOMPARE(f.credentials.values.value(AuthService::kRefreshTokenKey), u"ref-1"_s);
+    QCOMPARE(f.credentials.values.value(AuthService::kRefreshTokenKey), refreshAfter);
 }
 
 void TestAuthService::refreshFinishingAfterLogoutIsDiscarded()
@@ -227,6 +240,44 @@ void TestAuthService::requestRepeatedWithRefreshedToken()
     QCOMPARE(log.at(1).header("Authorization"), QByteArray("Bearer acc-2"));
 }
 
+void TestAuthService::parallelUnauthorizedRequestsShareOneRefresh()
+{
+    constexpr int kLoads = 9;
+    Fixture f;
+    f.api.setToken(u"acc-1"_s);
+    f.credentials.values.insert(AuthService::kRefreshTokenKey, u"ref-1"_s);
+    // Slow enough that every first answer arrives while the refresh is still running.
+    f.server.on("POST", "/api/auth/refresh",
+                ScriptedAnswer::json(200, R"({"accessToken":"acc-2","refreshToken":"ref-2"})").withDelay(100ms));
+    // Like a real server, only the renewed access token is accepted.
+    ScriptedServer* server = &f.server;
+    connect(server, &ScriptedServer::requestReceived, server, [server](const RecordedRequest& r) {
+        if (r.path != u"/api/vehicles"_s)
+            return;
+        server->on("GET", "/api/vehicles",
+                   r.header("Authorization") == "Bearer acc-2" ? ScriptedAnswer::json(200, "[{\"id\":1}]")
+                                                               : ScriptedAnswer::json(401, "{}"));
+    });
+
+    std::vector<QCoro::Task<Json>> loads;
+    for (int i = 0; i < kLoads; ++i)
+        loads.push_back(f.api.get(u"/api/vehicles"_s));
+    for (auto& load : loads)
+        QCOMPARE(runTask(std::move(load)).size(), size_t(1));
+
+    const auto refreshes = f.server.requests("POST", "/api/auth/refresh");
+    QCOMPARE(refreshes.size(), 1);
+    QCOMPARE(refreshes.first().body, QByteArray(R"({"refreshToken":"ref-1"})"));
+    int retried = 0;
+    for (const auto& r : f.server.requests("GET", "/api/vehicles"))
+        retried += r.header("Authorization") == "Bearer acc-2" ? 1 : 0;
+    QCOMPARE(retried, kLoads);
+    QCOMPARE(f.server.count("GET", "/api/vehicles"), 2 * kLoads);
+    QCOMPARE(f.api.token(), std::optional<QString>(u"acc-2"_s));
+    QCOMPARE(f.credentials.values.value(AuthService::kTokenKey), u"acc-2"_s);
+    QCOMPARE(f.credentials.values.value(AuthService::kRefreshTokenKey), u"ref-2"_s);
+}
+
 void TestAuthService::loadSaved_data()
 {
     QTest::addColumn<QString>("savedUser"); // null: none saved
@@ -236,28 +287,37 @@ void TestAuthService::loadSaved_data()
     QTest::addColumn<UserRole>("role");
     QTest::addColumn<int>("driverId"); // -1: none
     QTest::addColumn<bool>("sessionKept");
+    QTest::addColumn<bool>("storeUnavailable"); // reading the credential store fails
 
     const auto me = ScriptedAnswer::json(200, R"({"id":9,"name":"Ana"})");
     const QString admin = uR"({"id":1,"name":"Bia","email":"b@x","role":"admin","driverId":null})"_s;
     const QString driverNoId = uR"({"id":2,"name":"Ana","email":"a@x","role":"driver","driverId":null})"_s;
 
-    QTest::newRow("nothing saved") << QString() << u"acc"_s << me << false << UserRole::admin << -1 << true;
-    QTest::newRow("user without token") << admin << QString() << me << false << UserRole::admin << -1 << false;
-    QTest::newRow("empty token") << admin << u""_s << me << false << UserRole::admin << -1 << false;
-    QTest::newRow("admin") << admin << u"acc"_s << me << true << UserRole::admin << -1 << true;
+    QTest::newRow("nothing saved") << QString() << u"acc"_s << me << false << UserRole::admin << -1 << true
+                                   << false;
+    QTest::newRow("user without token") << admin << QString() << me << false << UserRole::admin << -1 << false
+                                        << false;
+    QTest::newRow("empty token") << admin << u""_s << me << false << UserRole::admin << -1 << false << false;
+    QTest::newRow("admin") << admin << u"acc"_s << me << true << UserRole::admin << -1 << true << false;
     QTest::newRow("maintenance") << uR"({"id":5,"name":"C","email":"c@x","role":"maintenance","driverId":null})"_s
-                                 << u"acc"_s << me << true << UserRole::maintenance << -1 << true;
+                                 << u"acc"_s << me << true << UserRole::maintenance << -1 << true << false;
     QTest::newRow("upper-case role reads as admin")
         << uR"({"id":2,"name":"Ana","email":"a@x","role":"DRIVER","driverId":null})"_s << u"acc"_s << me << true
-        << UserRole::admin << -1 << true;
-    QTest::newRow("driver id from server") << driverNoId << u"acc"_s << me << true << UserRole::driver << 9 << true;
+        << UserRole::admin << -1 << true << false;
+    QTest::newRow("driver id from server") << driverNoId << u"acc"_s << me << true << UserRole::driver << 9 << true
+                                           << false;
     QTest::newRow("driver, server unreachable") << driverNoId << u"acc"_s << ScriptedAnswer::dropped() << true
-                                                << UserRole::driver << -1 << true;
+                                                << UserRole::driver << -1 << true << false;
     QTest::newRow("driver, server refuses") << driverNoId << u"acc"_s << ScriptedAnswer::json(404, "{}") << true
-                                            << UserRole::driver << -1 << true;
-    QTest::newRow("not json") << u"{id:"_s << u"acc"_s << me << false << UserRole::admin << -1 << true;
+                                            << UserRole::driver << -1 << true << false;
+    QTest::newRow("not json") << u"{id:"_s << u"acc"_s << me << false << UserRole::admin << -1 << true << false;
     QTest::newRow("missing email") << uR"({"id":1,"name":"Bia","role":"admin"})"_s << u"acc"_s << me << false
-                                   << UserRole::admin << -1 << true;
+                                   << UserRole::admin << -1 << true << false;
+    // A locked, declining or too slow store says nothing about the session: all of it stays.
+    QTest::newRow("credential store unavailable")
+        << admin << u"acc"_s << me << false << UserRole::admin << -1 << true << true;
+    QTest::newRow("driver, credential store unavailable")
+        << driverNoId << u"acc"_s << me << false << UserRole::driver << -1 << true << true;
 }
 
 void TestAuthService::loadSaved()
@@ -269,9 +329,11 @@ void TestAuthService::loadSaved()
     QFETCH(UserRole, role);
     QFETCH(int, driverId);
     QFETCH(bool, sessionKept);
+    QFETCH(bool, storeUnavailable);
 
     Fixture f;
     f.api.setRequestTimeout(300ms);
+    f.credentials.unavailable = storeUnavailable;
     f.server.on("GET", "/api/drivers/me", driversMe);
     if (!savedUser.isNull())
         f.preferences.values.insert(AuthService::kUserKey, savedUser);
@@ -297,11 +359,41 @@ void TestAuthService::loadSaved()
             QVERIFY(f.server.requests().isEmpty());
     }
     QCOMPARE(f.credentials.values.contains(AuthService::kRefreshTokenKey), sessionKept);
+    if (sessionKept) {
+        QCOMPARE(f.preferences.values.contains(AuthService::kUserKey), !savedUser.isNull());
+        QCOMPARE(f.credentials.values.contains(AuthService::kTokenKey), !token.isNull());
+        QVERIFY(!f.credentials.log.join(u'\n').contains(u"remove"_s));
+    }
+    if (storeUnavailable) {
+        QVERIFY(!f.api.token().has_value());
+        QVERIFY(f.server.requests().isEmpty());
+    }
     if (!sessionKept) {
         QVERIFY(f.preferences.values.isEmpty());
         QVERIFY(f.credentials.values.isEmpty());
         QVERIFY(!f.api.token().has_value());
     }
+}
+
+void TestAuthService::savedEmail_data()
+{
+    QTest::addColumn<QString>("savedUser"); // null: none saved
+    QTest::addColumn<QString>("email");     // null: none offered
+    QTest::newRow("nothing saved") << QString() << QString();
+    QTest::newRow("saved user")
+        << uR"({"id":1,"name":"Bia","email":"b@x","role":"admin","driverId":null})"_s << u"b@x"_s;
+    QTest::newRow("not json") << u"{id:"_s << QString();
+    QTest::newRow("missing email") << uR"({"id":1,"name":"Bia","role":"admin"})"_s << QString();
+}
+
+void TestAuthService::savedEmail()
+{
+    QFETCH(QString, savedUser);
+    QFETCH(QString, email);
+    Fixture f;
+    if (!savedUser.isNull())
+        f.preferences.values.insert(AuthService::kUserKey, savedUser);
+    QCOMPARE(f.auth.savedEmail(), email.isNull() ? std::nullopt : std::optional<QString>(email));
 }
 
 void TestAuthService::logoutClearsSession()

@@ -8,6 +8,8 @@ import Veloma.Data
 Rectangle {
     id: page
     property AuthService auth
+    // The e-mail the form starts with (the saved user's when the session could not be restored).
+    property string initialEmail
     // Demonstration accounts (maps with label, role, email, password), possibly empty.
     property var demoAccounts: []
     readonly property bool wide: page.width >= 860
@@ -20,6 +22,7 @@ Rectangle {
     LoginPageState {
         id: loginState
         auth: page.auth
+        email: page.initialEmail
         demoAccounts: page.demoAccounts
         onLoggedIn: (user) => page.loggedIn(user)
     }
