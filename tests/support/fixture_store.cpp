@@ -83,38 +83,40 @@ void FixtureStore::setRoutes(const QVariantMap& routes)
     Q_EMIT fixtureChanged();
 }
 
+namespace {
+
+// From QML, JavaScript objects and arrays arrive wrapped as a QJSValue.
+QVariant plainValue(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
+}
+
+// Any value as JSON text (maps, lists and plain values alike); empty for none.
+QByteArray jsonText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    // QJsonDocument holds only objects and arrays: write a one-element array and drop its brackets.
+    return QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+}
+
+} // namespace
+
 void FixtureStore::setPreferenceValues(const QVariantMap& values)
 {
     m_preferenceValues = values;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const QVariant& v = it.value();
-        const bool structured = v.metaType().id() == QMetaType::QVariantList ||
-                                v.metaType().id() == QMetaType::QVariantMap ||
-                                v.canConvert<QJSValue>();
-        m_preferences.setString(it.key(), structured ? QString::fromUtf8(QJsonDocument::fromVariant(
-                                                                            v.canConvert<QJSValue>()
-                                                                                ? v.value<QJSValue>().toVariant()
-                                                                                : v)
-                                                                            .toJson(QJsonDocument::Compact))
-                                                     : v.toString());
+        const QVariant value = plainValue(it.value());
+        const bool structured = value.metaType().id() == QMetaType::QVariantList ||
+                                value.metaType().id() == QMetaType::QVariantMap;
+        m_preferences.setString(it.key(), structured ? QString::fromUtf8(jsonText(value)) : value.toString());
     }
     Q_EMIT fixtureChanged();
 }
 
 void FixtureStore::answer(const QString& method, const QString& path, int status, const QVariant& value)
 {
-    // From QML a JavaScript object or array arrives wrapped as a QJSValue.
-    const QVariant json = value.canConvert<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
-    const QByteArray body = json.isValid() && !json.isNull()
-                                ? QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact)
-                                : QByteArray();
-    // fromVariant makes documents of maps and lists only; plain values are written as they are.
-    const QByteArray text = !body.isEmpty() || !json.isValid() || json.isNull()
-                                ? body
-                                : QJsonDocument(QJsonArray{QJsonValue::fromVariant(json)})
-                                      .toJson(QJsonDocument::Compact)
-                                      .mid(1)
-                                      .chopped(1);
+    const QByteArray text = jsonText(plainValue(value));
     m_server.on(method.toUtf8(), path, text.isEmpty() ? ScriptedAnswer::empty(status) : ScriptedAnswer::json(status, text));
 }
 
