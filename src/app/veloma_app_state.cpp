@@ -13,7 +13,7 @@ VelomaAppState::VelomaAppState(const AppServices& services, QObject* parent)
     : QObject(parent), m_api(services.api), m_preferences(services.preferences),
       m_credentials(services.credentials), m_files(services.files), m_clock(services.clock),
       m_connectivity(services.connectivity), m_lifecycle(services.lifecycle), m_updates(services.updates),
-      m_themeState(new ThemeState(services.preferences, this))
+      m_themeState(new ThemeState(services.preferences, this)), m_device(services.device)
 {
     for (const DemoAccount& a : services.demoAccounts) {
         m_demoAccounts.append(QVariantMap{{QStringLiteral("label"), a.label},
@@ -22,7 +22,10 @@ VelomaAppState::VelomaAppState(const AppServices& services, QObject* parent)
                                           {QStringLiteral("password"), a.password}});
     }
     m_storeFactory = [this](QObject* owner) {
-        return new AppStore(m_api, m_connectivity, m_preferences, m_files, m_clock, owner);
+        auto* store = new AppStore(m_api, m_connectivity, m_preferences, m_files, m_clock, owner);
+        if (m_device)
+            store->setLocation(m_device->location());
+        return store;
     };
     m_storeInitializer = [](AppStore* store, UserRole role, std::optional<int> driverId) -> QCoro::Task<void> {
         return store->initialize(role, driverId);

@@ -5,6 +5,7 @@
 #include "data/auth_service.h"
 #include "data/store/app_store.h"
 #include "data/connectivity_service.h"
+#include "data/device_facilities.h"
 #include "app_theme/theme_state.h"
 #include "models/app_user.h"
 
@@ -36,6 +37,8 @@ struct AppServices
     AppLifecycle* lifecycle = nullptr;
     // Absent where no update feed is configured.
     UpdateService* updates = nullptr;
+    // GPS, picture taking and links; a store gets its GPS from here.
+    DeviceFacilities* device = nullptr;
     QList<DemoAccount> demoAccounts;
 };
 
@@ -53,6 +56,7 @@ class VelomaAppState : public QObject
     // The shared ConnectivityService and the ThemeState, handed to the shell.
     Q_PROPERTY(ConnectivityService* connectivity READ connectivity CONSTANT)
     Q_PROPERTY(ThemeState* themeState READ themeState CONSTANT)
+    Q_PROPERTY(DeviceFacilities* device READ device CONSTANT)
     // The signed-in AppUser, or null.
     Q_PROPERTY(QVariant user READ userVariant NOTIFY userChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY userChanged)
@@ -83,6 +87,7 @@ public:
     AppStore* store();
     ConnectivityService* connectivity() const { return m_connectivity; }
     ThemeState* themeState() const { return m_themeState; }
+    DeviceFacilities* device() const { return m_device; }
     std::optional<AppUser> user() const { return m_user; }
     bool signedIn() const { return m_user.has_value(); }
     bool loading() const { return m_loading; }
@@ -137,6 +142,7 @@ private:
     bool m_updateCheckStarted = false;
     bool m_loggingOut = false;
     ThemeState* m_themeState;
+    DeviceFacilities* m_device;
     StoreFactory m_storeFactory;
     StoreInitializer m_storeInitializer;
 };

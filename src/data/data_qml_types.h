@@ -6,6 +6,8 @@
 #include "data/api_service.h"
 #include "data/auth_service.h"
 #include "data/connectivity_service.h"
+#include "data/device_facilities.h"
+#include "data/trip_tracking_service.h"
 #include "data/store/app_store.h"
 #include "data/store/record_filter_model.h"
 #include "data/store/record_list_model.h"
@@ -59,4 +61,20 @@ struct RecordFilterModelForeign
     QML_FOREIGN(RecordFilterModel)
     QML_NAMED_ELEMENT(RecordFilterModel)
     QML_UNCREATABLE("Page states own their list models")
+};
+
+struct TripTrackingServiceForeign
+{
+    Q_GADGET
+    QML_FOREIGN(TripTrackingService)
+    QML_NAMED_ELEMENT(TripTrackingService)
+    QML_UNCREATABLE("The store owns the trip tracking service")
+};
+
+struct DeviceFacilitiesForeign
+{
+    Q_GADGET
+    QML_FOREIGN(DeviceFacilities)
+    QML_NAMED_ELEMENT(DeviceFacilities)
+    QML_UNCREATABLE("The application root creates the device facilities")
 };

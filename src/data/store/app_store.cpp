@@ -5,6 +5,7 @@
 #include "data/offline_trip_service.h"
 #include "data/store/store_list_load.h"
 #include "data/store/store_support.h"
+#include "data/trip_tracking_service.h"
 #include "platform/clock.h"
 
 using namespace store_support;
@@ -35,7 +36,8 @@ QCoro::Task<void> store_support::awaitAll(std::vector<QCoro::Task<void>> tasks)
 
 AppStore::AppStore(ApiService* api, ConnectivityService* connectivity, PreferencesStore* preferences,
                    FileSystem* files, const Clock* clock, QObject* parent)
-    : QObject(parent), m_api(api), m_connectivity(connectivity), m_clock(clock),
+    : QObject(parent), m_api(api), m_connectivity(connectivity), m_preferences(preferences), m_files(files),
+      m_clock(clock),
       m_cache(std::make_unique<LocalStorageService>(preferences))
 {
     if (!m_clock) {
@@ -76,13 +78,11 @@ void AppStore::forward(RecordListBase& list, void (AppStore::*signal)())
     });
 }
 
-void AppStore::setTracking(QObject* tracking)
+TripTrackingService* AppStore::tracking()
 {
-    if (m_tracking == tracking)
-        return;
-    m_tracking = tracking;
-    if (!m_disposed)
-        Q_EMIT trackingChanged();
+    if (!m_tracking)
+        m_tracking = new TripTrackingService(this, m_location, m_preferences, m_files, m_clock, this);
+    return m_tracking;
 }
 
 AppStore::ReloadScope::ReloadScope(AppStore* store) : m_store(store)
@@ -205,8 +205,12 @@ QCoro::Task<void> AppStore::initialize(UserRole role, std::optional<int> driverI
 
     startPolling(role);
     listenConnectivity(role);
-    if (role == UserRole::driver && m_trackingRestore)
-        m_trackingRestore();
+    if (role == UserRole::driver) {
+        if (m_trackingRestore)
+            m_trackingRestore();
+        else
+            detached(tracking()->restore());
+    }
 }
 
 void AppStore::startPolling(UserRole role)
@@ -274,6 +278,8 @@ void AppStore::dispose()
     m_pollTimer.stop();
     QObject::disconnect(m_pollConnection);
     QObject::disconnect(m_connectivityConnection);
+    if (m_tracking)
+        m_tracking->dispose();
     m_disposed = true;
 }
 

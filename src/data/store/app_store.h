@@ -37,6 +37,8 @@
 class Clock;
 class FileSystem;
 class LocalStorageService;
+class LocationService;
+class TripTrackingService;
 class OfflineService;
 class OfflineTripService;
 class PreferencesStore;
@@ -59,8 +61,9 @@ class AppStore : public QObject
     Q_OBJECT
     Q_PROPERTY(ApiService* api READ api CONSTANT)
     Q_PROPERTY(ConnectivityService* connectivity READ connectivity CONSTANT)
-    // The trip tracking service; null until one is installed.
-    Q_PROPERTY(QObject* tracking READ tracking NOTIFY trackingChanged)
+    // The trip tracking service (made on first use).
+    Q_PROPERTY(TripTrackingService* tracking READ tracking CONSTANT)
+    Q_MOC_INCLUDE("data/trip_tracking_service.h")
     // A DashboardSummary, or null before the first successful load.
     Q_PROPERTY(QVariant dashboard READ dashboardForQml NOTIFY dashboardChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
@@ -87,9 +90,10 @@ public:
 
     ApiService* api() const { return m_api; }
     ConnectivityService* connectivity() const { return m_connectivity; }
-    QObject* tracking() const { return m_tracking; }
-    void setTracking(QObject* tracking);
-    // Called by initialize for a driver (not awaited) once tracking exists.
+    // The device's GPS for tracking; set before the first tracking() (none: a device without GPS).
+    void setLocation(LocationService* location) { m_location = location; }
+    TripTrackingService* tracking();
+    // Replaces what initialize runs for a driver (not awaited) instead of the tracking restore.
     void setTrackingRestore(std::function<void()> restore) { m_trackingRestore = std::move(restore); }
 
     OfflineService* offlineService() const { return m_offline.get(); }
@@ -256,7 +260,6 @@ Q_SIGNALS:
     void reloadEnded();
     void isSyncingChanged();
     void driverIdChanged();
-    void trackingChanged();
 
 private:
     // How a list load reads its answer and treats failures. AllPages: an array, or paging objects
@@ -343,7 +346,10 @@ private:
 
     QPointer<ApiService> m_api;
     QPointer<ConnectivityService> m_connectivity;
-    QPointer<QObject> m_tracking;
+    PreferencesStore* m_preferences;
+    FileSystem* m_files;
+    LocationService* m_location = nullptr;
+    TripTrackingService* m_tracking = nullptr;
     std::function<void()> m_trackingRestore;
     const Clock* m_clock;
     std::unique_ptr<Clock> m_ownClock;
