@@ -7,6 +7,7 @@ namespace veloma::server {
 namespace {
 
 const QString kActiveStatuses = QStringLiteral("('OPEN', 'IN_PROGRESS')");
+constexpr qsizetype kMaxTrackingReason = 64;
 
 Json tripById(Db& db, qint64 id)
 {
@@ -34,6 +35,16 @@ void checkCoordinates(std::optional<double> lat, std::optional<double> lng, cons
         fail(400, QStringLiteral("Informe latitude e longitude juntas (%1)").arg(QLatin1String(what)));
     if (lat && (*lat < -90 || *lat > 90 || *lng < -180 || *lng > 180))
         fail(422, QStringLiteral("Coordenadas invalidas (%1)").arg(QLatin1String(what)));
+}
+
+// The audit text of a tracking notice, with the client's reason when it gave one.
+QString trackingNotice(const Request& req, const QString& text)
+{
+    const auto reason = Body(req.jsonObject()).optText("reason");
+    const QString trimmed = reason.value_or(QString()).trimmed();
+    if (trimmed.size() > kMaxTrackingReason)
+        fail(422, QStringLiteral("Motivo muito longo (maximo %1 caracteres)").arg(kMaxTrackingReason));
+    return trimmed.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, trimmed);
 }
 
 Json placeJson(const Place& p)
@@ -80,8 +91,8 @@ void registerTripRoutes(Router& r, Services& s)
             QStringLiteral("SELECT t.id, t.origin, t.destination, v.plate, d.name AS driver_name,"
                            " p.latitude, p.longitude, p.speed_kmh, p.bearing, p.recorded_at"
                            " FROM trips t JOIN vehicles v ON v.id = t.vehicle_id JOIN drivers d ON d.id = t.driver_id"
-                           " LEFT JOIN tracking_points p ON p.id = (SELECT MAX(tp.id) FROM tracking_points tp"
-                           " WHERE tp.trip_id = t.id)"
+                           " LEFT JOIN tracking_points p ON p.id = (SELECT tp.id FROM tracking_points tp"
+                           " WHERE tp.trip_id = t.id ORDER BY tp.recorded_at DESC, tp.id DESC LIMIT 1)"
                            " WHERE t.status IN ") + kActiveStatuses + QStringLiteral(" ORDER BY t.id"));
         for (const Row& row : rows) {
             Json j = Json::object();
@@ -203,8 +214,9 @@ void registerTripRoutes(Router& r, Services& s)
         const Row trip = visibleTrip(s.db, req, id);
         if (!isActive(trip))
             fail(409, QStringLiteral("Viagem nao esta em andamento"));
+        const QString notice = trackingNotice(req, QStringLiteral("Rastreamento iniciado"));
         s.db.exec(QStringLiteral("UPDATE trips SET tracking_active = 1 WHERE id = ?"), {id});
-        audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("TRIP"), id, QStringLiteral("Rastreamento iniciado"));
+        audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("TRIP"), id, notice);
         return Response::noContent();
     });
 
@@ -221,26 +233,39 @@ void registerTripRoutes(Router& r, Services& s)
         auto speed = body.optNumber("speedKmh");
         if (speed)
             speed = std::clamp(*speed, 0.0, 300.0);
+        // The fix time, not the arrival time: buffered points arrive late and out of order.
+        QDateTime recordedAt = req.now;
+        if (const auto text = body.optText("recordedAt")) {
+            const auto parsed = parseDateTime(*text);
+            if (!parsed)
+                fail(422, QStringLiteral("Data e hora do ponto invalida (recordedAt)"));
+            recordedAt = *parsed;
+        }
         s.db.insert(QStringLiteral("INSERT INTO tracking_points (trip_id, latitude, longitude, speed_kmh, accuracy,"
                                    " bearing, recorded_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                     {id, lat, lng, opt(speed), opt(body.optNumber("accuracy")), opt(body.optNumber("bearing")),
-                     isoDateTime(req.now)});
+                     isoDateTime(recordedAt)});
         return Response::noContent();
     });
 
     r.post(QStringLiteral("/api/trips/{id}/tracking/stop"), Allow::Admin | Allow::Driver, [&s](Request& req) {
         const qint64 id = req.idArg();
         visibleTrip(s.db, req, id);
+        const QString notice = trackingNotice(req, QStringLiteral("Rastreamento encerrado"));
         s.db.exec(QStringLiteral("UPDATE trips SET tracking_active = 0 WHERE id = ?"), {id});
-        audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("TRIP"), id, QStringLiteral("Rastreamento encerrado"));
+        audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("TRIP"), id, notice);
         return Response::noContent();
     });
 
     r.get(QStringLiteral("/api/trips/{id}/tracking/points"), Allow::All, [&s](Request& req) {
         const qint64 id = req.idArg();
         visibleTrip(s.db, req, id);
+        // after: the largest id the caller already has (ids grow with arrival, so new arrivals
+        // are never missed, whatever their fix time).
+        const qint64 after = req.queryInt(QStringLiteral("after")).value_or(0);
         Json list = Json::array();
-        for (const Row& row : s.db.rows(QStringLiteral("SELECT * FROM tracking_points WHERE trip_id = ? ORDER BY id"), {id}))
+        for (const Row& row : s.db.rows(QStringLiteral("SELECT * FROM tracking_points WHERE trip_id = ? AND id > ?"
+                                                       " ORDER BY recorded_at, id"), {id, after}))
             list.push_back(trackingPointJson(row));
         return Response::json(list);
     });

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace veloma::server {
 
@@ -234,7 +235,18 @@ std::optional<QDateTime> Body::optDateTime(const char* key) const
 
 QString isoDateTime(const QDateTime& dt)
 {
-    return dt.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    // Milliseconds only when there are some (a fix time keeps them); either way the texts of one
+    // offset sort in time order, which ORDER BY on these columns relies on.
+    const QDateTime local = dt.toLocalTime();
+    QString text = local.toString(local.time().msec() != 0 ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
+                                                           : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    text += QStringLiteral("%1%2:%3")
+                .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return text;
 }
 
 QString isoDate(const QDate& d)

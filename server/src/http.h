@@ -128,7 +128,8 @@ private:
     Json m_json;
 };
 
-// Timestamps are stored and sent as local ISO text without offset, as the client sends them.
+// Timestamps are stored and sent as ISO text in the server's local time with its UTC offset
+// ("2026-12-15T10:00:00-03:00"); texts without an offset are read as local time.
 QString isoDateTime(const QDateTime& dt);
 QString isoDate(const QDate& d);
 std::optional<QDateTime> parseDateTime(const QString& text);

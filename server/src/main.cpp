@@ -1,11 +1,14 @@
 // veloma-server: the reference fleet server.
 //   veloma-server --db PATH [--listen 127.0.0.1:PORT] [--files DIR] [--seed demo] [--seed-bulk N]
 //                 [--access-ttl SECONDS] [--config FILE] [--hash-ops N] [--hash-mem-kib N]
+//   veloma-server --write-nmea FILE     (writes the demo drive's NMEA log and exits)
 #include "fleet_server.h"
+#include "nmea_drive.h"
 #include "seed.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSaveFile>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -79,8 +82,17 @@ int main(int argc, char** argv)
                                     QStringLiteral("n"));
     const QCommandLineOption memOpt(QStringLiteral("hash-mem-kib"), QStringLiteral("Argon2id memory in KiB (default 19456)."),
                                     QStringLiteral("kib"));
-    parser.addOptions({dbOpt, listenOpt, filesOpt, seedOpt, bulkOpt, noImagesOpt, ttlOpt, configOpt, opsOpt, memOpt});
+    const QCommandLineOption nmeaOpt(QStringLiteral("write-nmea"),
+                                     QStringLiteral("Write the demo drive's NMEA log to FILE and exit."), QStringLiteral("file"));
+    parser.addOptions({dbOpt, listenOpt, filesOpt, seedOpt, bulkOpt, noImagesOpt, ttlOpt, configOpt, opsOpt, memOpt, nmeaOpt});
     parser.process(app);
+
+    if (parser.isSet(nmeaOpt)) {
+        QSaveFile out(parser.value(nmeaOpt));
+        if (!out.open(QIODevice::WriteOnly) || out.write(nmeaLog(demoDrive(Gazetteer::demo()))) < 0 || !out.commit())
+            return failWith(QStringLiteral("cannot write %1: %2").arg(parser.value(nmeaOpt), out.errorString()));
+        return 0;
+    }
 
     ServerConfig config;
     if (!parser.isSet(dbOpt))

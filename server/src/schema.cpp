@@ -99,6 +99,14 @@ QStringList schemaV1(const Db& db)
     };
 }
 
+// Version 2: points carry their fix time; trails and live positions are read in that order.
+QStringList schemaV2()
+{
+    return {
+        "CREATE INDEX tracking_points_trip_time ON tracking_points(trip_id, recorded_at)",
+    };
+}
+
 } // namespace
 
 void migrateSchema(Db& db)
@@ -106,7 +114,7 @@ void migrateSchema(Db& db)
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
     qint64 version = db.scalarInt(QStringLiteral("SELECT MAX(version) FROM schema_version"));
 
-    const std::vector<QStringList> steps = {schemaV1(db)};
+    const std::vector<QStringList> steps = {schemaV1(db), schemaV2()};
     for (qint64 v = version; v < qint64(steps.size()); ++v) {
         Transaction tx(db);
         for (const QString& sql : steps[size_t(v)])

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace veloma::server;
 using namespace veloma::server::test;
 
@@ -127,6 +129,40 @@ private Q_SLOTS:
         const Gazetteer g = Gazetteer::demo();
         for (const Row& t : db.rows(QStringLiteral("SELECT DISTINCT destination FROM trips")))
             QVERIFY2(g.find(t.s("destination")), qPrintable(t.s("destination")));
+    }
+
+    // The demo driver signs in free to start a trip; the live map still shows other drivers under way.
+    void demoDriverStartsFreeWhileOthersDrive()
+    {
+        TestServer s;
+        QString error;
+        const auto accounts = readDemoAccounts(demoIni(), &error);
+        SeedOptions options;
+        options.images = false;
+        QVERIFY2(seedDemo(s.server(), accounts, options, &error), qPrintable(error));
+        const auto driver = std::find_if(accounts.begin(), accounts.end(),
+                                         [](const DemoAccount& a) { return a.role == QLatin1String("DRIVER"); });
+        const auto admin = std::find_if(accounts.begin(), accounts.end(),
+                                        [](const DemoAccount& a) { return a.role == QLatin1String("ADMIN"); });
+        QVERIFY(driver != accounts.end() && admin != accounts.end());
+        const QString token = s.login(driver->email, driver->password);
+        const QString adminToken = s.login(admin->email, admin->password);
+        QVERIFY(!token.isEmpty() && !adminToken.isEmpty());
+
+        const Json me = s.get(QStringLiteral("/api/drivers/me"), token).json;
+        QVERIFY(me["status"] == "AVAILABLE");
+        QCOMPARE(s.get(QStringLiteral("/api/trips?status=IN_PROGRESS"), token).json["totalElements"].get<int>(), 0);
+        const Json live = s.get(QStringLiteral("/api/trips/active-locations"), adminToken).json;
+        QVERIFY(live.size() >= 2);
+        for (const Json& trip : live)
+            QVERIFY(trip["driverName"] != str(driver->name));
+
+        const auto vehicle = s.server().db().one(QStringLiteral("SELECT id FROM vehicles WHERE status = 'ACTIVE' ORDER BY id"));
+        QVERIFY(vehicle);
+        const Reply started = s.post(QStringLiteral("/api/trips"), token,
+                                     Json{{"vehicleId", vehicle->i("id")}, {"origin", "Garagem Municipal"},
+                                          {"destination", "CEMEI Pequeno Principe"}});
+        QVERIFY2(started.status == 201, started.body.constData());
     }
 
     void bulkSeedAddsTheAskedNumber()
