@@ -1,20 +1,141 @@
-// Placeholder implementation: keeps the tracked trip only. Replaced by the full service.
 #include "data/trip_tracking_service.h"
 
+#include "data/api_service.h"
+#include "data/connectivity_service.h"
+#include "data/location_service.h"
+#include "data/store/app_store.h"
+#include "data/store/store_support.h"
+#include "data/tracking_journal.h"
+#include "models/json_read.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/preferences_store.h"
 
+#include <QCoroSignal>
+#include <QTimer>
+#include <QUuid>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 namespace {
+
 const QString kActiveTripKey = QStringLiteral("veloma_active_tracking_trip");
+constexpr double kMaxSpeedKmh = 300.0;
+constexpr int kRetryGrowthLimit = 30;
+
+// Told when the one sender finishes, so that a flush waiting for its turn goes on.
+class SendGate : public QObject
+{
+    Q_OBJECT
+public:
+    void release() { Q_EMIT released(); }
+Q_SIGNALS:
+    void released();
+};
+
+QString trackingPath(int tripId, QLatin1String what)
+{
+    return QStringLiteral("/api/trips/%1/tracking/%2").arg(tripId).arg(what);
 }
+
+// The server orders points by this time, so it carries the device's offset.
+std::string isoWithOffset(const QDateTime& at)
+{
+    const int offset = at.toLocalTime().offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    char zone[8];
+    std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return JsonWrite::isoDateTime(at) + zone;
+}
+
+std::optional<double> finite(const std::optional<double>& value)
+{
+    return value && std::isfinite(*value) ? value : std::nullopt;
+}
+
+Json payloadOf(const GeoFix& fix, const QDateTime& recordedAt)
+{
+    Json p = Json::object();
+    p["latitude"] = fix.latitude;
+    p["longitude"] = fix.longitude;
+    if (const auto speed = finite(fix.speedMetresPerSecond))
+        p["speedKmh"] = std::clamp(*speed * 3.6, 0.0, kMaxSpeedKmh);
+    if (const auto accuracy = finite(fix.accuracyMetres))
+        p["accuracy"] = *accuracy;
+    if (const auto bearing = finite(fix.headingDegrees))
+        p["bearing"] = *bearing;
+    p["recordedAt"] = isoWithOffset(recordedAt);
+    return p;
+}
+
+Json reasonBody(const char* reason)
+{
+    Json body = Json::object();
+    body["reason"] = reason;
+    return body;
+}
+
+// The status of one POST: 200 when accepted, 0 when no server answered. Touches nothing but the
+// client, which guards itself.
+QCoro::Task<int> postStatus(ApiService* api, QString path, Json body, RequestOptions options = RequestOptions())
+{
+    if (!api)
+        co_return 0;
+    try {
+        co_await api->post(path, body, options);
+        co_return 200;
+    } catch (const ApiException& e) {
+        co_return e.statusCode();
+    } catch (const std::exception&) {
+        // Only a failure status counts; an odd body of an accepted request does not.
+        co_return 200;
+    }
+}
+
+enum class Outcome { Accepted, Retry, Drop, TripGone };
+
+Outcome classify(int status)
+{
+    if (status >= 200 && status < 400)
+        return Outcome::Accepted;
+    if (status == 0 || status == 408 || status == 429 || status >= 500)
+        return Outcome::Retry;
+    if (status == 404 || status == 409)
+        return Outcome::TripGone;
+    return Outcome::Drop;
+}
+
+} // namespace
 
 struct TripTrackingService::Private
 {
+    enum class Mode { Idle, Waiting, Listening, NoPermission, NoLocation };
+
     AppStore* store = nullptr;
     LocationService* location = nullptr;
     PreferencesStore* preferences = nullptr;
     FileSystem* files = nullptr;
     const Clock* clock = nullptr;
+
     std::optional<int> active;
+    Mode mode = Mode::Idle;
+    Health announced = Health::Off;
+    std::unique_ptr<PositionStream> stream;
+    std::unique_ptr<TrackingJournal> journal;
+    std::optional<QDateTime> lastPointAt;
+
+    SendGate gate;
+    bool sending = false;
+    int flushWaiters = 0;
+    // A retryable failure holds the sender back until the timer fires or the connection returns.
+    bool holding = false;
+    QTimer retryTimer;
+    std::chrono::milliseconds retryBase{kRetryDelay};
+    std::chrono::milliseconds retryNext{kRetryDelay};
+
+    bool disposed = false;
+    QMetaObject::Connection connectivityConnection;
 };
 
 TripTrackingService::TripTrackingService(AppStore* store, LocationService* location, PreferencesStore* preferences,
@@ -26,37 +147,372 @@ TripTrackingService::TripTrackingService(AppStore* store, LocationService* locat
     d->preferences = preferences;
     d->files = files;
     d->clock = clock;
+    d->journal = std::make_unique<TrackingJournal>(files, clock,
+                                                   files ? TrackingJournal::defaultPath(files) : QString(), kBufferCap);
+    d->journal->load();
+
+    d->retryTimer.setSingleShot(true);
+    connect(&d->retryTimer, &QTimer::timeout, this, [this] {
+        d->holding = false;
+        refreshHealth();
+        kick();
+    });
+    if (ConnectivityService* connectivity = store ? store->connectivity() : nullptr) {
+        d->connectivityConnection = connect(connectivity, &ConnectivityService::isOnlineChanged, this, [this] {
+            if (d->disposed)
+                return;
+            if (online()) {
+                // A fresh connection is worth trying at once.
+                d->retryTimer.stop();
+                d->holding = false;
+            }
+            refreshHealth();
+            kick();
+        });
+    }
+    // Points of an earlier run go out once the caller has finished setting us up.
+    QTimer::singleShot(0, this, [this] { kick(); });
 }
 
-TripTrackingService::~TripTrackingService() = default;
+TripTrackingService::~TripTrackingService()
+{
+    d->disposed = true;
+    d->retryTimer.stop();
+    closeStream();
+}
 
-std::optional<int> TripTrackingService::activeTripId() const { return d->active; }
-TripTrackingService::Health TripTrackingService::health() const { return d->active ? Health::Live : Health::Off; }
-int TripTrackingService::bufferedCount() const { return 0; }
-int TripTrackingService::bufferedCount(int) const { return 0; }
-std::optional<QDateTime> TripTrackingService::lastPointAt() const { return std::nullopt; }
+std::optional<int> TripTrackingService::activeTripId() const
+{
+    return d->active;
+}
+
+TripTrackingService::Health TripTrackingService::health() const
+{
+    return currentHealth();
+}
+
+int TripTrackingService::bufferedCount() const
+{
+    return d->journal->size();
+}
+
+int TripTrackingService::bufferedCount(int tripId) const
+{
+    return d->journal->count(tripId);
+}
+
+std::optional<QDateTime> TripTrackingService::lastPointAt() const
+{
+    return d->lastPointAt;
+}
+
+QVariant TripTrackingService::activeTripIdForQml() const
+{
+    return d->active ? QVariant(*d->active) : QVariant();
+}
+
+QVariant TripTrackingService::lastPointAtForQml() const
+{
+    return d->lastPointAt ? QVariant(*d->lastPointAt) : QVariant();
+}
+
+void TripTrackingService::setRetryDelay(std::chrono::milliseconds delay)
+{
+    d->retryBase = delay;
+    d->retryNext = delay;
+}
+
+void TripTrackingService::setBufferCap(int cap)
+{
+    d->journal->setCap(cap);
+    Q_EMIT bufferChanged();
+}
+
+QString TripTrackingService::journalPath() const
+{
+    return d->journal->path();
+}
+
+bool TripTrackingService::online() const
+{
+    const ConnectivityService* connectivity = d->store ? d->store->connectivity() : nullptr;
+    return !connectivity || connectivity->isOnline();
+}
+
+ApiService* TripTrackingService::api() const
+{
+    return d->store ? d->store->api() : nullptr;
+}
+
+TripTrackingService::Health TripTrackingService::currentHealth() const
+{
+    if (!d->active)
+        return Health::Off;
+    switch (d->mode) {
+    case Private::Mode::NoPermission:
+        return Health::NoPermission;
+    case Private::Mode::NoLocation:
+        return Health::NoLocation;
+    case Private::Mode::Idle:
+    case Private::Mode::Waiting:
+    case Private::Mode::Listening:
+        break;
+    }
+    return !online() || d->holding ? Health::Buffering : Health::Live;
+}
+
+void TripTrackingService::refreshHealth()
+{
+    const Health now = currentHealth();
+    if (now == d->announced)
+        return;
+    d->announced = now;
+    Q_EMIT changed();
+}
+
+void TripTrackingService::closeStream()
+{
+    if (d->stream) {
+        d->stream->close();
+        d->stream.reset();
+    }
+}
+
+// ---- tracking -----------------------------------------------------------------------------------
 
 QCoro::Task<void> TripTrackingService::start(int tripId)
 {
+    QPointer<TripTrackingService> self(this);
+    closeStream();
     d->active = tripId;
+    d->mode = Private::Mode::Waiting;
     if (d->preferences)
         d->preferences->setInt(kActiveTripKey, tripId);
+    d->announced = currentHealth();
     Q_EMIT changed();
-    co_return;
+
+    const Json body = reasonBody("TRIP_STARTED");
+    const int status = co_await postStatus(api(), trackingPath(tripId, QLatin1String("start")), body);
+    if (!self)
+        co_return;
+    if (classify(status) == Outcome::TripGone) {
+        endTracking(tripId);
+        co_return;
+    }
+    if (d->disposed || d->active != tripId)
+        co_return;
+    co_await listen(tripId);
+}
+
+QCoro::Task<void> TripTrackingService::listen(int tripId)
+{
+    QPointer<TripTrackingService> self(this);
+    if (!d->location || !d->location->source()) {
+        d->mode = Private::Mode::NoLocation;
+        refreshHealth();
+        co_return;
+    }
+    const bool allowed = co_await d->location->ensureTrackingPermission();
+    if (!self || d->disposed || d->active != tripId)
+        co_return;
+    if (!allowed) {
+        d->mode = Private::Mode::NoPermission;
+        refreshHealth();
+        co_return;
+    }
+    closeStream();
+    std::unique_ptr<PositionStream> stream = d->location->trackingStream();
+    if (!stream || !stream->isOpen()) {
+        d->mode = Private::Mode::NoLocation;
+        refreshHealth();
+        co_return;
+    }
+    connect(stream.get(), &PositionStream::position, this, [this](const GeoFix& fix) { onPosition(fix); });
+    d->stream = std::move(stream);
+    d->mode = Private::Mode::Listening;
+    refreshHealth();
+}
+
+void TripTrackingService::onPosition(const GeoFix& fix)
+{
+    if (d->disposed || !d->active)
+        return;
+    QDateTime at = fix.timestamp;
+    if (!at.isValid())
+        at = d->clock ? d->clock->now() : QDateTime::currentDateTime();
+    TrackingPoint point{QUuid::createUuid().toString(QUuid::WithoutBraces), *d->active, payloadOf(fix, at)};
+    d->journal->append(std::move(point));
+    d->lastPointAt = at;
+    Q_EMIT bufferChanged();
+    kick();
 }
 
 QCoro::Task<void> TripTrackingService::stop()
 {
+    QPointer<TripTrackingService> self(this);
+    const std::optional<int> was = d->active;
+    closeStream();
+    d->mode = Private::Mode::Idle;
     d->active.reset();
     if (d->preferences)
         d->preferences->remove(kActiveTripKey);
+    d->announced = currentHealth();
     Q_EMIT changed();
-    co_return;
+    if (!was)
+        co_return;
+    const Json body = reasonBody("TRIP_FINISHED");
+    co_await postStatus(api(), trackingPath(*was, QLatin1String("stop")), body);
 }
 
-QCoro::Task<void> TripTrackingService::restore() { co_return; }
-QCoro::Task<bool> TripTrackingService::flushTrip(int) { co_return true; }
-void TripTrackingService::dispose() {}
+QCoro::Task<void> TripTrackingService::restore()
+{
+    if (d->disposed)
+        co_return;
+    kick();
+    if (d->active || !d->preferences)
+        co_return;
+    const std::optional<qint64> stored = d->preferences->getInt(kActiveTripKey);
+    if (!stored)
+        co_return;
+    const int tripId = int(*stored);
+    if (d->store && !d->store->trips().isEmpty()) {
+        const QList<Trip>& trips = d->store->trips();
+        const bool inProgress = std::any_of(trips.begin(), trips.end(), [tripId](const Trip& trip) {
+            return trip.id() == tripId && trip.isActive();
+        });
+        if (!inProgress) {
+            d->preferences->remove(kActiveTripKey);
+            co_return;
+        }
+    }
+    d->active = tripId;
+    d->mode = Private::Mode::Waiting;
+    d->announced = currentHealth();
+    Q_EMIT changed();
+    co_await listen(tripId);
+}
 
-QVariant TripTrackingService::activeTripIdForQml() const { return d->active ? QVariant(*d->active) : QVariant(); }
-QVariant TripTrackingService::lastPointAtForQml() const { return {}; }
+void TripTrackingService::endTracking(int tripId)
+{
+    if (d->active != tripId)
+        return;
+    closeStream();
+    d->mode = Private::Mode::Idle;
+    d->active.reset();
+    try {
+        if (d->preferences)
+            d->preferences->remove(kActiveTripKey);
+    } catch (const std::exception&) {
+        // A stale key is found stale again by the next restore.
+    }
+    d->announced = currentHealth();
+    Q_EMIT changed();
+}
+
+void TripTrackingService::dispose()
+{
+    d->disposed = true;
+    closeStream();
+    d->retryTimer.stop();
+    QObject::disconnect(d->connectivityConnection);
+}
+
+// ---- sending ------------------------------------------------------------------------------------
+
+void TripTrackingService::kick()
+{
+    if (d->disposed || d->sending || d->flushWaiters > 0 || d->holding || d->journal->isEmpty() || !online())
+        return;
+    store_support::detached(sendRound());
+}
+
+QCoro::Task<void> TripTrackingService::sendRound()
+{
+    QPointer<TripTrackingService> self(this);
+    d->sending = true;
+    // A flush waiting for its turn goes first: finishing a trip must not wait for other backlogs.
+    while (!d->disposed && !d->holding && d->flushWaiters == 0 && online()) {
+        const std::optional<TrackingPoint> next = d->journal->first();
+        if (!next)
+            break;
+        RequestOptions options;
+        options.idempotencyKey = next->key;
+        const int status = co_await postStatus(api(), trackingPath(next->tripId, QLatin1String("point")),
+                                               next->payload, options);
+        if (!self)
+            co_return;
+        if (!settle(*next, status))
+            break;
+    }
+    d->sending = false;
+    d->gate.release();
+}
+
+QCoro::Task<bool> TripTrackingService::flushTrip(int tripId)
+{
+    QPointer<TripTrackingService> self(this);
+    ++d->flushWaiters;
+    while (d->sending) {
+        co_await qCoro(&d->gate, &SendGate::released);
+        if (!self)
+            co_return false;
+    }
+    --d->flushWaiters;
+    if (d->disposed || !online())
+        co_return d->journal->count(tripId) == 0;
+
+    d->sending = true;
+    while (!d->disposed && online()) {
+        const std::optional<TrackingPoint> next = d->journal->first(tripId);
+        if (!next)
+            break;
+        RequestOptions options;
+        options.idempotencyKey = next->key;
+        const int status = co_await postStatus(api(), trackingPath(tripId, QLatin1String("point")),
+                                               next->payload, options);
+        if (!self)
+            co_return false;
+        if (!settle(*next, status))
+            break;
+    }
+    d->sending = false;
+    const bool done = d->journal->count(tripId) == 0;
+    d->gate.release();
+    kick();
+    co_return done;
+}
+
+bool TripTrackingService::settle(const TrackingPoint& point, int status)
+{
+    switch (classify(status)) {
+    case Outcome::Accepted:
+        d->retryNext = d->retryBase;
+        if (d->holding) {
+            d->holding = false;
+            d->retryTimer.stop();
+            refreshHealth();
+        }
+        d->journal->remove(point.key);
+        Q_EMIT bufferChanged();
+        return true;
+    case Outcome::Retry:
+        d->holding = true;
+        d->retryTimer.start(d->retryNext);
+        d->retryNext = std::min(d->retryNext * 2, d->retryBase * kRetryGrowthLimit);
+        refreshHealth();
+        return false;
+    case Outcome::Drop:
+        d->journal->remove(point.key);
+        Q_EMIT bufferChanged();
+        return true;
+    case Outcome::TripGone:
+        for (const QString& key : d->journal->keysOf(point.tripId))
+            d->journal->remove(key);
+        Q_EMIT bufferChanged();
+        endTracking(point.tripId);
+        return true;
+    }
+    return true;
+}
+
+#include "trip_tracking_service.moc"

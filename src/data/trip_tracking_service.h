@@ -5,14 +5,18 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+#include <chrono>
 #include <memory>
 #include <optional>
 
 class AppStore;
+class ApiService;
 class Clock;
 class FileSystem;
 class LocationService;
 class PreferencesStore;
+struct GeoFix;
+struct TrackingPoint;
 
 // Follows the signed-in driver's active trip: receives the device's positions (after the 25 m
 // filter), posts each one to the server as a tracking point for the trip it was recorded for, keeps
@@ -39,6 +43,9 @@ public:
 
     // Past this many waiting points the oldest are dropped.
     static constexpr int kBufferCap = 20000;
+    // Wait after a failure worth retrying (no answer, 408, 429, 5xx); doubles on each further
+    // failure up to 30 times itself and starts over once a point is accepted.
+    static constexpr std::chrono::milliseconds kRetryDelay{10000};
 
     TripTrackingService(AppStore* store, LocationService* location, PreferencesStore* preferences,
                         FileSystem* files, const Clock* clock, QObject* parent = nullptr);
@@ -64,11 +71,33 @@ public:
     QVariant activeTripIdForQml() const;
     QVariant lastPointAtForQml() const;
 
+    // Test and benchmark hooks.
+    void setRetryDelay(std::chrono::milliseconds delay);
+    void setBufferCap(int cap);
+    // Where the waiting points are kept on the device.
+    QString journalPath() const;
+
 Q_SIGNALS:
     void changed();
     void bufferChanged();
 
 private:
+    QCoro::Task<void> listen(int tripId);
+    void onPosition(const GeoFix& fix);
+    // Starts a send round unless one runs, the sender is held back, or nothing can be sent.
+    void kick();
+    QCoro::Task<void> sendRound();
+    // Applies the server's answer to one point; false when the sender must wait before retrying.
+    bool settle(const TrackingPoint& point, int status);
+    // The trip is no longer in progress on the server.
+    void endTracking(int tripId);
+    void closeStream();
+    bool online() const;
+    ApiService* api() const;
+    Health currentHealth() const;
+    // Sends changed when the health differs from the one last announced.
+    void refreshHealth();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

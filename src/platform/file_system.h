@@ -22,6 +22,12 @@ public:
     virtual std::optional<QByteArray> readFile(const QString& path) const = 0;
     // Replaces the file as a whole: readers see the old content or the new, never a part.
     virtual bool writeFile(const QString& path, const QByteArray& bytes) = 0;
+    // Adds the bytes at the end of the file (creating it), flushed before answering. A failure may
+    // leave part of the bytes written.
+    virtual bool appendFile(const QString& path, const QByteArray& bytes) = 0;
+    // Moves the file to another name in the same folder, replacing nothing: false when the target
+    // exists or the move fails.
+    virtual bool renameFile(const QString& from, const QString& to) = 0;
     // True when the file is gone afterwards.
     virtual bool removeFile(const QString& path) = 0;
 };

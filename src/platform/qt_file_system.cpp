@@ -66,6 +66,22 @@ bool QtFileSystem::writeFile(const QString& path, const QByteArray& bytes)
     return file.commit();
 }
 
+bool QtFileSystem::appendFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    // Unbuffered: the bytes go straight to the file, with no buffer to fill for one short line.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.flush();
+}
+
+bool QtFileSystem::renameFile(const QString& from, const QString& to)
+{
+    return QFile::rename(from, to);
+}
+
 bool QtFileSystem::removeFile(const QString& path)
 {
     if (!QFileInfo::exists(path))

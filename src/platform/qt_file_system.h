@@ -16,6 +16,8 @@ public:
     bool exists(const QString& path) const override;
     std::optional<QByteArray> readFile(const QString& path) const override;
     bool writeFile(const QString& path, const QByteArray& bytes) override;
+    bool appendFile(const QString& path, const QByteArray& bytes) override;
+    bool renameFile(const QString& from, const QString& to) override;
     bool removeFile(const QString& path) override;
 
 private:

@@ -29,6 +29,27 @@ bool FakeFileSystem::writeFile(const QString& path, const QByteArray& bytes)
     return true;
 }
 
+bool FakeFileSystem::appendFile(const QString& path, const QByteArray& bytes)
+{
+    if (failWrites)
+        return false;
+    const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
+    if (!folders.contains(folder))
+        return false;
+    files[path].append(bytes);
+    return true;
+}
+
+bool FakeFileSystem::renameFile(const QString& from, const QString& to)
+{
+    if (!files.contains(from) || files.contains(to))
+        return false;
+    files.insert(to, files.take(from));
+    if (unreadable.remove(from))
+        unreadable.insert(to);
+    return true;
+}
+
 bool FakeFileSystem::removeFile(const QString& path)
 {
     removed.append(path);

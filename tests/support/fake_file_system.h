@@ -17,6 +17,8 @@ public:
     bool exists(const QString& path) const override { return files.contains(path) || folders.contains(path); }
     std::optional<QByteArray> readFile(const QString& path) const override;
     bool writeFile(const QString& path, const QByteArray& bytes) override;
+    bool appendFile(const QString& path, const QByteArray& bytes) override;
+    bool renameFile(const QString& from, const QString& to) override;
     bool removeFile(const QString& path) override;
 
     QString documents = QStringLiteral("/fake/documents");
@@ -24,7 +26,7 @@ public:
     QHash<QString, QByteArray> files;
     QSet<QString> folders;
     QSet<QString> unreadable;  // files that exist but cannot be read
-    bool failWrites = false;   // writeFile fails, as on a full disk
+    bool failWrites = false;   // writeFile and appendFile fail, as on a full disk
     bool failMakePath = false;
     QStringList removed;       // paths removed, in order
 };
