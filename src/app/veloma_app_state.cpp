@@ -113,6 +113,9 @@ QCoro::Task<void> VelomaAppState::initializeStore(UserRole role, std::optional<i
     QPointer<VelomaAppState> self(this);
     QPointer<AppStore> target = store();
     bool signOut = false;
+    // The store sends only this user's queued work; another user's waits for that user.
+    if (target && m_user)
+        target->setUserId(m_user->id());
     try {
         co_await m_storeInitializer(target, role, driverId);
     } catch (const ApiException& e) {

@@ -12,6 +12,7 @@ Rectangle {
 
     property bool online: true
     property int pendingCount: 0
+    property int otherUsersCount: 0
     property alias flashDuration: bannerState.flashDuration
     readonly property alias state: bannerState
     signal synchronizeRequested()
@@ -20,6 +21,7 @@ Rectangle {
         id: bannerState
         online: banner.online
         pendingCount: banner.pendingCount
+        otherUsersCount: banner.otherUsersCount
     }
 
     readonly property bool shown: bannerState.kind !== StatusBannerState.None
@@ -27,6 +29,7 @@ Rectangle {
     clip: true
     color: bannerState.kind === StatusBannerState.Offline ? Theme.error
          : bannerState.kind === StatusBannerState.Pending ? Theme.primary
+         : bannerState.kind === StatusBannerState.OtherUsers ? Theme.secondary
          : Theme.tertiary
 
     Behavior on implicitHeight { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }

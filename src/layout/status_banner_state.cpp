@@ -36,6 +36,16 @@ void StatusBannerState::apply(bool online, int pending)
     Q_EMIT contentChanged();
 }
 
+void StatusBannerState::setOtherUsersCount(int count)
+{
+    count = std::max(0, count);
+    if (count == m_otherUsers)
+        return;
+    m_otherUsers = count;
+    Q_EMIT inputsChanged();
+    Q_EMIT contentChanged();
+}
+
 StatusBannerState::Kind StatusBannerState::kind() const
 {
     if (!m_online)
@@ -44,6 +54,8 @@ StatusBannerState::Kind StatusBannerState::kind() const
         return Kind::Pending;
     if (m_flash)
         return Kind::Connected;
+    if (m_otherUsers > 0)
+        return Kind::OtherUsers;
     return Kind::None;
 }
 
@@ -54,6 +66,8 @@ QString StatusBannerState::text() const
         return QStringLiteral("Sem conexao com a internet");
     case Kind::Pending:
         return QStringLiteral("%1 registro(s) para sincronizar").arg(m_pending);
+    case Kind::OtherUsers:
+        return QStringLiteral("%1 registro(s) de outro usuario aguardando").arg(m_otherUsers);
     case Kind::Connected:
         return QStringLiteral("Conectado");
     case Kind::None:
@@ -69,6 +83,8 @@ QString StatusBannerState::icon() const
         return QStringLiteral("wifi_off");
     case Kind::Pending:
         return QStringLiteral("cloud_upload");
+    case Kind::OtherUsers:
+        return QStringLiteral("group");
     case Kind::Connected:
         return QStringLiteral("check_circle");
     case Kind::None:

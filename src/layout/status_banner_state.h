@@ -13,6 +13,8 @@ class StatusBannerState : public QObject
     QML_ELEMENT
     Q_PROPERTY(bool online READ online WRITE setOnline NOTIFY inputsChanged)
     Q_PROPERTY(int pendingCount READ pendingCount WRITE setPendingCount NOTIFY inputsChanged)
+    // Queued items of other users of this device (not sent by this session).
+    Q_PROPERTY(int otherUsersCount READ otherUsersCount WRITE setOtherUsersCount NOTIFY inputsChanged)
     Q_PROPERTY(int flashDuration READ flashDuration WRITE setFlashDuration NOTIFY flashDurationChanged)
     Q_PROPERTY(Kind kind READ kind NOTIFY contentChanged)
     Q_PROPERTY(bool flashConnected READ flashConnected NOTIFY contentChanged)
@@ -21,7 +23,7 @@ class StatusBannerState : public QObject
     Q_PROPERTY(QString actionLabel READ actionLabel CONSTANT)
 
 public:
-    enum class Kind { None, Offline, Pending, Connected };
+    enum class Kind { None, Offline, Pending, OtherUsers, Connected };
     Q_ENUM(Kind)
 
     static constexpr std::chrono::milliseconds kFlashDuration{2000};
@@ -32,6 +34,8 @@ public:
     void setOnline(bool online) { apply(online, m_pending); }
     int pendingCount() const { return m_pending; }
     void setPendingCount(int count) { apply(m_online, count); }
+    int otherUsersCount() const { return m_otherUsers; }
+    void setOtherUsersCount(int count);
     int flashDuration() const { return int(m_flashTimer.interval()); }
     void setFlashDuration(int ms);
 
@@ -51,6 +55,7 @@ private:
 
     bool m_online = true;
     int m_pending = 0;
+    int m_otherUsers = 0;
     bool m_flash = false;
     QTimer m_flashTimer;
 };

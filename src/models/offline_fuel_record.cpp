@@ -29,6 +29,7 @@ Json OfflineFuelRecord::toJson() const
     j["localInvoicePath"] = orNull(m_data.localInvoicePath);
     j["localOdometerPath"] = orNull(m_data.localOdometerPath);
     j["clientId"] = JsonWrite::text(m_data.clientId);
+    j["authorUserId"] = JsonWrite::orNull(m_data.authorUserId);
     return j;
 }
 
@@ -56,5 +57,6 @@ OfflineFuelRecord OfflineFuelRecord::fromJson(const Json& json)
     if (d.clientId.isEmpty())
         d.clientId = QUuid::createUuidV5(kLegacyNamespace, QString::fromUtf8(json.dump()))
                          .toString(QUuid::WithoutBraces);
+    d.authorUserId = JsonRead::optInteger(json, "authorUserId");
     return OfflineFuelRecord(std::move(d));
 }

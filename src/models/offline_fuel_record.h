@@ -46,6 +46,8 @@ public:
         std::optional<QString> localInvoicePath;
         std::optional<QString> localOdometerPath;
         QString clientId;
+        // The signed-in user who queued it (absent on items queued before authors were kept).
+        std::optional<int> authorUserId;
 
         bool operator==(const Data&) const = default;
     };
@@ -73,8 +75,14 @@ public:
     const std::optional<QString>& localOdometerPath() const { return m_data.localOdometerPath; }
     QVariant localOdometerPathVariant() const { return optionalToVariant(m_data.localOdometerPath); }
     const QString& clientId() const { return m_data.clientId; }
+    std::optional<int> authorUserId() const { return m_data.authorUserId; }
+    // Queued by this user (items without an author count as anyone's).
+    bool queuedBy(std::optional<int> userId) const
+    {
+        return !m_data.authorUserId || !userId || m_data.authorUserId == userId;
+    }
 
-    // Stored form: every key always written (absent values as null), clientId last.
+    // Stored form: every key always written (absent values as null), clientId and authorUserId last.
     Json toJson() const;
     // Throws RecordFormatError when a required key is missing, a value has the wrong type or savedAt
     // does not parse. An item stored before ids existed gets one derived from its content, so it

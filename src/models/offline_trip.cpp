@@ -62,6 +62,7 @@ Json OfflineTrip::toJson() const
     j["finishedAt"] = orNull(m_data.finishedAt);
     j["clientId"] = JsonWrite::text(m_data.clientId);
     j["serverTripId"] = orNull(m_data.serverTripId);
+    j["authorUserId"] = orNull(m_data.authorUserId);
     return j;
 }
 
@@ -99,5 +100,6 @@ OfflineTrip OfflineTrip::fromJson(const Json& json)
         d.clientId = QUuid::createUuidV5(kLegacyNamespace, QString::fromUtf8(json.dump()))
                          .toString(QUuid::WithoutBraces);
     d.serverTripId = JsonRead::optInteger(json, "serverTripId");
+    d.authorUserId = JsonRead::optInteger(json, "authorUserId");
     return OfflineTrip(std::move(d));
 }

@@ -66,6 +66,8 @@ public:
         std::optional<QDateTime> finishedAt;
         QString clientId;
         std::optional<int> serverTripId;
+        // The signed-in user who queued it (absent on items queued before authors were kept).
+        std::optional<int> authorUserId;
 
         bool operator==(const Data&) const = default;
     };
@@ -109,6 +111,12 @@ public:
     const QString& clientId() const { return m_data.clientId; }
     std::optional<int> serverTripId() const { return m_data.serverTripId; }
     QVariant serverTripIdVariant() const { return optionalToVariant(m_data.serverTripId); }
+    std::optional<int> authorUserId() const { return m_data.authorUserId; }
+    // Queued by this user (items without an author count as anyone's).
+    bool queuedBy(std::optional<int> userId) const
+    {
+        return !m_data.authorUserId || !userId || m_data.authorUserId == userId;
+    }
 
     // The trip finished offline: finishQueued true, endKm and finishedAt set; the end position and
     // observations replaced only when given; everything else kept.
@@ -117,7 +125,8 @@ public:
     // The same trip, remembering the id the server gave it.
     OfflineTrip withServerTripId(int id) const;
 
-    // Stored form: every key always written (absent values as null); clientId and serverTripId last.
+    // Stored form: every key always written (absent values as null); clientId, serverTripId and
+    // authorUserId last.
     Json toJson() const;
     // Throws RecordFormatError when a required key is missing, a value has the wrong type or
     // startedAt does not parse. An item stored before ids existed gets one derived from its content.

@@ -10,6 +10,7 @@
 #include "data/store/app_store.h"
 #include "data/auth_service.h"
 #include "data/connectivity_service.h"
+#include "data/location_service.h"
 #include "fake_platform.h"
 #include "platform/qt_file_system.h"
 
@@ -102,12 +103,20 @@ public:
         m_store = std::make_unique<AppStore>(&m_api, &m_connectivity, m_preferences, &m_files);
     }
 
+    // The device's GPS (before signing in: the store hands it to tracking when it makes it).
+    void setLocation(LocationSource* source)
+    {
+        m_location = std::make_unique<LocationService>(source);
+        m_store->setLocation(m_location.get());
+    }
+
     // Signs in with the role's demo account and loads the role's lists.
     QCoro::Task<void> signIn(QString role)
     {
         const DemoAccount account = demoAccount(role);
         co_await m_connectivity.init();
         m_user = co_await m_auth.login(account.email, account.password);
+        m_store->setUserId(m_user.id());
         co_await m_store->initialize(m_user.role(), m_user.driverId());
     }
 
@@ -137,6 +146,7 @@ private:
     FakeClock m_clock;
     ConnectivityService m_connectivity;
     QtFileSystem m_files;
+    std::unique_ptr<LocationService> m_location;
     std::unique_ptr<AppStore> m_store;
     AppUser m_user;
 };

@@ -504,6 +504,19 @@ private Q_SLOTS:
         QCOMPARE(banner.text(), text);
     }
 
+    void bannerNamesOtherUsersWork()
+    {
+        StatusBannerState banner;
+        banner.setOtherUsersCount(2);
+        QCOMPARE(banner.kind(), StatusBannerState::Kind::OtherUsers);
+        QCOMPARE(banner.text(), QStringLiteral("2 registro(s) de outro usuario aguardando"));
+        // The user's own work and the connection come first.
+        banner.setPendingCount(1);
+        QCOMPARE(banner.text(), QStringLiteral("1 registro(s) para sincronizar"));
+        banner.setOnline(false);
+        QCOMPARE(banner.kind(), StatusBannerState::Kind::Offline);
+    }
+
     void connectedFlashEnds()
     {
         StatusBannerState banner;

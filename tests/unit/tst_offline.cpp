@@ -148,6 +148,7 @@ private Q_SLOTS:
     void finishingASyncedTripTellsTheUser();
     void tripFinishedWhileBeingCreated();
     void pendingSyncCount();
+    void otherUsersItemsWaitForThem();
 };
 
 // ---- stored forms -------------------------------------------------------------------------------
@@ -244,11 +245,12 @@ void TestOffline::storedFormsKeepEveryKeyInOrder()
     f.driverName = QStringLiteral("Ana");
     f.savedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5));
     f.clientId = QStringLiteral("c1");
+    f.authorUserId = 7;
     QCOMPARE(QString::fromStdString(OfflineFuelRecord(f).toJson().dump()),
              QStringLiteral(R"({"plate":"A","driverId":null,"driverName":"Ana","liters":0.0,"total":0.0,)"
                             R"("odometerKm":0,"fuelType":"GASOLINA","savedAt":"2026-01-02T03:04:05",)"
                             R"("invoiceFileUrl":null,"odometerPhotoUrl":null,"localInvoicePath":null,)"
-                            R"("localOdometerPath":null,"clientId":"c1"})"));
+                            R"("localOdometerPath":null,"clientId":"c1","authorUserId":7})"));
     QCOMPARE(OfflineFuelRecord::fromJson(OfflineFuelRecord(f).toJson()), OfflineFuelRecord(f));
 
     OfflineTrip::Data t;
@@ -265,7 +267,7 @@ void TestOffline::storedFormsKeepEveryKeyInOrder()
              QStringLiteral("localId,plate,driverId,driverName,origin,destination,purpose,startKm,estimatedKm,"
                             "startedAt,startLatitude,startLongitude,localOdometerPath,finishQueued,endKm,"
                             "localEndOdometerPath,observations,endLatitude,endLongitude,gpsDistanceKm,finishedAt,"
-                            "clientId,serverTripId"));
+                            "clientId,serverTripId,authorUserId"));
     QCOMPARE(OfflineTrip::fromJson(tj), OfflineTrip(t));
 }
 
@@ -742,6 +744,44 @@ void TestOffline::pendingSyncCount()
     env.queueTrip(QStringLiteral("ABC1D23"), false);
     QCOMPARE(env.store.pendingSyncCount(), 3);
     QCOMPARE(spy.count(), 3);
+}
+
+// A shared device: what another user queued is neither sent by this user (the server would refuse
+// it from them) nor counted as this user's; items stored before authors were kept are anyone's.
+void TestOffline::otherUsersItemsWaitForThem()
+{
+    Env env;
+    env.loadVehicles();
+    env.store.setUserId(9);
+    env.queueFuel(QStringLiteral("ABC1D23"));
+    env.queueTrip(QStringLiteral("ABC1D23"), true);
+    // An item from before authors were kept.
+    env.store.setUserId(std::nullopt);
+    env.queueFuel(QStringLiteral("XYZ9K88"));
+    QVERIFY(!env.store.offlineQueue().last().authorUserId());
+    env.store.setUserId(4);
+    env.queueFuel(QStringLiteral("XYZ9K88"));
+
+    QCOMPARE(env.store.pendingSyncCount(), 2);
+    QCOMPARE(env.store.otherUsersPendingCount(), 2);
+    QCOMPARE(runTask(env.store.syncOfflineQueue()), 2);
+    QCOMPARE(runTask(env.store.syncOfflineTrips()), 0);
+    QCOMPARE(env.server.count("POST", QStringLiteral("/api/fuel-records")), 2);
+    QCOMPARE(env.server.count("POST", QStringLiteral("/api/trips")), 0);
+    const QList<OfflineFuelRecord> left = env.store.offlineService()->loadQueue();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().authorUserId(), std::optional<int>(9));
+    QCOMPARE(env.store.offlineTripService()->loadQueue().size(), 1);
+    QCOMPARE(env.store.pendingSyncCount(), 0);
+    QCOMPARE(env.store.otherUsersPendingCount(), 2);
+
+    // The author signs in again: their items go.
+    env.store.setUserId(9);
+    QCOMPARE(env.store.pendingSyncCount(), 2);
+    QCOMPARE(runTask(env.store.syncOfflineQueue()), 1);
+    QCOMPARE(runTask(env.store.syncOfflineTrips()), 1);
+    QCOMPARE(env.store.pendingSyncCount(), 0);
+    QCOMPARE(env.store.otherUsersPendingCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestOffline)

@@ -68,6 +68,9 @@ AppStore::~AppStore()
     m_disposed = true;
     m_pollTimer.stop();
     QObject::disconnect(m_connectivityConnection);
+    // Before the lists it reads go, not later with the other children.
+    delete m_tracking;
+    m_tracking = nullptr;
 }
 
 void AppStore::forward(RecordListBase& list, void (AppStore::*signal)())
@@ -83,6 +86,30 @@ TripTrackingService* AppStore::tracking()
     if (!m_tracking)
         m_tracking = new TripTrackingService(this, m_location, m_preferences, m_files, m_clock, this);
     return m_tracking;
+}
+
+int AppStore::pendingSyncCount() const
+{
+    int n = 0;
+    for (const OfflineFuelRecord& r : m_offlineQueue.items())
+        n += r.queuedBy(m_userId) ? 1 : 0;
+    for (const OfflineTrip& t : m_offlineTripList.items())
+        n += t.queuedBy(m_userId) ? 1 : 0;
+    return n;
+}
+
+int AppStore::otherUsersPendingCount() const
+{
+    return int(m_offlineQueue.size() + m_offlineTripList.size()) - pendingSyncCount();
+}
+
+void AppStore::setUserId(std::optional<int> userId)
+{
+    if (m_userId == userId)
+        return;
+    m_userId = userId;
+    if (!m_disposed)
+        Q_EMIT pendingSyncCountChanged();
 }
 
 AppStore::ReloadScope::ReloadScope(AppStore* store) : m_store(store)

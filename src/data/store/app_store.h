@@ -70,7 +70,10 @@ class AppStore : public QObject
     // True while a synchronisation of the offline queues runs.
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY notificationsChanged)
+    // Queued items of the signed-in user (what a synchronisation sends).
     Q_PROPERTY(int pendingSyncCount READ pendingSyncCount NOTIFY pendingSyncCountChanged)
+    // Queued items of other users of this device, left for them.
+    Q_PROPERTY(int otherUsersPendingCount READ otherUsersPendingCount NOTIFY pendingSyncCountChanged)
     // The signed-in driver's record id, or null.
     Q_PROPERTY(QVariant driverId READ driverIdForQml NOTIFY driverIdChanged)
 
@@ -139,7 +142,11 @@ public:
     bool isPolling() const { return m_pollTimer.isActive(); }
 
     int unreadCount() const;
-    int pendingSyncCount() const { return int(m_offlineQueue.size() + m_offlineTripList.size()); }
+    int pendingSyncCount() const;
+    int otherUsersPendingCount() const;
+    // The signed-in user, whose queued items this store sends (set before initialize).
+    void setUserId(std::optional<int> userId);
+    std::optional<int> userId() const { return m_userId; }
     QVariant dashboardForQml() const;
     QVariant driverIdForQml() const;
 
@@ -375,6 +382,7 @@ private:
     bool m_isLoading = false;
     int m_reloads = 0;
     std::optional<int> m_driverId;
+    std::optional<int> m_userId;
 
     QTimer m_pollTimer;
     QMetaObject::Connection m_pollConnection;

@@ -29,6 +29,7 @@ QCoro::Task<void> AppStore::addFuelRecord(FuelRecordInput input, bool offline)
         d.localInvoicePath = input.localInvoicePath;
         d.localOdometerPath = input.localOdometerPath;
         d.clientId = newClientId();
+        d.authorUserId = m_userId;
         try {
             m_offline->enqueue(OfflineFuelRecord(std::move(d)));
         } catch (const std::exception&) {

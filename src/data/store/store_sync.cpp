@@ -112,6 +112,9 @@ QCoro::Task<int> AppStore::sendFuelQueue()
     for (const OfflineFuelRecord& item : items) {
         if (!self)
             co_return count;
+        // Another user's record waits for that user: the server would refuse it from this one.
+        if (!item.queuedBy(m_userId))
+            continue;
         const auto vehicle = std::find_if(m_vehicles.cbegin(), m_vehicles.cend(),
                                           [&](const Vehicle& v) { return v.plate() == item.plate(); });
         if (vehicle == m_vehicles.cend() || !vehicle->id())
@@ -224,6 +227,8 @@ QCoro::Task<int> AppStore::sendTripQueue()
     for (const OfflineTrip& stored : items) {
         if (!self)
             co_return count;
+        if (!stored.queuedBy(m_userId))
+            continue;
         OfflineTrip item = stored;
         QStringList photosAfterDequeue;
         const auto vehicle = std::find_if(m_vehicles.cbegin(), m_vehicles.cend(),
@@ -386,6 +391,7 @@ QCoro::Task<QString> AppStore::startTripOffline(OfflineTripStartInput input)
     d.startLongitude = input.startLongitude;
     d.localOdometerPath = input.localOdometerPath;
     d.clientId = newClientId();
+    d.authorUserId = m_userId;
     const QString localId = d.localId;
     try {
         m_offlineTrips->enqueue(OfflineTrip(std::move(d)));
