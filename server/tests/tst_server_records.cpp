@@ -422,17 +422,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("origin");
         QTest::addColumn<QString>("destination");
         QTest::addColumn<int>("status");
-        QTest::newRow("known names") << "Prefeitura Municipal" << "Hospital Municipal Santa Rita" << 200;
-        QTest::newRow("aliases, any case, accents") << "prefeitura" << "Secretaria de Saúde" << 200;
-        QTest::newRow("a reverse look-up text") << "Prefeitura Municipal, Centro" << "Rodoviaria" << 200;
-        QTest::newRow("unknown origin") << "Lua" << "Rodoviaria" << 422;
-        QTest::newRow("unknown destination") << "Rodoviaria" << "Marte" << 422;
+        // Straight line times the road factor, worked out by hand from the places' coordinates.
+        QTest::addColumn<double>("km");
+        QTest::newRow("known names") << "Prefeitura Municipal" << "Hospital Municipal Santa Rita" << 200 << 1.5;
+        QTest::newRow("aliases, any case, accents") << "prefeitura" << "Secretaria de Saúde" << 200 << 0.7;
+        QTest::newRow("a reverse look-up text") << "Prefeitura Municipal, Centro" << "Rodoviaria" << 200 << 0.7;
+        QTest::newRow("unknown origin") << "Lua" << "Rodoviaria" << 422 << 0.0;
+        QTest::newRow("unknown destination") << "Rodoviaria" << "Marte" << 422 << 0.0;
     }
     void routeEstimateFromTheGazetteer()
     {
         QFETCH(QString, origin);
         QFETCH(QString, destination);
         QFETCH(int, status);
+        QFETCH(double, km);
         const Reply r = s->post(QStringLiteral("/api/routes/estimate"), f().driverTokenA,
                                 Json{{"origin", str(origin)}, {"destination", str(destination)}});
         QCOMPARE(r.status, status);
@@ -440,11 +443,7 @@ private Q_SLOTS:
             QVERIFY(!r.message().isEmpty());
             return;
         }
-        const Gazetteer g = Gazetteer::demo();
-        const Place* a = g.find(origin);
-        const Place* b = g.find(destination);
-        QVERIFY(a && b);
-        QCOMPARE(r.json["estimatedDistanceKm"].get<double>(), round1(Gazetteer::roadKm(*a, *b)));
+        QCOMPARE(r.json["estimatedDistanceKm"].get<double>(), km);
     }
 
     void reverseLookUp_data()

@@ -1,4 +1,4 @@
-// The store against a real veloma-server: a driver's offline work with real photos reaches the
+// The store against a real veloma-server: each role's lists load at sign-in; a driver's offline work with real photos reaches the
 // server exactly once after an outage, whether the device noticed the outage or only saw its
 // requests fail; and an expired access token is renewed in the middle of the store's work.
 
@@ -105,6 +105,8 @@ class TestE2eStore : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void rolesInitialise_data();
+    void rolesInitialise();
     void offlineWorkReachesServerOnce_data();
     void offlineWorkReachesServerOnce();
     void expiredAccessTokenIsRenewed_data();
@@ -125,6 +127,46 @@ void TestE2eStore::initTestCase()
     QVERIFY2(m_server->start(ServerOptions{}), qPrintable(m_server->lastError()));
     // Odometer values no seeded record uses, so the records of each run are recognisable.
     m_nextBase = 800000 + int(QRandomGenerator::global()->bounded(100000)) * 10;
+}
+
+void TestE2eStore::rolesInitialise_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<UserRole>("userRole");
+    QTest::newRow("admin") << "ADMIN" << UserRole::admin;
+    QTest::newRow("driver") << "DRIVER" << UserRole::driver;
+    QTest::newRow("maintenance") << "MAINTENANCE" << UserRole::maintenance;
+}
+
+// Each role's sign-in loads that role's lists from the demo municipality.
+void TestE2eStore::rolesInitialise()
+{
+    QFETCH(QString, role);
+    QFETCH(UserRole, userRole);
+
+    QTemporaryDir docs;
+    E2eClient client(m_server->baseUrl(), docs.path());
+    runTask(client.signIn(role));
+    QCOMPARE(client.user().role(), userRole);
+    const AppStore& s = client.store();
+    QVERIFY(!s.isLoading());
+    QVERIFY(s.isPolling());
+    QVERIFY(!s.vehicles().isEmpty());
+    QVERIFY(!s.trips().isEmpty() || userRole == UserRole::maintenance);
+    if (userRole == UserRole::admin) {
+        QVERIFY(!s.drivers().isEmpty());
+        QVERIFY(!s.users().isEmpty());
+        QVERIFY(!s.fines().isEmpty());
+        QVERIFY(!s.schedules().isEmpty());
+        QVERIFY(!s.documents().isEmpty());
+    }
+    if (userRole == UserRole::maintenance)
+        QVERIFY(!s.schedules().isEmpty());
+    if (userRole == UserRole::driver) {
+        QVERIFY(client.user().driverId().has_value());
+        for (const Trip& t : s.trips())
+            QCOMPARE(t.driverId(), client.user().driverId());
+    }
 }
 
 void TestE2eStore::offlineWorkReachesServerOnce_data()
@@ -237,7 +279,9 @@ void TestE2eStore::expiredAccessTokenIsRenewed()
     QTemporaryDir dir;
     ServerProcess server(builtServer(), dir.path());
     ServerOptions options;
-    options.accessTtlSeconds = 1;
+    // Long enough that sign-in and the first loads finish with the first token on a loaded machine
+    // (the server counts whole seconds).
+    options.accessTtlSeconds = 5;
     QVERIFY2(server.start(options), qPrintable(server.lastError()));
 
     QTemporaryDir docs;
@@ -247,7 +291,7 @@ void TestE2eStore::expiredAccessTokenIsRenewed()
     QVERIFY(!firstToken.isEmpty());
 
     // Not a timing check: only makes sure the access token has expired before the next request.
-    QTest::qWait(2200);
+    QTest::qWait(6200);
 
     if (write) {
         FuelRecordInput input;

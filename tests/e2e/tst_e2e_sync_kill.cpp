@@ -305,13 +305,24 @@ void TestE2eSyncKill::killedSynchronisationNeverLosesOrDuplicates()
     QRandomGenerator random(seed);
 
     int killed = 0;
+    int killedWithWork = 0; // kills that landed while something was still queued
+    int refills = 0;
     for (int round = 1; round <= rounds; ++round) {
+        // A drained device proves nothing more: queue a fresh batch (a few times at most).
+        DeviceView before = deviceView();
+        if (before.fuel.isEmpty() && before.trips.isEmpty() && refills < 3) {
+            ++refills;
+            queueWork();
+            before = deviceView();
+        }
+        const bool workQueued = !before.fuel.isEmpty() || !before.trips.isEmpty();
         // Mostly during the synchronisation, sometimes anywhere from sign-in on.
         const bool afterSyncing = random.bounded(5) != 0;
         const int delay = afterSyncing ? int(random.bounded(120)) : int(random.bounded(int(m_startupMs) + 60));
         const int result = runRunner(delay, afterSyncing);
         QVERIFY2(result >= -1, qPrintable(QStringLiteral("round %1: the runner did not run (%2)").arg(round).arg(result)));
         killed += result == -1 ? 1 : 0;
+        killedWithWork += result == -1 && workQueued ? 1 : 0;
         checkInvariant(QStringLiteral("after round %1 (kill %2 ms %3)")
                            .arg(round)
                            .arg(delay)
@@ -319,7 +330,9 @@ void TestE2eSyncKill::killedSynchronisationNeverLosesOrDuplicates()
         if (QTest::currentTestFailed())
             return;
     }
-    qInfo("%d of %d runs were killed before finishing", killed, rounds);
+    qInfo("%d of %d runs were killed before finishing, %d of them with work queued (%d refills)", killed, rounds,
+          killedWithWork, refills);
+    QVERIFY2(killedWithWork > 0, "no kill landed while work was queued: the run proved nothing");
 
     const int last = runRunner(-1, false);
     checkInvariant(QStringLiteral("after the last run"));

@@ -131,6 +131,21 @@ class TestAppRoot : public QObject
         throw ApiException(status, QStringLiteral("Erro %1").arg(status));
     }
 
+    // Fails once the test opens the gate (checked every few milliseconds: the order of events is
+    // the test's, not the clock's).
+    static QCoro::Task<void> failWhenReleased(int status, std::shared_ptr<bool> gate)
+    {
+        while (!*gate)
+            co_await QCoro::sleepFor(5ms);
+        ++s_failuresThrown;
+        throw ApiException(status, QStringLiteral("Erro %1").arg(status));
+    }
+
+    static std::function<QCoro::Task<void>()> failOnRelease(int status, std::shared_ptr<bool> gate)
+    {
+        return [status, gate]() { return failWhenReleased(status, gate); };
+    }
+
     static std::function<QCoro::Task<void>()> failWith(int status, std::chrono::milliseconds after = 0ms)
     {
         return [status, after]() { return failAfter(status, after); };
@@ -283,11 +298,14 @@ private Q_SLOTS:
         Fixture f;
         // The first session's initialisation fails with 401 after the user already left and
         // another one signed in.
-        f.initBehaviour = {failWith(401, 80ms), []() -> QCoro::Task<void> { co_return; }};
+        const auto gate = std::make_shared<bool>(false);
+        f.initBehaviour = {failOnRelease(401, gate), []() -> QCoro::Task<void> { co_return; }};
         const int failuresBefore = s_failuresThrown;
         f.state->handleLogin(AppUser(1, QStringLiteral("Ana"), QStringLiteral("ana@x"), UserRole::admin, {}));
         runTask(f.state->logout());
         f.state->handleLogin(AppUser(2, QStringLiteral("Marcos"), QStringLiteral("m@x"), UserRole::maintenance, {}));
+        QCOMPARE(s_failuresThrown, failuresBefore);
+        *gate = true;
         QTRY_COMPARE(s_failuresThrown, failuresBefore + 1);
         QCoreApplication::processEvents();
         QVERIFY(f.state->signedIn());
@@ -297,12 +315,14 @@ private Q_SLOTS:
     void aSignOutDuringInitialisationLeavesTheNextUserAFreshStore()
     {
         Fixture f;
-        f.initBehaviour = {failWith(401, 30ms), []() -> QCoro::Task<void> { co_return; }};
+        const auto gate = std::make_shared<bool>(false);
+        f.initBehaviour = {failOnRelease(401, gate), []() -> QCoro::Task<void> { co_return; }};
         f.state->handleLogin(AppUser(1, QStringLiteral("Ana"), QStringLiteral("ana@x"), UserRole::admin, {}));
         QPointer<AppStore> first = f.state->store();
         // Some loads answered before another one met the 401.
         first->vehicleList().append(Vehicle());
         QSignalSpy storeChanged(f.state.get(), &VelomaAppState::storeChanged);
+        *gate = true;
         QTRY_VERIFY(!f.state->signedIn());
         QCOMPARE(storeChanged.size(), 1);
         QVERIFY(f.state->store() != first.data());

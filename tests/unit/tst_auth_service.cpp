@@ -180,7 +180,7 @@ void TestAuthService::tryRefresh_data()
     QTest::newRow("server error 500") << true << QList<ScriptedAnswer>{ScriptedAnswer::json(500, "{}"), ok} << false
                                       << 1 << u"ref-1"_s;
     // An answer slower than the request limit counts as no server reached, one request per attempt.
-    const auto unanswered = ScriptedAnswer::json(200, R"({"accessToken":"late"})").withDelay(2000ms);
+    const auto unanswered = ScriptedAnswer::json(200, R"({"accessToken":"late"})").withDelay(4000ms);
     QTest::newRow("no connection twice") << true << QList<ScriptedAnswer>{unanswered} << false << 2 << u"ref-1"_s;
     QTest::newRow("no connection, then token") << true << QList<ScriptedAnswer>{unanswered, ok} << true << 2
                                                << u"ref-2"_s;
@@ -195,7 +195,12 @@ void TestAuthService::tryRefresh()
     QFETCH(QString, refreshAfter);
 
     Fixture f;
-    f.api.setRequestTimeout(100ms);
+    // Only rows whose server never answers in time need a short limit; a short one elsewhere would
+    // turn a slow moment of the machine into "no connection".
+    const bool unansweredRow = std::any_of(answers.cbegin(), answers.cend(),
+                                           [](const ScriptedAnswer& a) { return a.delay > 0ms; });
+    if (unansweredRow)
+        f.api.setRequestTimeout(600ms);
     f.api.setToken(u"acc-1"_s);
     if (storedRefresh)
         f.credentials.values.insert(AuthService::kRefreshTokenKey, u"ref-1"_s);
@@ -332,7 +337,6 @@ void TestAuthService::loadSaved()
     QFETCH(bool, storeUnavailable);
 
     Fixture f;
-    f.api.setRequestTimeout(300ms);
     f.credentials.unavailable = storeUnavailable;
     f.server.on("GET", "/api/drivers/me", driversMe);
     if (!savedUser.isNull())

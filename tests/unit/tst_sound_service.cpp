@@ -199,12 +199,25 @@ private Q_SLOTS:
         QCOMPARE(m_player->wavs.size(), 1);
     }
 
-    void noPlayerIsSilent()
+    void noPlayerIsSilentAndTriedAgainLater()
     {
-        SoundService::setPlayerFactory([]() -> AudioPlayer* { return nullptr; });
+        int asked = 0;
+        SoundService::setPlayerFactory([&asked]() -> AudioPlayer* {
+            ++asked;
+            return nullptr;
+        });
         SoundService::playNewFuelRecord();
         SoundService::playMaintenanceWarning();
         SoundService::playMaintenanceOverdue();
+        // Every cue asks again: an audio device that appears later is used, nothing stays broken.
+        QVERIFY(asked >= 3);
+        SoundService::setPlayerFactory([this] {
+            m_player = new FakeAudioPlayer();
+            return m_player.data();
+        });
+        SoundService::playMaintenanceOverdue();
+        QVERIFY(m_player);
+        QCOMPARE(m_player->files, QList<QUrl>{SoundService::overdueAsset()});
     }
 
     void qtPlayerSettles_data()

@@ -163,7 +163,7 @@ void TstUpdateService::fetchOrder_data()
     QTest::newRow("primary answers") << QList{good} << QList{mirrorGood} << "3.0.0" << 0;
     QTest::newRow("primary 404") << QList{ScriptedAnswer::json(404, "{}")} << QList{mirrorGood} << "3.1.0" << 1;
     QTest::newRow("primary 500") << QList{ScriptedAnswer::json(500, "{}")} << QList{mirrorGood} << "3.1.0" << 1;
-    QTest::newRow("primary slower than the limit") << QList{good.withDelay(3000ms)} << QList{mirrorGood} << "3.1.0"
+    QTest::newRow("primary slower than the limit") << QList{good.withDelay(5000ms)} << QList{mirrorGood} << "3.1.0"
                                                    << 1;
     QTest::newRow("primary drops the connection") << QList{ScriptedAnswer::dropped()} << QList{mirrorGood} << "3.1.0"
                                                   << 1;
@@ -189,7 +189,11 @@ void TstUpdateService::fetchOrder()
     package.version = QStringLiteral("2.5.0");
     UpdateService service(&network, &package,
                           {server.baseUrl() + QStringLiteral("/version.json"), server.baseUrl() + QStringLiteral("/Veloma")});
-    service.setFeedTimeout(300ms);
+    // Short only where the primary is meant to miss it; elsewhere a slow moment of the machine must
+    // not pass for a dead feed.
+    const bool slowPrimary = std::any_of(primary.cbegin(), primary.cend(),
+                                         [](const ScriptedAnswer& a) { return a.delay > 0ms; });
+    service.setFeedTimeout(slowPrimary ? 800ms : UpdateService::kFeedTimeout);
 
     const auto info = runTask(service.checkForUpdate());
     QCOMPARE(info.has_value(), !version.isEmpty());
