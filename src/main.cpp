@@ -7,6 +7,8 @@
 #include "data/auth_service.h"
 #include "data/app_config.h"
 #include "data/connectivity_service.h"
+#include "data/device_facilities.h"
+#include "data/location_service.h"
 #include "data/update_service.h"
 #include "platform/clock.h"
 #include "platform/keychain_credential_store.h"
@@ -15,7 +17,10 @@
 #include "platform/qt_app_package.h"
 #include "platform/qt_file_system.h"
 #include "platform/qt_host_resolver.h"
+#include "platform/qt_image_capture.h"
+#include "platform/qt_location_source.h"
 #include "platform/qt_network_interface_report.h"
+#include "platform/url_opener.h"
 
 #include "veloma_qml_plugins.h"
 
@@ -151,6 +156,16 @@ int main(int argc, char* argv[])
     if (!feeds.isEmpty())
         updates = std::make_unique<UpdateService>(&network, &package, feeds);
 
+    // No location facility (location/source=none, or none on this platform) leaves a service that
+    // answers every question negatively: trips still start and finish.
+    const std::unique_ptr<LocationSource> locationSource =
+        makeLocationSource(config.locationSource, config.settingsDir);
+    LocationService location(locationSource.get());
+    QtImageCapture imageCapture;
+    QtUrlOpener urlOpener;
+    DeviceFacilities device(&location, &imageCapture, &urlOpener, config.webMapsHost,
+                            config.odometerTolerancePercent);
+
     AppServices services;
     services.api = &api;
     services.preferences = &preferences;
@@ -161,6 +176,7 @@ int main(int argc, char* argv[])
     services.lifecycle = &lifecycle;
     services.updates = updates.get();
     services.demoAccounts = config.demoAccounts;
+    services.device = &device;
     VelomaAppState root(services);
 
     int status = 0;

@@ -1,6 +1,8 @@
 #include "data/app_config.h"
 
+#include <QFileInfo>
 #include <QSettings>
+#include <cmath>
 
 AppConfig AppConfig::defaults()
 {
@@ -31,6 +33,18 @@ AppConfig AppConfig::fromFile(const QString& path)
     take("maps/tileServerUrl", c.tileServerUrl);
     take("maps/appId", c.tileAppId);
     take("maps/webMapsHost", c.webMapsHost);
+    take("location/source", c.locationSource);
+    const QString tolerance = QStringLiteral("trips/odometerTolerancePercent");
+    if (s.contains(tolerance)) {
+        bool ok = false;
+        const double percent = s.value(tolerance).toString().trimmed().toDouble(&ok);
+        if (ok && std::isfinite(percent) && percent >= 0)
+            c.odometerTolerancePercent = percent;
+        else
+            qWarning("trips/odometerTolerancePercent is not a percentage (keeping %g)",
+                     c.odometerTolerancePercent);
+    }
+    c.settingsDir = QFileInfo(path).absolutePath();
     while (c.baseUrl.endsWith(QLatin1Char('/')))
         c.baseUrl.chop(1);
 

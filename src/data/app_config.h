@@ -23,6 +23,13 @@ struct AppConfig
     QString tileServerUrl;
     QString tileAppId;
     QString webMapsHost;
+    // Where positions come from: "" or "default" (the platform), "nmea:FILE" (a replayed log), "none".
+    QString locationSource;
+    // Odometer and recorded route may differ by this much before a trip is flagged (percent).
+    double odometerTolerancePercent = 20.0;
+    // The folder of the settings file read (relative paths in it are taken from there); empty for the
+    // defaults.
+    QString settingsDir;
     QList<DemoAccount> demoAccounts;
 
     static AppConfig defaults();
