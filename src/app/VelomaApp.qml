@@ -59,6 +59,7 @@ Item {
             api: root.app.api
             connectivity: root.app.connectivity
             themeState: root.app.themeState
+            device: root.app.device
             onLogoutRequested: root.app.handleLogout()
         }
     }

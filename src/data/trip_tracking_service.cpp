@@ -22,7 +22,7 @@ namespace {
 
 const QString kActiveTripKey = QStringLiteral("veloma_active_tracking_trip");
 constexpr double kMaxSpeedKmh = 300.0;
-constexpr int kRetryGrowthLimit = 30;
+constexpr int kRetryGrowthLimit = 6;
 
 // Told when the one sender finishes, so that a flush waiting for its turn goes on.
 class SendGate : public QObject
@@ -344,6 +344,12 @@ void TripTrackingService::onPosition(const GeoFix& fix)
     d->journal->append(std::move(point));
     d->lastPointAt = at;
     Q_EMIT bufferChanged();
+    // A moving vehicle tries again with each new point instead of waiting out the retry wait: the
+    // server may be back, and positions arrive at most once per 25 m.
+    if (d->holding) {
+        d->holding = false;
+        d->retryTimer.stop();
+    }
     kick();
 }
 

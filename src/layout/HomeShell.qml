@@ -7,6 +7,7 @@ import Veloma.Widgets
 import Veloma.Data
 import Veloma.Layout
 import Veloma.Layout.Groups
+import Veloma.Trips
 
 // The frame of the signed-in application: the role's destinations (side rail from 920 wide, bottom
 // bar below), status and active-trip banners, greeting header with the bell, one page at a time.
@@ -20,6 +21,7 @@ Rectangle {
     property ApiService api
     property ConnectivityService connectivity  // the shared instance when not given
     property ThemeState themeState
+    property DeviceFacilities device    // GPS, picture taking, opening links (the driver's trips)
     // How long "Conectado" stays after the connection comes back.
     property int connectedFlashDuration: 2000
     signal logoutRequested()
@@ -68,6 +70,7 @@ Rectangle {
             Layout.fillWidth: true
             online: shellState.online
             pendingCount: shellState.pendingSyncCount
+            otherUsersCount: shellState.otherUsersPendingCount
             flashDuration: shell.connectedFlashDuration
             onSynchronizeRequested: shellState.synchronize()
         }
@@ -236,7 +239,15 @@ Rectangle {
     Component { id: morePage; MorePage { store: shell.store; themeState: shell.themeState } }
 
     Component { id: fuelFormPage; ComingSoonPage { title: "Abastecer"; iconName: "local_gas_station" } }
-    Component { id: tripsPage; ComingSoonPage { title: "Viagens"; iconName: "route" } }
+    Component {
+        id: tripsPage
+        TripsPage {
+            store: shell.store
+            device: shell.device
+            userName: shellState.user.name
+            userDriverId: shellState.user.driverId
+        }
+    }
     Component { id: driverHistoryPage; ComingSoonPage { title: "Historico"; iconName: "history" } }
     Component { id: reservationsPage; ComingSoonPage { title: "Reservas"; iconName: "calendar_month" } }
     Component {

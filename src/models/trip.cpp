@@ -1,5 +1,7 @@
 #include "models/trip.h"
 
+#include <cmath>
+
 using namespace JsonRead;
 
 Trip Trip::fromJson(const Json& json)
@@ -84,4 +86,14 @@ bool Trip::isActive() const
 QString Trip::status() const
 {
     return m_data.endKm ? QStringLiteral("Finalizada") : QStringLiteral("Aberta");
+}
+
+bool Trip::odometerDiffersFromRoute(double tolerancePercent) const
+{
+    if (!m_data.endKm || !m_data.gpsDistanceKm)
+        return false;
+    const double odometer = *m_data.endKm - m_data.startKm;
+    if (odometer <= 0)
+        return false;
+    return std::abs(odometer - *m_data.gpsDistanceKm) / odometer * 100.0 > tolerancePercent;
 }

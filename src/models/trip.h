@@ -107,6 +107,9 @@ public:
     bool isActive() const;
     // List label: "Aberta" while there is no end odometer, "Finalizada" after.
     QString status() const;
+    // The odometer distance (end km - start km, when positive) and the recorded route's length
+    // differ by more than tolerancePercent of the odometer distance. False while either is unknown.
+    bool odometerDiffersFromRoute(double tolerancePercent) const;
 
     // Throws RecordFormatError when a value has the wrong JSON type.
     static Trip fromJson(const Json& json);

@@ -2,7 +2,9 @@
 
 #include "models/app_user.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QJSValue>
 #include <QJsonArray>
 #include <QPointer>
@@ -12,10 +14,14 @@ FixtureStore::FixtureStore(QObject* parent) : FixtureStore(QString(), parent) {}
 
 FixtureStore::FixtureStore(const QString& fixture, QObject* parent)
     : QObject(parent), m_fixture(fixture), m_api(&m_network, m_server.baseUrl()),
-      m_connectivity(&m_report, &m_resolver, &m_clock, QStringLiteral("probe.test"))
+      m_connectivity(&m_report, &m_resolver, &m_clock, QStringLiteral("probe.test")),
+      m_device(&m_location, &m_imageCapture, &m_urlOpener, QStringLiteral("maps.example.org"))
 {
     m_api.setToken(QStringLiteral("fixture-token"));
+    m_imageCapture.answer = sampleJpeg();
     m_store = std::make_unique<AppStore>(&m_api, &m_connectivity, &m_preferences, &m_files, &m_clock);
+    m_store->setLocation(&m_location);
+    connect(&m_connectivity, &ConnectivityService::isOnlineChanged, this, &FixtureStore::onlineChanged);
     if (!m_fixture.isEmpty())
         serve();
 }
@@ -118,6 +124,46 @@ void FixtureStore::answer(const QString& method, const QString& path, int status
 {
     const QByteArray text = jsonText(plainValue(value));
     m_server.on(method.toUtf8(), path, text.isEmpty() ? ScriptedAnswer::empty(status) : ScriptedAnswer::json(status, text));
+}
+
+QByteArray FixtureStore::sampleJpeg()
+{
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::darkGray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+void FixtureStore::setLocationAvailable(bool available)
+{
+    if (available == locationAvailable())
+        return;
+    m_locationSource.unsupported = !available;
+    Q_EMIT deviceSwitchesChanged();
+}
+
+void FixtureStore::setPhotoAvailable(bool available)
+{
+    if (available == photoAvailable())
+        return;
+    m_imageCapture.answer = available ? std::optional<QByteArray>(sampleJpeg()) : std::nullopt;
+    Q_EMIT deviceSwitchesChanged();
+}
+
+void FixtureStore::setOnline(bool online)
+{
+    if (online == m_connectivity.isOnline())
+        return;
+    if (!m_connectivityStarted) {
+        // Every report is probed at once (no spacing), so that going back online is immediate.
+        m_connectivity.setProbeSpacing(std::chrono::milliseconds(0));
+        runTask(m_connectivity.init());
+        m_connectivityStarted = true;
+    }
+    m_report.report(online ? QList<InterfaceKind>{InterfaceKind::WiFi} : QList<InterfaceKind>{});
 }
 
 void FixtureStore::refresh()

@@ -12,11 +12,20 @@
 //       fx.start(UserRole::admin);                 // initialize() run to its end
 //       fx.store()->vehicles() ...; fx.server().requests() ...
 // QML:  FixtureStore { id: fx; fixture: "shell_store.json"; role: "admin" }   // then fx.ready, fx.store
+//
+// It also holds the device's facilities over fakes (fx.device): a location source (a fix in
+// Sao Paulo; the store's tracking uses it too), a picture taker answering a small JPEG and a link
+// opener that records what it was asked to open.
 
 #include "data/api_service.h"
 #include "data/connectivity_service.h"
+#include "data/device_facilities.h"
+#include "data/location_service.h"
 #include "data/store/app_store.h"
 #include "fake_file_system.h"
+#include "fake_image_capture.h"
+#include "fake_location_source.h"
+#include "fake_update_platform.h"
 #include "models/app_user.h"
 #include "fake_platform.h"
 #include "scripted_server.h"
@@ -46,6 +55,13 @@ class FixtureStore : public QObject, public QQmlParserStatus
     Q_PROPERTY(QVariantMap preferences READ preferenceValues WRITE setPreferenceValues NOTIFY fixtureChanged)
     // True once the store's initialize has ended.
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    Q_PROPERTY(DeviceFacilities* device READ device CONSTANT)
+    // False: the device has no location facility (every location answer is negative).
+    Q_PROPERTY(bool locationAvailable READ locationAvailable WRITE setLocationAvailable NOTIFY deviceSwitchesChanged)
+    // False: picking a picture is cancelled.
+    Q_PROPERTY(bool photoAvailable READ photoAvailable WRITE setPhotoAvailable NOTIFY deviceSwitchesChanged)
+    // The connection as the store sees it (switching reports the device's interfaces going away or back).
+    Q_PROPERTY(bool online READ online WRITE setOnline NOTIFY onlineChanged)
 
 public:
     explicit FixtureStore(QObject* parent = nullptr);
@@ -70,6 +86,22 @@ public:
     QVariant userForQml() const { return QVariant::fromValue(user()); }
     bool ready() const { return m_ready; }
 
+    DeviceFacilities* device() { return &m_device; }
+    FakeLocationSource& locationSource() { return m_locationSource; }
+    LocationService& location() { return m_location; }
+    FakeImageCapture& imageCapture() { return m_imageCapture; }
+    FakeUrlOpener& urlOpener() { return m_urlOpener; }
+    FakeClock& clock() { return m_clock; }
+    FakeFileSystem& files() { return m_files; }
+    bool locationAvailable() const { return !m_locationSource.unsupported; }
+    void setLocationAvailable(bool available);
+    bool photoAvailable() const { return m_imageCapture.answer.has_value(); }
+    void setPhotoAvailable(bool available);
+    bool online() const { return m_connectivity.isOnline(); }
+    void setOnline(bool online);
+    // A small valid JPEG (what the picture taker answers).
+    static QByteArray sampleJpeg();
+
     // Answers one route (replacing the fixture's), e.g. before a reload or to script a failure.
     Q_INVOKABLE void answer(const QString& method, const QString& path, int status, const QVariant& value);
     // What a poll or a synchronisation does: the store reloads the operations lists and notifies.
@@ -84,6 +116,8 @@ public:
 Q_SIGNALS:
     void fixtureChanged();
     void readyChanged();
+    void deviceSwitchesChanged();
+    void onlineChanged();
 
 private:
     void serve();
@@ -104,6 +138,12 @@ private:
     ConnectivityService m_connectivity;
     FakePreferencesStore m_preferences;
     FakeFileSystem m_files;
+    FakeLocationSource m_locationSource;
+    LocationService m_location{&m_locationSource};
+    FakeImageCapture m_imageCapture;
+    FakeUrlOpener m_urlOpener;
+    DeviceFacilities m_device;
+    bool m_connectivityStarted = false;
     std::unique_ptr<AppStore> m_store;
     bool m_ready = false;
 };

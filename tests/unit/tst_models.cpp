@@ -105,6 +105,8 @@ private Q_SLOTS:
     void tripActivity_data();
     void tripActivity();
     void tripForm();
+    void tripOdometerCheck_data();
+    void tripOdometerCheck();
 
     void fuelStatus_data();
     void fuelStatus();
@@ -579,6 +581,34 @@ void TestModels::tripActivity()
     const Trip t = Trip::fromJson(Json::parse(toStdString(json)));
     QCOMPARE(t.isActive(), active);
     QCOMPARE(t.status(), label);
+}
+
+void TestModels::tripOdometerCheck_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<double>("tolerance");
+    QTest::addColumn<bool>("differs");
+
+    // Odometer 100 km in every row with an end km.
+    QTest::newRow("route matches") << R"({"startKm":1000,"endKm":1100,"gpsDistanceKm":98.5})" << 20.0 << false;
+    QTest::newRow("route much shorter") << R"({"startKm":1000,"endKm":1100,"gpsDistanceKm":60})" << 20.0 << true;
+    QTest::newRow("route much longer") << R"({"startKm":1000,"endKm":1100,"gpsDistanceKm":130})" << 20.0 << true;
+    QTest::newRow("exactly at the tolerance") << R"({"startKm":1000,"endKm":1100,"gpsDistanceKm":80})" << 20.0 << false;
+    QTest::newRow("just past the tolerance") << R"({"startKm":1000,"endKm":1100,"gpsDistanceKm":79.9})" << 20.0 << true;
+    QTest::newRow("tighter tolerance") << R"({"startKm":1000,"endKm":1100,"gpsDistanceKm":90})" << 5.0 << true;
+    QTest::newRow("no route") << R"({"startKm":1000,"endKm":1100})" << 20.0 << false;
+    QTest::newRow("not finished") << R"({"startKm":1000,"gpsDistanceKm":3})" << 20.0 << false;
+    QTest::newRow("no odometer distance") << R"({"startKm":1000,"endKm":1000,"gpsDistanceKm":3})" << 20.0 << false;
+    QTest::newRow("end below start") << R"({"startKm":1000,"endKm":900,"gpsDistanceKm":3})" << 20.0 << false;
+}
+
+void TestModels::tripOdometerCheck()
+{
+    QFETCH(QString, json);
+    QFETCH(double, tolerance);
+    QFETCH(bool, differs);
+    const Trip t = Trip::fromJson(Json::parse(toStdString(json)));
+    QCOMPARE(t.odometerDiffersFromRoute(tolerance), differs);
 }
 
 void TestModels::tripForm()

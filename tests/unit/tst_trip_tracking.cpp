@@ -138,6 +138,7 @@ private Q_SLOTS:
     void restore();
     void start_data();
     void start();
+    void newPointTriesAgainDuringRetryWait();
     void flushTrip_data();
     void flushTrip();
     void flushWaitsForRunningSend();
@@ -246,7 +247,9 @@ void TestTripTracking::retryClasses()
     QFETCH(QString, outcome);
 
     Env env;
-    env.api.setRequestTimeout(300ms);
+    // Short only where the server is meant to miss it.
+    if (failure.delay > 0ms)
+        env.api.setRequestTimeout(600ms);
     env.goOffline();
     env.start(5);
     env.drive();
@@ -495,6 +498,21 @@ void TestTripTracking::start()
 
 // ---- flush before finishing ---------------------------------------------------------------------
 
+void TestTripTracking::newPointTriesAgainDuringRetryWait()
+{
+    Env env;
+    env.tracking()->setRetryDelay(1h);
+    env.server.on("POST", pointPath(5), {ScriptedAnswer::json(503, "{}"), ScriptedAnswer::empty(201)});
+    env.start(5);
+    env.drive();
+    QTRY_COMPARE(env.tracking()->health(), Health::Buffering);
+    // The vehicle moves on: its next point does not wait out the hour.
+    env.drive();
+    QTRY_COMPARE(env.tracking()->bufferedCount(), 0);
+    QCOMPARE(latitudes(env.points(5)), (QList<double>{0.001, 0.001, 0.002}));
+    QCOMPARE(env.tracking()->health(), Health::Live);
+}
+
 void TestTripTracking::flushTrip_data()
 {
     QTest::addColumn<int>("status");
@@ -514,15 +532,16 @@ void TestTripTracking::flushTrip()
     QFETCH(int, left);
     QFETCH(int, requests);
 
-    // The first point fails and holds the sender back for a long while; two more wait behind it.
+    // The first point fails and holds the sender back for a long while; two more, recorded while it
+    // was on its way, wait behind it (the vehicle then stands still: no new point tries again).
     Env env;
     env.tracking()->setRetryDelay(1h);
     env.server.on("POST", pointPath(5), {ScriptedAnswer::json(503, "{}"), ScriptedAnswer::json(status, "{}")});
     env.start(5);
     env.drive();
+    env.drive();
+    env.drive();
     QTRY_COMPARE(env.tracking()->health(), Health::Buffering);
-    env.drive();
-    env.drive();
     QCOMPARE(env.points(5).size(), 1);
 
     QCOMPARE(runTask(env.tracking()->flushTrip(5)), result);
