@@ -112,6 +112,8 @@ void TestE2eSyncKill::initTestCase()
 // device's preferences file, as a driver working without a connection does.
 void TestE2eSyncKill::queueWork()
 {
+    const qsizetype fuelBefore = m_fuel.size();
+    const qsizetype tripsBefore = m_trips.size();
     QSettingsPreferencesStore preferences(m_settings);
     E2eClient driver(m_server->baseUrl(), m_documents, &preferences);
     runTask(driver.signIn(QStringLiteral("DRIVER")));
@@ -179,8 +181,9 @@ void TestE2eSyncKill::queueWork()
         }
         m_trips << item;
     }
-    QCOMPARE(store.pendingSyncCount(), int(m_fuel.size() + m_trips.size()));
-    QCOMPARE(deviceView().fuel.size(), m_fuel.size());
+    // Only called on a drained device: what is queued now is this batch.
+    QCOMPARE(store.pendingSyncCount(), int(m_fuel.size() - fuelBefore + m_trips.size() - tripsBefore));
+    QCOMPARE(deviceView().fuel.size(), m_fuel.size() - fuelBefore);
 }
 
 ServerView TestE2eSyncKill::serverView()
