@@ -239,6 +239,9 @@ private:
     QCoro::Task<std::optional<QByteArray>> takeOdometerPhoto(QString title);
     QCoro::Task<bool> finishOnlineTask();
     QCoro::Task<bool> finishOfflineTask();
+    // Ends a finishing sheet: the failure kept in the sheet and shown, or the sheet closed with the
+    // success message. Answers whether it succeeded.
+    bool endFinish(const std::optional<QString>& failure, const QString& failurePrefix, const QString& success);
     QCoro::Task<std::optional<double>> recordedRouteKm(int tripId);
 
     QPointer<AppStore> m_store;
