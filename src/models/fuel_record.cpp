@@ -34,6 +34,8 @@ FuelRecord FuelRecord::fromJson(const Json& json)
     d.status = statusLabel(text(json, "status"));
     d.invoiceFileUrl = optText(json, "invoiceFileUrl");
     d.odometerPhotoUrl = optText(json, "odometerPhotoUrl");
+    d.nfceKey = optText(json, "nfceKey");
+    d.exceedsTankCapacity = boolean(json, "exceedsTankCapacity", false);
     return FuelRecord(std::move(d));
 }
 
@@ -57,6 +59,10 @@ Json FuelRecord::toJson() const
         j["invoiceFileUrl"] = toStdString(*d.invoiceFileUrl);
     if (d.odometerPhotoUrl)
         j["odometerPhotoUrl"] = toStdString(*d.odometerPhotoUrl);
+    if (d.nfceKey)
+        j["nfceKey"] = toStdString(*d.nfceKey);
+    if (d.exceedsTankCapacity)
+        j["exceedsTankCapacity"] = true;
     return j;
 }
 

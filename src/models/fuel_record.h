@@ -25,6 +25,8 @@ class FuelRecord
     Q_PROPERTY(QVariant odometerPhotoUrl READ odometerPhotoUrlVariant CONSTANT)
     Q_PROPERTY(bool hasInvoice READ hasInvoice CONSTANT)
     Q_PROPERTY(bool hasOdometerPhoto READ hasOdometerPhoto CONSTANT)
+    Q_PROPERTY(QVariant nfceKey READ nfceKeyVariant CONSTANT)
+    Q_PROPERTY(bool exceedsTankCapacity READ exceedsTankCapacity CONSTANT)
 
 public:
     // The fields, plain, so that the store and the tests can build a record in one expression.
@@ -40,6 +42,10 @@ public:
         QString status = QStringLiteral("Pendente");
         std::optional<QString> invoiceFileUrl;
         std::optional<QString> odometerPhotoUrl;
+        // The receipt's 44-digit access key, when the receipt's QR code was read.
+        std::optional<QString> nfceKey;
+        // The server's flag: more litres than the vehicle's tank holds.
+        bool exceedsTankCapacity = false;
 
         bool operator==(const Data&) const = default;
     };
@@ -63,6 +69,10 @@ public:
     QVariant invoiceFileUrlVariant() const { return optionalToVariant(m_data.invoiceFileUrl); }
     const std::optional<QString>& odometerPhotoUrl() const { return m_data.odometerPhotoUrl; }
     QVariant odometerPhotoUrlVariant() const { return optionalToVariant(m_data.odometerPhotoUrl); }
+
+    const std::optional<QString>& nfceKey() const { return m_data.nfceKey; }
+    QVariant nfceKeyVariant() const { return optionalToVariant(m_data.nfceKey); }
+    bool exceedsTankCapacity() const { return m_data.exceedsTankCapacity; }
 
     bool hasInvoice() const { return m_data.invoiceFileUrl.has_value(); }
     bool hasOdometerPhoto() const { return m_data.odometerPhotoUrl.has_value(); }
