@@ -1,6 +1,8 @@
 #include "domain.h"
 #include "records.h"
 
+#include <QRegularExpression>
+
 namespace veloma::server {
 
 namespace {
@@ -20,6 +22,21 @@ QVariant urlVar(const std::optional<QString>& v)
     if (v->size() > 2000)
         fail(422, QStringLiteral("Endereco de arquivo muito longo"));
     return v->trimmed();
+}
+
+// The receipt's access key: 44 digits (blanks and the printed grouping spaces are dropped), or null.
+QVariant nfceKeyVar(const std::optional<QString>& v)
+{
+    if (!v)
+        return sqlNull();
+    QString key = *v;
+    key.remove(QLatin1Char(' '));
+    if (key.isEmpty())
+        return sqlNull();
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{44}$"));
+    if (!digits.match(key).hasMatch())
+        fail(422, QStringLiteral("Chave de acesso da NFC-e invalida: use os 44 digitos"));
+    return key;
 }
 
 // Review of a pending record; repeating the same decision is harmless, reversing it is refused.
@@ -129,13 +146,17 @@ void registerFuelRoutes(Router& r, Services& s)
         const double total = body.reqNumber("totalValue");
         if (total < 0 || total > 100000)
             fail(422, QStringLiteral("Valor total invalido"));
+        const QVariant nfceKey = nfceKeyVar(body.optText("nfceKey"));
+        if (!nfceKey.isNull() &&
+            s.db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM fuel_records WHERE nfce_key = ?"), {nfceKey}) > 0)
+            fail(409, QStringLiteral("Esta nota fiscal ja foi registrada"));
         const QString now = isoDateTime(req.now);
         const qint64 id = s.db.insert(
             QStringLiteral("INSERT INTO fuel_records (vehicle_id, driver_id, driver_name, odometer_km, fuel_type, liters,"
-                           " total_value, invoice_file_url, odometer_photo_url, status, created_at)"
-                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'PENDING', ?)"),
+                           " total_value, invoice_file_url, odometer_photo_url, nfce_key, status, created_at)"
+                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'PENDING', ?)"),
             {vehicleId, opt(driverId), driverName, odometer, fuelType, liters, total,
-             urlVar(body.optText("invoiceFileUrl")), urlVar(body.optText("odometerPhotoUrl")), now});
+             urlVar(body.optText("invoiceFileUrl")), urlVar(body.optText("odometerPhotoUrl")), nfceKey, now});
         advanceOdometer(s.db, now, vehicleId, odometer);
         notify(s.db, now, QStringLiteral("Novo abastecimento: %1").arg(vehicle.s("plate")),
                QStringLiteral("%1 registrou %2 L (R$ %3) em %4")
@@ -175,6 +196,7 @@ void registerFuelRoutes(Router& r, Services& s)
         return Response::json(stationJson(*s.db.one(QStringLiteral("SELECT * FROM fuel_stations WHERE id = ?"), {id})), 201);
     });
 
+    // A price left out (or null) keeps the stored one: an edit never wipes a price by omission.
     r.put(QStringLiteral("/api/fuel-stations/{id}"), Allow::Admin, [&s](Request& req) {
         const qint64 id = req.idArg();
         requireRow(s.db, QStringLiteral("SELECT * FROM fuel_stations"), QStringLiteral("id"), id,
@@ -183,7 +205,9 @@ void registerFuelRoutes(Router& r, Services& s)
         QVariantList values = stationValues(body);
         values << (body.has("active") ? QVariant(body.optBool("active", true) ? 1 : 0) : sqlNull()) << id;
         s.db.exec(QStringLiteral("UPDATE fuel_stations SET cnpj = ?, name = ?, brand = ?, address = ?, phone = ?,"
-                                 " reference_gasoline_price = ?, reference_diesel_price = ?, reference_ethanol_price = ?,"
+                                 " reference_gasoline_price = COALESCE(?, reference_gasoline_price),"
+                                 " reference_diesel_price = COALESCE(?, reference_diesel_price),"
+                                 " reference_ethanol_price = COALESCE(?, reference_ethanol_price),"
                                  " active = COALESCE(?, active) WHERE id = ?"),
                   values);
         audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("FUEL_STATION"), id,

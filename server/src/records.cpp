@@ -135,8 +135,8 @@ Json tripJson(const Row& r)
 }
 
 const QString kFuelSelect = QStringLiteral(
-    "SELECT f.*, v.plate AS v_plate, v.brand AS v_brand, v.model AS v_model, v.department AS v_department"
-    " FROM fuel_records f JOIN vehicles v ON v.id = f.vehicle_id");
+    "SELECT f.*, v.plate AS v_plate, v.brand AS v_brand, v.model AS v_model, v.department AS v_department,"
+    " v.tank_capacity_l AS v_tank_capacity_l FROM fuel_records f JOIN vehicles v ON v.id = f.vehicle_id");
 
 Json fuelJson(const Row& r)
 {
@@ -155,6 +155,9 @@ Json fuelJson(const Row& r)
     j["status"] = str(r.s("status"));
     putText(j, "invoiceFileUrl", r, "invoice_file_url");
     putText(j, "odometerPhotoUrl", r, "odometer_photo_url");
+    putText(j, "nfceKey", r, "nfce_key");
+    j["exceedsTankCapacity"] = !r.isNull("v_tank_capacity_l") && r.d("v_tank_capacity_l") > 0 &&
+                               liters > r.d("v_tank_capacity_l");
     putText(j, "createdAt", r, "created_at");
     putText(j, "reviewedAt", r, "reviewed_at");
     return j;

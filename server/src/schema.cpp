@@ -107,6 +107,15 @@ QStringList schemaV2()
     };
 }
 
+// Version 3: a refuelling remembers its receipt's access key; one receipt, one refuelling.
+QStringList schemaV3()
+{
+    return {
+        "ALTER TABLE fuel_records ADD COLUMN nfce_key TEXT",
+        "CREATE UNIQUE INDEX fuel_records_nfce_key ON fuel_records(nfce_key)",
+    };
+}
+
 } // namespace
 
 void migrateSchema(Db& db)
@@ -114,7 +123,7 @@ void migrateSchema(Db& db)
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
     qint64 version = db.scalarInt(QStringLiteral("SELECT MAX(version) FROM schema_version"));
 
-    const std::vector<QStringList> steps = {schemaV1(db), schemaV2()};
+    const std::vector<QStringList> steps = {schemaV1(db), schemaV2(), schemaV3()};
     for (qint64 v = version; v < qint64(steps.size()); ++v) {
         Transaction tx(db);
         for (const QString& sql : steps[size_t(v)])

@@ -267,6 +267,29 @@ private:
     template <typename T, size_t N>
     const T& pick(const T (&items)[N]) { return items[m_rng.bounded(int(N))]; }
 
+    // A receipt's access key: state, year and month, the station's CNPJ, model 65, series, number,
+    // emission type, code and the modulo-11 check digit. Made from the record itself (not the random
+    // stream), so the rest of the demo data does not move.
+    QString nfceKey(const QDateTime& at, qint64 vehicleId)
+    {
+        ++m_receiptNumber;
+        const QString cnpj = digitsOnly(cnpjFromBase(QStringLiteral("%1").arg(17 + vehicleId % 5, 8, 10, QLatin1Char('0'))
+                                                     + QStringLiteral("0001")));
+        QString key = QStringLiteral("35") + at.toString(QStringLiteral("yyMM")) + cnpj + QStringLiteral("65001")
+                      + QStringLiteral("%1").arg(m_receiptNumber, 9, 10, QLatin1Char('0')) + QStringLiteral("1")
+                      + QStringLiteral("%1").arg((vehicleId * 7919 + m_receiptNumber * 104729) % 100000000, 8, 10,
+                                                 QLatin1Char('0'));
+        int sum = 0;
+        int weight = 2;
+        for (qsizetype i = key.size(); i-- > 0;) {
+            sum += key.at(i).digitValue() * weight;
+            weight = weight == 9 ? 2 : weight + 1;
+        }
+        const int rest = sum % 11;
+        key.append(QString::number(rest < 2 ? 0 : 11 - rest));
+        return key;
+    }
+
     QString image(const QByteArray& bytes)
     {
         return storeImageFile(m_db, m_server.filesDir(), bytes, std::nullopt, ts(m_now));
@@ -612,10 +635,15 @@ private:
         const bool ethanol = !diesel && m_rng.bounded(4) == 0;
         const QString type = diesel ? QStringLiteral("DIESEL") : ethanol ? QStringLiteral("ETANOL") : QStringLiteral("GASOLINA");
         const double efficiency = v.model->kmPerLiter * (ethanol ? 0.7 : 1.0);
-        const double liters = round2(std::min(v.model->tank, v.kmSinceFuel / efficiency * uniform(0.92, 1.08)));
+        double liters = round2(std::min(v.model->tank, v.kmSinceFuel / efficiency * uniform(0.92, 1.08)));
         const double price = diesel ? uniform(6.05, 6.29) : ethanol ? uniform(3.89, 4.09) : uniform(5.79, 5.99);
-        const double total = round2(liters * price);
         const bool recent = at >= m_now.addDays(-3) || m_pendingLeft-- > 0;
+        // One fresh refuelling more than the tank holds, for the reviewer to question.
+        if (recent && m_overTankLeft > 0) {
+            --m_overTankLeft;
+            liters = round2(v.model->tank * 1.15);
+        }
+        const double total = round2(liters * price);
         const QString status = recent ? QStringLiteral("PENDING")
                                : m_rng.bounded(14) == 0 ? QStringLiteral("REJECTED") : QStringLiteral("APPROVED");
         const QString odo = m_options.images ? image(odometerPicture(v.km)) : QString();
@@ -624,10 +652,10 @@ private:
         const QDateTime reviewed = at.addSecs(between(2, 20) * 3600);
         const qint64 id = m_db.insert(
             QStringLiteral("INSERT INTO fuel_records (vehicle_id, driver_id, driver_name, odometer_km, fuel_type, liters,"
-                           " total_value, invoice_file_url, odometer_photo_url, status, created_at, reviewed_at, reviewed_by)"
-                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           " total_value, invoice_file_url, odometer_photo_url, nfce_key, status, created_at, reviewed_at,"
+                           " reviewed_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {v.id, d.id, d.name, v.km, type, liters, total, receipt.isEmpty() ? sqlNull() : QVariant(receipt),
-             odo.isEmpty() ? sqlNull() : QVariant(odo), status, ts(at), recent ? sqlNull() : QVariant(ts(reviewed)),
+             odo.isEmpty() ? sqlNull() : QVariant(odo), receipt.isEmpty() ? sqlNull() : QVariant(nfceKey(at, v.id)), status, ts(at), recent ? sqlNull() : QVariant(ts(reviewed)),
              recent ? sqlNull() : opt(m_adminId)});
         v.kmSinceFuel = 0;
         v.fuelThreshold = uniform(150, 300);
@@ -948,6 +976,8 @@ private:
     std::vector<SeedTrip> m_trips;
     std::vector<QString> m_workshops;
     int m_pendingLeft = 0;   // refuellings still to leave unreviewed
+    int m_overTankLeft = 1;
+    int m_receiptNumber = 0;
 };
 
 } // namespace

@@ -306,6 +306,56 @@ private Q_SLOTS:
         QCOMPARE(s->get(QStringLiteral("/api/vehicles/%1").arg(f().vehicle1), f().adminToken).json["currentKm"].get<qint64>(), 1100);
     }
 
+    void oneReceiptOneRefuelling()
+    {
+        const QString key = QStringLiteral("35261112345678000190650010000012341123456786");
+        auto refuel = [this](const Json& nfceKey) {
+            Json body{{"vehicleId", f().vehicle1}, {"odometerKm", 1200}, {"fuelType", "GASOLINA"}, {"liters", 20},
+                      {"totalValue", 118.0}};
+            body["nfceKey"] = nfceKey;
+            return s->post(QStringLiteral("/api/fuel-records"), f().driverTokenA, body);
+        };
+        const Reply first = refuel(key.toStdString());
+        QCOMPARE(first.status, 201);
+        QCOMPARE(qstr(first.json["nfceKey"].get<std::string>()), key);
+        // The same receipt again, also as printed in groups of four.
+        QString grouped;
+        for (int i = 0; i < key.size(); i += 4)
+            grouped += key.mid(i, 4) + QLatin1Char(' ');
+        for (const QString& again : {key, grouped}) {
+            const Reply second = refuel(again.toStdString());
+            QCOMPARE(second.status, 409);
+            QCOMPARE(second.message(), QStringLiteral("Esta nota fiscal ja foi registrada"));
+        }
+        QCOMPARE(refuel("1234").status, 422);
+        // Records without a receipt key never collide.
+        QCOMPARE(refuel(nullptr).status, 201);
+        QCOMPARE(refuel(nullptr).status, 201);
+    }
+
+    void stationEditKeepsAPriceLeftOut()
+    {
+        const qint64 id = s->server().db().scalarInt(QStringLiteral("SELECT id FROM fuel_stations WHERE name = 'Posto A'"));
+        QCOMPARE(s->put(QStringLiteral("/api/fuel-stations/%1").arg(id), f().adminToken,
+                        Json{{"cnpj", "11.222.333/0001-81"}, {"name", "Posto A"}, {"referenceDieselPrice", 6.09}}).status, 200);
+        const Json station = s->get(QStringLiteral("/api/fuel-stations"), f().adminToken).json[0];
+        QCOMPARE(station["referenceGasolinePrice"].get<double>(), 5.89);
+        QCOMPARE(station["referenceDieselPrice"].get<double>(), 6.09);
+    }
+
+    void litresAboveTheTankAreFlagged()
+    {
+        s->server().db().exec(QStringLiteral("UPDATE vehicles SET tank_capacity_l = 50 WHERE id = ?"), {f().vehicle1});
+        auto flagged = [this](double liters) {
+            const Reply r = s->post(QStringLiteral("/api/fuel-records"), f().adminToken,
+                                    Json{{"vehicleId", f().vehicle1}, {"odometerKm", 1200}, {"fuelType", "GASOLINA"},
+                                         {"liters", liters}, {"totalValue", 100.0}});
+            return r.json["exceedsTankCapacity"].get<bool>();
+        };
+        QVERIFY(!flagged(50));
+        QVERIFY(flagged(50.5));
+    }
+
     void completingAScheduleSetsTheNextMark_data()
     {
         QTest::addColumn<bool>("recurring");

@@ -453,12 +453,12 @@ private Q_SLOTS:
                    R"({"cnpj":"12.345.678/0001-90","name":"Posto Central Avenida","brand":"Ipiranga",)"
                    R"("address":"Av. Getulio Vargas, 1200 - Centro, Itabirito - MG","phone":"(31) 3561-1200",)"
                    R"("referenceGasolinePrice":5.89,"referenceDieselPrice":6.09,"referenceEthanolPrice":3.99})");
+        // Empty prices of an edited station are left out: the server keeps what it has.
         QTest::newRow("edit, nothing optional")
             << "5" << QByteArray("PUT") << "/api/fuel-stations/5"
             << QByteArray(
                    R"({"cnpj":"56.789.012/0001-34","name":"Posto Comunitário Vila Nova","brand":null,)"
-                   R"("address":"Rua Padre Eustaquio, 17 - Vila Nova","phone":null,)"
-                   R"("referenceGasolinePrice":null,"referenceDieselPrice":null,"referenceEthanolPrice":null})");
+                   R"("address":"Rua Padre Eustaquio, 17 - Vila Nova","phone":null})");
     }
     void saveSendsPostOrPut()
     {
@@ -486,6 +486,19 @@ private Q_SLOTS:
         QVERIFY(!p.form().isOpen());
         QVERIFY(!p.form().saving());
         QCOMPARE(p.state.stationList().at(0).name(), QStringLiteral("Recarregado"));
+    }
+
+    void clearedPriceKeepsTheStoredOne()
+    {
+        Page p;
+        p.load();
+        QVERIFY(p.state.openEdit(QStringLiteral("1")));
+        p.form().setGasolinePrice(QStringLiteral(" "));
+        p.fx.answer(QStringLiteral("PUT"), QStringLiteral("/api/fuel-stations/1"), 200, jsonValue("{}"));
+        QVERIFY(p.save());
+        const QByteArray body = p.fx.server().requests("PUT", QStringLiteral("/api/fuel-stations/1")).first().body;
+        QVERIFY2(!body.contains("referenceGasolinePrice"), body);
+        QVERIFY2(body.contains(R"("referenceDieselPrice":6.09)"), body);
     }
 
     void pricesPrefilledForEditing_data()

@@ -258,7 +258,18 @@ QCoro::Task<bool> FuelStationPageState::saveTask()
         co_return false; // the refused price field says why
 
     const std::optional<int> id = m_form.stationId();
-    const Json body = station->toJson();
+    Json body = station->toJson();
+    if (id) {
+        // A price left empty while editing is "unchanged": the server keeps the stored one rather
+        // than wiping it.
+        const std::pair<const char*, QString> prices[] = {{"referenceGasolinePrice", m_form.gasolinePrice()},
+                                                          {"referenceDieselPrice", m_form.dieselPrice()},
+                                                          {"referenceEthanolPrice", m_form.ethanolPrice()}};
+        for (const auto& [key, text] : prices) {
+            if (text.trimmed().isEmpty())
+                body.erase(key);
+        }
+    }
     m_form.setErrorText(QString());
     m_form.setSaving(true);
     QPointer<FuelStationPageState> self(this);
