@@ -28,6 +28,8 @@ Json OfflineFuelRecord::toJson() const
     j["odometerPhotoUrl"] = orNull(m_data.odometerPhotoUrl);
     j["localInvoicePath"] = orNull(m_data.localInvoicePath);
     j["localOdometerPath"] = orNull(m_data.localOdometerPath);
+    if (m_data.nfceKey)
+        j["nfceKey"] = JsonWrite::text(*m_data.nfceKey);
     j["clientId"] = JsonWrite::text(m_data.clientId);
     j["authorUserId"] = JsonWrite::orNull(m_data.authorUserId);
     return j;
@@ -53,6 +55,7 @@ OfflineFuelRecord OfflineFuelRecord::fromJson(const Json& json)
     d.odometerPhotoUrl = JsonRead::optText(json, "odometerPhotoUrl");
     d.localInvoicePath = JsonRead::optText(json, "localInvoicePath");
     d.localOdometerPath = JsonRead::optText(json, "localOdometerPath");
+    d.nfceKey = JsonRead::optText(json, "nfceKey");
     d.clientId = JsonRead::text(json, "clientId");
     if (d.clientId.isEmpty())
         d.clientId = QUuid::createUuidV5(kLegacyNamespace, QString::fromUtf8(json.dump()))

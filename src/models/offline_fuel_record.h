@@ -48,6 +48,8 @@ public:
         QString clientId;
         // The signed-in user who queued it (absent on items queued before authors were kept).
         std::optional<int> authorUserId;
+        // The receipt's access key, when its QR code was read.
+        std::optional<QString> nfceKey;
 
         bool operator==(const Data&) const = default;
     };
@@ -74,6 +76,7 @@ public:
     QVariant localInvoicePathVariant() const { return optionalToVariant(m_data.localInvoicePath); }
     const std::optional<QString>& localOdometerPath() const { return m_data.localOdometerPath; }
     QVariant localOdometerPathVariant() const { return optionalToVariant(m_data.localOdometerPath); }
+    const std::optional<QString>& nfceKey() const { return m_data.nfceKey; }
     const QString& clientId() const { return m_data.clientId; }
     std::optional<int> authorUserId() const { return m_data.authorUserId; }
     // Queued by this user (items without an author count as anyone's).
@@ -82,7 +85,8 @@ public:
         return !m_data.authorUserId || !userId || m_data.authorUserId == userId;
     }
 
-    // Stored form: every key always written (absent values as null), clientId and authorUserId last.
+    // Stored form: every key always written (absent values as null), clientId and authorUserId last;
+    // nfceKey only when there is one, so items without a receipt key keep their earlier form.
     Json toJson() const;
     // Throws RecordFormatError when a required key is missing, a value has the wrong type or savedAt
     // does not parse. An item stored before ids existed gets one derived from its content, so it

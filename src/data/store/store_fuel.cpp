@@ -28,6 +28,7 @@ QCoro::Task<void> AppStore::addFuelRecord(FuelRecordInput input, bool offline)
         d.odometerPhotoUrl = input.odometerPhotoUrl;
         d.localInvoicePath = input.localInvoicePath;
         d.localOdometerPath = input.localOdometerPath;
+        d.nfceKey = input.nfceKey;
         d.clientId = newClientId();
         d.authorUserId = m_userId;
         try {
@@ -52,6 +53,8 @@ QCoro::Task<void> AppStore::addFuelRecord(FuelRecordInput input, bool offline)
     body["totalValue"] = input.total;
     body["invoiceFileUrl"] = orNull(input.invoiceFileUrl);
     body["odometerPhotoUrl"] = orNull(input.odometerPhotoUrl);
+    if (input.nfceKey)
+        body["nfceKey"] = text(*input.nfceKey);
     const RequestOptions options = withKey(newClientId());
     const std::optional<Json> answer = co_await m_api->post(QStringLiteral("/api/fuel-records"), body, options);
     const FuelRecord record = FuelRecord::fromJson(answer.value_or(Json::object()));

@@ -44,6 +44,8 @@ struct FuelRecordInput
     // Offline only: the photos saved on the device (OfflineService::savePhotoLocally).
     std::optional<QString> localInvoicePath;
     std::optional<QString> localOdometerPath;
+    // The receipt's access key, when its QR code was read.
+    std::optional<QString> nfceKey;
 };
 
 struct FineInput

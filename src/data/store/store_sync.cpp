@@ -171,6 +171,8 @@ QCoro::Task<int> AppStore::sendFuelQueue()
             body["totalValue"] = item.total();
             body["invoiceFileUrl"] = orNull(invoiceUrl);
             body["odometerPhotoUrl"] = orNull(odometerUrl);
+            if (item.nfceKey())
+                body["nfceKey"] = text(*item.nfceKey());
             const RequestOptions options = withKey(item.clientId());
             const std::optional<Json> answer = co_await m_api->post(QStringLiteral("/api/fuel-records"), body, options);
             if (!self)
