@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/qsettings_preferences_store.h"
+#include "platform/qt_camera_frames.h"
 #include "platform/qt_app_lifecycle.h"
 #include "platform/qt_app_package.h"
 #include "platform/qt_file_system.h"
@@ -163,8 +164,9 @@ int main(int argc, char* argv[])
     LocationService location(locationSource.get());
     QtImageCapture imageCapture;
     QtUrlOpener urlOpener;
+    QtCameraFrames camera;
     DeviceFacilities device(&location, &imageCapture, &urlOpener, config.webMapsHost,
-                            config.odometerTolerancePercent);
+                            config.odometerTolerancePercent, &camera);
 
     AppServices services;
     services.api = &api;

@@ -15,8 +15,10 @@ FixtureStore::FixtureStore(QObject* parent) : FixtureStore(QString(), parent) {}
 FixtureStore::FixtureStore(const QString& fixture, QObject* parent)
     : QObject(parent), m_fixture(fixture), m_api(&m_network, m_server.baseUrl()),
       m_connectivity(&m_report, &m_resolver, &m_clock, QStringLiteral("probe.test")),
-      m_device(&m_location, &m_imageCapture, &m_urlOpener, QStringLiteral("maps.example.org"))
+      m_device(&m_location, &m_imageCapture, &m_urlOpener, QStringLiteral("maps.example.org"),
+               DeviceFacilities::kDefaultOdometerTolerancePercent, &m_camera)
 {
+    m_camera.available = false;
     m_api.setToken(QStringLiteral("fixture-token"));
     m_imageCapture.answer = sampleJpeg();
     m_store = std::make_unique<AppStore>(&m_api, &m_connectivity, &m_preferences, &m_files, &m_clock);
@@ -150,6 +152,14 @@ void FixtureStore::setPhotoAvailable(bool available)
     if (available == photoAvailable())
         return;
     m_imageCapture.answer = available ? std::optional<QByteArray>(sampleJpeg()) : std::nullopt;
+    Q_EMIT deviceSwitchesChanged();
+}
+
+void FixtureStore::setCameraAvailable(bool available)
+{
+    if (available == cameraAvailable())
+        return;
+    m_camera.available = available;
     Q_EMIT deviceSwitchesChanged();
 }
 

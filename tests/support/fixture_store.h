@@ -14,14 +14,15 @@
 // QML:  FixtureStore { id: fx; fixture: "shell_store.json"; role: "admin" }   // then fx.ready, fx.store
 //
 // It also holds the device's facilities over fakes (fx.device): a location source (a fix in
-// Sao Paulo; the store's tracking uses it too), a picture taker answering a small JPEG and a link
-// opener that records what it was asked to open.
+// Sao Paulo; the store's tracking uses it too), a picture taker answering a small JPEG, a link
+// opener that records what it was asked to open and a camera (absent unless cameraAvailable is set).
 
 #include "data/api_service.h"
 #include "data/connectivity_service.h"
 #include "data/device_facilities.h"
 #include "data/location_service.h"
 #include "data/store/app_store.h"
+#include "fake_camera_frames.h"
 #include "fake_file_system.h"
 #include "fake_image_capture.h"
 #include "fake_location_source.h"
@@ -60,6 +61,8 @@ class FixtureStore : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool locationAvailable READ locationAvailable WRITE setLocationAvailable NOTIFY deviceSwitchesChanged)
     // False: picking a picture is cancelled.
     Q_PROPERTY(bool photoAvailable READ photoAvailable WRITE setPhotoAvailable NOTIFY deviceSwitchesChanged)
+    // False (the default): the device has no camera. Frames are pushed by the test.
+    Q_PROPERTY(bool cameraAvailable READ cameraAvailable WRITE setCameraAvailable NOTIFY deviceSwitchesChanged)
     // The connection as the store sees it (switching reports the device's interfaces going away or back).
     Q_PROPERTY(bool online READ online WRITE setOnline NOTIFY onlineChanged)
 
@@ -91,12 +94,15 @@ public:
     LocationService& location() { return m_location; }
     FakeImageCapture& imageCapture() { return m_imageCapture; }
     FakeUrlOpener& urlOpener() { return m_urlOpener; }
+    FakeCameraFrames& camera() { return m_camera; }
     FakeClock& clock() { return m_clock; }
     FakeFileSystem& files() { return m_files; }
     bool locationAvailable() const { return !m_locationSource.unsupported; }
     void setLocationAvailable(bool available);
     bool photoAvailable() const { return m_imageCapture.answer.has_value(); }
     void setPhotoAvailable(bool available);
+    bool cameraAvailable() const { return m_camera.available; }
+    void setCameraAvailable(bool available);
     bool online() const { return m_connectivity.isOnline(); }
     void setOnline(bool online);
     // A small valid JPEG (what the picture taker answers).
@@ -142,6 +148,7 @@ private:
     LocationService m_location{&m_locationSource};
     FakeImageCapture m_imageCapture;
     FakeUrlOpener m_urlOpener;
+    FakeCameraFrames m_camera;
     DeviceFacilities m_device;
     bool m_connectivityStarted = false;
     std::unique_ptr<AppStore> m_store;
