@@ -8,6 +8,7 @@ import Veloma.Data
 import Veloma.Layout
 import Veloma.Layout.Groups
 import Veloma.Trips
+import Veloma.Fuel
 
 // The frame of the signed-in application: the role's destinations (side rail from 920 wide, bottom
 // bar below), status and active-trip banners, greeting header with the bell, one page at a time.
@@ -238,7 +239,15 @@ Rectangle {
     Component { id: peoplePage; PeoplePage { store: shell.store; api: shell.api } }
     Component { id: morePage; MorePage { store: shell.store; themeState: shell.themeState } }
 
-    Component { id: fuelFormPage; ComingSoonPage { title: "Abastecer"; iconName: "local_gas_station" } }
+    Component {
+        id: fuelFormPage
+        FuelFormPage {
+            store: shell.store
+            device: shell.device
+            userName: shellState.user.name
+            userDriverId: shellState.user.driverId
+        }
+    }
     Component {
         id: tripsPage
         TripsPage {
