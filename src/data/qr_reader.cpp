@@ -7,9 +7,14 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include <algorithm>
+
 namespace QrReader {
 
 namespace {
+
+// Smaller pictures are not tried again at half size: a code in them would become too small.
+constexpr int kHalfSizeRetryMinimum = 480;
 
 QImage readImageFile(const QByteArray& bytes)
 {
@@ -31,15 +36,8 @@ QString firstNfceText(const QStringList& texts)
     return {};
 }
 
-} // namespace
-
-QStringList decodeTexts(const QImage& image)
+QStringList decodeGrey(const QImage& grey)
 {
-    if (image.isNull())
-        return {};
-    const QImage grey = image.format() == QImage::Format_Grayscale8
-                            ? image
-                            : image.convertToFormat(QImage::Format_Grayscale8);
     const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
                                 int(grey.bytesPerLine()));
     ZXing::DecodeHints hints;
@@ -51,6 +49,25 @@ QStringList decodeTexts(const QImage& image)
     for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
         if (result.isValid())
             texts << QString::fromStdString(result.text());
+    }
+    return texts;
+}
+
+} // namespace
+
+QStringList decodeTexts(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    QStringList texts = decodeGrey(image.format() == QImage::Format_Grayscale8
+                                       ? image
+                                       : image.convertToFormat(QImage::Format_Grayscale8));
+    // The local threshold now and then misses a sharp code whose modules fall just so on the
+    // pixel grid; the same picture at half size reads (a quarter of the work, only when nothing
+    // was found).
+    if (texts.isEmpty() && std::min(image.width(), image.height()) >= kHalfSizeRetryMinimum) {
+        texts = decodeGrey(image.scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_Grayscale8));
     }
     return texts;
 }

@@ -14,6 +14,7 @@ TestCase {
 
     // No camera, as on this machine; the picture taker answers a photo without a QR code.
     FixtureStore { id: fx; fixture: "fuel_stations.json" }
+    FixtureStore { id: withCamera; fixture: "fuel_stations.json"; cameraAvailable: true }
 
     Component {
         id: pageComponent
@@ -24,8 +25,8 @@ TestCase {
         SignalSpy {}
     }
 
-    function openPage() {
-        const page = createTemporaryObject(pageComponent, host, { device: fx.device })
+    function openPage(store) {
+        const page = createTemporaryObject(pageComponent, host, { device: (store || fx).device })
         verify(page)
         return page
     }
@@ -40,13 +41,21 @@ TestCase {
         const hint = findChild(page, "hintText")
         verify(hint.visible)
         compare(hint.text, "Aponte para o QR Code da nota fiscal")
-        verify(!findChild(page, "cameraView").active)
+        verify(!findChild(page, "cameraView").visible)
         const aim = findChild(page, "aimingSquare")
         compare(aim.width, 260)
         compare(aim.height, 260)
         const button = findChild(page, "readImageButton")
         verify(button.visible)
         compare(button.text, "Ler QR de uma imagem")
+    }
+
+    function test_withCamera() {
+        const page = openPage(withCamera)
+        verify(findChild(page, "cameraView").visible)
+        verify(!findChild(page, "imageChoice").visible)
+        verify(findChild(page, "aimingSquare").visible)
+        verify(findChild(page, "hintText").visible)
     }
 
     function test_pictureWithoutCodeKeepsPageOpen() {

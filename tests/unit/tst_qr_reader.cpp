@@ -46,7 +46,7 @@ void TestQrReader::receiptPhoto_data()
     QTest::addColumn<QString>("printedTotal");
     QTest::addColumn<double>("total");
 
-    QTest::newRow("PNG, tilted") << QByteArray("PNG") << 520.0 << 6.0 << QStringLiteral("12,50") << 12.5;
+    QTest::newRow("PNG, tilted, modules on the pixel grid") << QByteArray("PNG") << 520.0 << 6.0 << QStringLiteral("12,50") << 12.5;
     QTest::newRow("JPEG, tilted the other way, small") << QByteArray("JPEG") << 380.0 << -9.0 << QStringLiteral("87,03") << 87.03;
     QTest::newRow("JPEG, upside down") << QByteArray("JPEG") << 640.0 << 183.0 << QStringLiteral("250,00") << 250.0;
 }

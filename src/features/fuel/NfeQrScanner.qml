@@ -27,6 +27,8 @@ Rectangle {
         onScanned: (rawText) => page.scanned(rawText)
     }
 
+    Component.onCompleted: pageState.startCamera(videoOutput)
+
     Rectangle {
         id: titleBar
         objectName: "titleBar"
@@ -76,15 +78,12 @@ Rectangle {
         anchors.bottom: parent.bottom
         clip: true
 
-        Loader {
+        VideoOutput {
+            id: videoOutput
             objectName: "cameraView"
             anchors.fill: parent
-            active: pageState.cameraAvailable
-            sourceComponent: VideoOutput {
-                id: videoOutput
-                fillMode: VideoOutput.PreserveAspectCrop
-                Component.onCompleted: pageState.startCamera(videoOutput)
-            }
+            visible: pageState.cameraAvailable
+            fillMode: VideoOutput.PreserveAspectCrop
         }
 
         Rectangle {
@@ -129,7 +128,7 @@ Rectangle {
             anchors.top: aim.bottom
             anchors.topMargin: 20
             anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.min(parent.width - 32, 420)
+            width: Math.min(parent.width - 32, 480)
             visible: pageState.message !== ""
             text: pageState.message
             color: "white"

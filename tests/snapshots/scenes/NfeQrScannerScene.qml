@@ -1,5 +1,5 @@
 // snapshot: nfe-scanner widths=400,1280 height=800 settle=600
-// snapshot: nfe-scanner-no-code widths=400,1280 height=800 settle=900 params={"pick":true}
+// snapshot: nfe-scanner-no-code widths=400,1280 height=800 settle=2000 params={"pick":true}
 // snapshot: nfe-scanner-camera widths=400,1280 height=800 settle=600 params={"camera":true}
 import QtQuick
 import Veloma.Fuel
