@@ -12,7 +12,9 @@ public:
     QCoro::Task<std::optional<QByteArray>> pickImage(QString title) override
     {
         titles << title;
-        co_return answer;
+        // A copy: GCC 12 moves a member named in co_return, which would empty the answer for the next call.
+        std::optional<QByteArray> copy = answer;
+        co_return copy;
     }
 
     std::optional<QByteArray> answer;

@@ -1,5 +1,6 @@
 #include "features/fuel/fuel_form_page_state.h"
 #include "fixture_store.h"
+#include "receipt_pictures.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void checkEntries_data();
     void checkEntries();
     void vehicles();
+    void photosTakenOneAfterTheOther();
+    void receiptPhotoOffersItsTotal();
     void submitOnline();
     void submitOffline();
     void offlinePhotoNotSaved();
@@ -169,6 +172,47 @@ void TestFuelFormPage::vehicles()
     page.state.selectVehicle(u"JKL0M12"_s);
     QCOMPARE(page.state.selectedVehicleIndex(), 1);
     QCOMPARE(page.state.kmText(), u"0"_s);
+}
+
+void TestFuelFormPage::photosTakenOneAfterTheOther()
+{
+    Page page;
+    page.fx.setPhotoAvailable(true);
+    runTask(page.state.pickOdometerPhotoTask());
+    runTask(page.state.pickInvoicePhotoTask());
+    QVERIFY(page.state.hasOdometerPhoto());
+    QVERIFY(page.state.hasInvoicePhoto());
+    QVERIFY(page.state.odometerPreview().startsWith(u"data:image/jpeg;base64,"_s));
+    QCOMPARE(page.state.errorText(), QString());
+    QCOMPARE(page.fx.imageCapture().titles, QStringList({u"Foto do odometro"_s, u"Foto da Nota Fiscal"_s}));
+
+    // A cancelled chooser keeps the photo taken before; a picture that is not an image is refused.
+    page.fx.setPhotoAvailable(false);
+    runTask(page.state.pickOdometerPhotoTask());
+    QVERIFY(page.state.hasOdometerPhoto());
+    page.fx.imageCapture().answer = QByteArrayLiteral("not an image");
+    runTask(page.state.pickInvoicePhotoTask());
+    QVERIFY(page.state.hasInvoicePhoto());
+    QCOMPARE(page.state.errorText(), u"A imagem escolhida nao pode ser lida. Tente outra foto."_s);
+}
+
+void TestFuelFormPage::receiptPhotoOffersItsTotal()
+{
+    using namespace ReceiptPictures;
+    Page page;
+    const QImage picture = photo(QSize(1600, 1200), {{receiptAddress(u"64,37"_s), {0.5, 0.5}, 520.0, 4.0}});
+    page.fx.imageCapture().answer = fileBytes(picture, "JPEG", 85);
+    page.state.setTotalText(u"60"_s);
+    runTask(page.state.pickInvoicePhotoTask());
+    QVERIFY(!page.state.readingReceipt());
+    QCOMPARE(page.state.receiptText(), u"NFC-e lida | CNPJ do emitente: 12.345.678/0001-95"_s);
+    // Offered, not imposed: the typed total stays until the driver takes the offer.
+    QCOMPARE(page.state.offeredTotal(), u"64.37"_s);
+    QCOMPARE(page.state.totalText(), u"60"_s);
+    page.state.useOfferedTotal();
+    QCOMPARE(page.state.totalText(), u"64.37"_s);
+    QCOMPARE(page.state.offeredTotal(), QString());
+    QCOMPARE(page.state.nfceKey(), u"43240512345678000195650010000123459123456780"_s);
 }
 
 void TestFuelFormPage::submitOnline()

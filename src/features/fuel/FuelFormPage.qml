@@ -33,9 +33,9 @@ Rectangle {
         spacing: 0
 
         PageTitle {
-            Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
+            // Over the form's column, however wide the window.
+            Layout.preferredWidth: Math.min(page.width - 32, 640)
+            Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 12
             title: "Abastecer"
         }
