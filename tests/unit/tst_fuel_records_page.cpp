@@ -9,6 +9,7 @@
 #include <memory>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -27,9 +28,9 @@ FuelRecord record(std::optional<int> id, const QString& status)
     return FuelRecord(d);
 }
 
-QString pathOf(int id, const QString& action)
+QString pathOf(int id, const char* action)
 {
-    return QStringLiteral("/api/fuel-records/%1/%2").arg(id).arg(action);
+    return QStringLiteral("/api/fuel-records/%1/%2").arg(id).arg(QLatin1String(action));
 }
 
 // The page state over a real store answering from tests/fixtures/fuel_records.json, as QML makes it.
@@ -175,10 +176,10 @@ private Q_SLOTS:
         Page p;
         const FuelRecord flagged = *p.fx.store()->fuelRecordList().findById(12);
         const QVariantMap tile = FuelRecordsPageState::tileOf(flagged);
-        QCOMPARE(tile.value("title").toString(), QStringLiteral("ABC1D23 - Joao Carlos Souza"));
-        QCOMPARE(tile.value("figures").toString(), QStringLiteral("45480 km | 78.4 L | R$ 470.01"));
-        QCOMPARE(tile.value("warning").toString(), QStringLiteral("Acima da capacidade do tanque"));
-        QVERIFY(tile.value("pending").toBool());
+        QCOMPARE(tile.value(u"title"_s).toString(), QStringLiteral("ABC1D23 - Joao Carlos Souza"));
+        QCOMPARE(tile.value(u"figures"_s).toString(), QStringLiteral("45480 km | 78.4 L | R$ 470.01"));
+        QCOMPARE(tile.value(u"warning"_s).toString(), QStringLiteral("Acima da capacidade do tanque"));
+        QVERIFY(tile.value(u"pending"_s).toBool());
         // The model's `record` role, handed back as QML does, gives the same texts.
         QCOMPARE(p.state.tile(p.state.records()->get(0)), tile);
 
@@ -186,23 +187,23 @@ private Q_SLOTS:
         QVariantList metrics;
         for (const auto& [label, value] : {std::pair{"Veiculo", "ABC1D23"}, {"Motorista", "Joao Carlos Souza"},
                                            {"Km", "45480"}, {"Litros", "78.40"}, {"Valor", "R$ 470.01"}})
-            metrics << QVariantMap{{"label", QString::fromUtf8(label)}, {"value", QString::fromUtf8(value)}};
-        QCOMPARE(detail.value("metrics").toList(), metrics);
-        QCOMPARE(detail.value("warning").toString(), QStringLiteral("Acima da capacidade do tanque"));
-        QCOMPARE(detail.value("nfceKey").toString(), QString());
-        const QVariantMap invoice = detail.value("invoice").toMap();
-        QCOMPARE(invoice.value("reference").toString(), QString());
-        QCOMPARE(invoice.value("emptyText").toString(), QStringLiteral("Nenhuma foto da nota enviada."));
-        const QVariantMap odometer = detail.value("odometer").toMap();
-        QCOMPARE(odometer.value("buttonText").toString(), QStringLiteral("Ver Odometro"));
-        QCOMPARE(odometer.value("reference").toString(), QStringLiteral("/files/fuel/odometro-12.jpg"));
+            metrics << QVariantMap{{u"label"_s, QString::fromUtf8(label)}, {u"value"_s, QString::fromUtf8(value)}};
+        QCOMPARE(detail.value(u"metrics"_s).toList(), metrics);
+        QCOMPARE(detail.value(u"warning"_s).toString(), QStringLiteral("Acima da capacidade do tanque"));
+        QCOMPARE(detail.value(u"nfceKey"_s).toString(), QString());
+        const QVariantMap invoice = detail.value(u"invoice"_s).toMap();
+        QCOMPARE(invoice.value(u"reference"_s).toString(), QString());
+        QCOMPARE(invoice.value(u"emptyText"_s).toString(), QStringLiteral("Nenhuma foto da nota enviada."));
+        const QVariantMap odometer = detail.value(u"odometer"_s).toMap();
+        QCOMPARE(odometer.value(u"buttonText"_s).toString(), QStringLiteral("Ver Odometro"));
+        QCOMPARE(odometer.value(u"reference"_s).toString(), QStringLiteral("/files/fuel/odometro-12.jpg"));
 
         const QVariantMap plain = FuelRecordsPageState::detailOf(*p.fx.store()->fuelRecordList().findById(7));
-        QCOMPARE(plain.value("warning").toString(), QString());
-        QCOMPARE(plain.value("nfceKey").toString(),
+        QCOMPARE(plain.value(u"warning"_s).toString(), QString());
+        QCOMPARE(plain.value(u"nfceKey"_s).toString(),
                  QStringLiteral("3125 0412 3456 7800 0190 6500 1000 0123 4510 0012 3456"));
-        QCOMPARE(plain.value("invoice").toMap().value("buttonText").toString(), QStringLiteral("Ver Nota fiscal"));
-        QCOMPARE(plain.value("invoice").toMap().value("reference").toString(), QStringLiteral("/files/fuel/nota-7.jpg"));
+        QCOMPARE(plain.value(u"invoice"_s).toMap().value(u"buttonText"_s).toString(), QStringLiteral("Ver Nota fiscal"));
+        QCOMPARE(plain.value(u"invoice"_s).toMap().value(u"reference"_s).toString(), QStringLiteral("/files/fuel/nota-7.jpg"));
     }
 
     // ---- The list ---------------------------------------------------------------------------------
@@ -230,11 +231,12 @@ private Q_SLOTS:
     {
         Page p;
         QSignalSpy resets(p.state.records(), &QAbstractItemModel::modelReset);
-        QSignalSpy removed(p.state.records(), &QAbstractItemModel::rowsRemoved);
+        // The row of record 7 is followed, not rebuilt (a record without id is, by the list's rule).
+        const QPersistentModelIndex seven(p.state.records()->index(2, 0));
         p.reload(); // the same list: nothing moves
         QCOMPARE(p.shownIds(), (QList<int>{12, 9, 7, 0, 15, 3}));
 
-        // Record 7 was registered elsewhere: it moves to the registered group, no row leaves.
+        // Record 7 was registered elsewhere: its row moves to the registered group.
         Json list = Json::array();
         for (const FuelRecord& r : p.fx.store()->fuelRecords())
             list.push_back(r.id() == 7 ? r.copyWith(QStringLiteral("Cadastrado")).toJson() : r.toJson());
@@ -245,7 +247,9 @@ private Q_SLOTS:
         QCOMPARE(p.state.pendingCount(), 2);
         QCOMPARE(p.state.registeredCount(), 3);
         QCOMPARE(resets.size(), 0);
-        QCOMPARE(removed.size(), 0);
+        QVERIFY(seven.isValid());
+        QCOMPARE(seven.row(), 4);
+        QCOMPARE(seven.data(RecordListModel::KeyRole).toString(), u"7"_s);
     }
 
     // ---- The sheet's actions ----------------------------------------------------------------------
@@ -273,7 +277,7 @@ private Q_SLOTS:
         Page p;
         QVERIFY(p.state.openDetail(QString::number(id)));
         QVERIFY(p.state.detailOpen());
-        QVERIFY(p.state.detail().value("pending").toBool());
+        QVERIFY(p.state.detail().value(u"pending"_s).toBool());
 
         const bool sent = runTask(reject ? p.state.rejectRecordTask() : p.state.markRegisteredTask());
         QVERIFY(sent);
@@ -285,8 +289,8 @@ private Q_SLOTS:
         // The sheet stays open on the new status: no more actions, the notice of that status.
         QVERIFY(p.state.detailOpen());
         QCOMPARE(p.detailStatus(), status);
-        QVERIFY(!p.state.detail().value("pending").toBool());
-        QCOMPARE(p.state.detail().value("notice").toString(), FuelRecordsPageState::noticeText(status));
+        QVERIFY(!p.state.detail().value(u"pending"_s).toBool());
+        QCOMPARE(p.state.detail().value(u"notice"_s).toString(), FuelRecordsPageState::noticeText(status));
         QVERIFY(!p.state.marking() && !p.state.rejecting() && !p.state.detailBusy());
         QCOMPARE(p.listedStatus(id), status);
         QTEST(p.shownIds(), "order");
@@ -326,7 +330,7 @@ private Q_SLOTS:
         QVERIFY(!runTask(reject ? p.state.rejectRecordTask() : p.state.markRegisteredTask()));
         QCOMPARE(p.fx.server().count("POST", path), 1);
         QCOMPARE(p.detailStatus(), QStringLiteral("Pendente"));
-        QVERIFY(p.state.detail().value("pending").toBool());
+        QVERIFY(p.state.detail().value(u"pending"_s).toBool());
         QCOMPARE(p.listedStatus(7), QStringLiteral("Pendente"));
         QVERIFY(!p.state.marking() && !p.state.rejecting() && !p.state.detailBusy());
         QVERIFY(p.state.busyKeys().isEmpty());
@@ -348,7 +352,7 @@ private Q_SLOTS:
         QVERIFY(p.state.marking());
         QVERIFY(!p.state.rejecting());
         QVERIFY(p.state.detailBusy());
-        QCOMPARE(p.state.busyKeys(), QStringList{"12"});
+        QCOMPARE(p.state.busyKeys(), QStringList{u"12"_s});
         QVERIFY(!actions.isEmpty());
         // Neither button nor the tile can send a second action for the record meanwhile.
         QVERIFY(!runTask(p.state.rejectRecordTask()));
