@@ -21,9 +21,13 @@ TestCase {
     }
     Component {
         id: operationsComponent
-        OperationsPage { width: testCase.width; height: testCase.height }
+        OperationsPage {
+            property int clearedCount: 0
+            width: testCase.width
+            height: testCase.height
+            onPendingFuelRecordCleared: clearedCount++
+        }
     }
-    Component { id: spyComponent; SignalSpy {} }
 
     function fixture(routes) {
         const fx = createTemporaryObject(fixtureComponent, testCase, { routes: routes || {} })
@@ -44,6 +48,7 @@ TestCase {
 
     function openSheet(page, key) {
         const tile = tileOf(page, key)
+        findChild(page, "recordList").contentY = tile.y // on screen, to be clicked
         mouseClick(tile, 30, 30)
         const sheet = findChild(page, "fuelRecordDetail")
         tryVerify(() => sheet.opened)
@@ -165,12 +170,10 @@ TestCase {
         const fx = fixture()
         const operations = createTemporaryObject(operationsComponent, host,
                                                  { store: fx.store, pendingFuelRecordId: 12 })
-        const cleared = createTemporaryObject(spyComponent, testCase,
-                                              { target: operations, signalName: "pendingFuelRecordCleared" })
         tryVerify(() => findChild(operations, "fuelRecordDetail") !== null && findChild(operations, "fuelRecordDetail").opened)
         let sheet = findChild(operations, "fuelRecordDetail")
         compare(findChild(sheet.contentItem, "detailWarning").visible, true)
-        compare(cleared.count, 1)
+        compare(operations.clearedCount, 1)
         sheet.close()
         tryVerify(() => !sheet.visible)
 
@@ -182,6 +185,6 @@ TestCase {
         // Opening happens as the page completes, so it would show by now.
         sheet = findChild(operations, "fuelRecordDetail")
         verify(!sheet.visible)
-        compare(cleared.count, 1)
+        compare(operations.clearedCount, 1)
     }
 }

@@ -98,7 +98,8 @@ Rectangle {
                 required property var record
                 width: list.width - list.leftMargin - list.rightMargin
                 texts: pageState.tile(recordTile.record)
-                busy: pageState.busyKeys.indexOf(recordTile.key) >= 0
+                // Reading busyKeys makes the binding follow it.
+                busy: pageState.busyKeys.length > 0 && pageState.isBusy(recordTile.key)
                 onClicked: pageState.openDetail(recordTile.key)
                 onRegisterClicked: pageState.quickRegister(recordTile.key)
             }

@@ -108,6 +108,8 @@ public:
     static QColor registeredColor() { return statusColor(registeredLabel()); }
     static QColor rejectedColor() { return statusColor(rejectedLabel()); }
 
+    // Whether an action on the record of that key is under way (see busyKeys).
+    Q_INVOKABLE bool isBusy(const QString& key) const { return m_busy.contains(key); }
     // The tile's texts of a row's `record` role (see tileOf).
     Q_INVOKABLE QVariantMap tile(const QVariant& record) const;
 
