@@ -182,6 +182,11 @@ private Q_SLOTS:
         QVERIFY(tile.value(u"pending"_s).toBool());
         // The model's `record` role, handed back as QML does, gives the same texts.
         QCOMPARE(p.state.tile(p.state.records()->get(0)), tile);
+        QVERIFY(tile.value(u"actionable"_s).toBool());
+        // A pending record without id cannot be sent: no "Cadastrar" for it.
+        const QVariantMap withoutId = p.state.tile(p.state.records()->get(3));
+        QVERIFY(withoutId.value(u"pending"_s).toBool());
+        QVERIFY(!withoutId.value(u"actionable"_s).toBool());
 
         const QVariantMap detail = FuelRecordsPageState::detailOf(flagged);
         QVariantList metrics;

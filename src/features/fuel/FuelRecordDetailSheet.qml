@@ -211,7 +211,7 @@ Popup {
                 iconName: "check"
                 text: "Marcar como cadastrado"
                 busy: sheet.controller.marking
-                enabled: !sheet.controller.detailBusy
+                enabled: sheet.detail.actionable === true && !sheet.controller.detailBusy
                 onClicked: sheet.controller.markRegistered()
             }
             AppButton {
@@ -227,7 +227,7 @@ Popup {
                 labelColor: sheet.controller.rejectedColor
                 outlineColor: sheet.controller.rejectedColor
                 busy: sheet.controller.rejecting
-                enabled: !sheet.controller.detailBusy
+                enabled: sheet.detail.actionable === true && !sheet.controller.detailBusy
                 onClicked: sheet.controller.rejectRecord()
             }
 

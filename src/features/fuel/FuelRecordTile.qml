@@ -6,7 +6,7 @@ import Veloma.Widgets
 
 // One fuel record of the review list: the status square, "{plate} - {driver}", the figures, the
 // status chip (and the tank warning when flagged) and, for a pending record, "Cadastrar".
-// texts: the page state's tile map (title, figures, status, statusColor, icon, pending, warning).
+// texts: the page state's tile map (title, figures, status, statusColor, icon, actionable, warning).
 ItemDelegate {
     id: tile
     required property string key
@@ -102,7 +102,7 @@ ItemDelegate {
             Layout.row: tile.wide ? 0 : 1
             Layout.column: tile.wide ? 2 : 1
             Layout.alignment: tile.wide ? Qt.AlignVCenter : Qt.AlignLeft
-            visible: tile.texts.pending === true
+            visible: tile.texts.actionable === true
             kind: "tonal"
             iconName: "check"
             text: "Cadastrar"

@@ -110,6 +110,7 @@ QVariantMap FuelRecordsPageState::tileOf(const FuelRecord& record)
         {QStringLiteral("statusColor"), statusColor(record.status())},
         {QStringLiteral("icon"), statusIcon(record.status())},
         {QStringLiteral("pending"), isPending(record)},
+        {QStringLiteral("actionable"), isActionable(record)},
         {QStringLiteral("warning"), record.exceedsTankCapacity() ? capacityWarning() : QString()},
     };
 }
@@ -129,6 +130,7 @@ QVariantMap FuelRecordsPageState::detailOf(const FuelRecord& record)
         {QStringLiteral("statusColor"), statusColor(record.status())},
         {QStringLiteral("icon"), statusIcon(record.status())},
         {QStringLiteral("pending"), isPending(record)},
+        {QStringLiteral("actionable"), isActionable(record)},
         {QStringLiteral("metrics"), metrics},
         {QStringLiteral("warning"), record.exceedsTankCapacity() ? capacityWarning() : QString()},
         {QStringLiteral("nfceKey"), groupedKey(record.nfceKey().value_or(QString()))},

@@ -63,6 +63,8 @@ public:
     static QString rejectedLabel() { return QStringLiteral("Rejeitado"); }
     static bool isPending(const FuelRecord& record) { return record.status() == pendingLabel(); }
     static bool isRegistered(const FuelRecord& record) { return record.status() == registeredLabel(); }
+    // A pending record the server can be told about (one without id cannot be addressed).
+    static bool isActionable(const FuelRecord& record) { return isPending(record) && record.id().has_value(); }
     // Review order: every record not labelled "Cadastrado" before the registered ones, each group by
     // id descending (a record without id counts as 0).
     static bool reviewLess(const FuelRecord& a, const FuelRecord& b);
@@ -79,10 +81,10 @@ public:
     // The receipt's access key in groups of four digits; empty without a key.
     static QString groupedKey(const QString& key);
     static QString emptyListText() { return QStringLiteral("Nenhum abastecimento registrado."); }
-    // The tile's texts: key, title, figures, status, statusColor, icon, pending, warning (empty
-    // unless flagged).
+    // The tile's texts: key, title, figures, status, statusColor, icon, pending, actionable, warning
+    // (empty unless flagged).
     static QVariantMap tileOf(const FuelRecord& record);
-    // The sheet's texts: key, status, statusColor, pending, metrics ({label, value} list), warning,
+    // The sheet's texts: key, status, statusColor, pending, actionable, metrics ({label, value} list), warning,
     // nfceKey (grouped, empty without), invoice and odometer photo links ({label, buttonText,
     // reference, emptyText}), notice.
     static QVariantMap detailOf(const FuelRecord& record);

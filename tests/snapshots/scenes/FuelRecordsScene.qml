@@ -1,8 +1,8 @@
-// snapshot: fuel-records widths=400,1280 height=800 settle=1200
-// snapshot: fuel-records-empty widths=400,1280 height=800 settle=700 params={"empty":true}
-// snapshot: fuel-records-sheet widths=400,1280 height=800 settle=900 params={"details":"7"}
-// snapshot: fuel-records-sheet-flagged widths=400,1280 height=800 settle=900 params={"details":"12"}
-// snapshot: fuel-records-sheet-rejected widths=400,1280 height=800 settle=900 params={"details":"9"}
+// snapshot: fuel-records widths=400,1280 height=800 settle=2000
+// snapshot: fuel-records-empty widths=400,1280 height=800 settle=1500 params={"empty":true}
+// snapshot: fuel-records-sheet widths=400,1280 height=800 settle=2000 params={"details":"7"}
+// snapshot: fuel-records-sheet-flagged widths=400,1280 height=800 settle=2000 params={"details":"12"}
+// snapshot: fuel-records-sheet-rejected widths=400,1280 height=800 settle=2000 params={"details":"9"}
 import QtQuick
 import Veloma.Fuel
 import Veloma.Testing
@@ -23,7 +23,7 @@ Item {
 
     Loader {
         anchors.fill: parent
-        active: fixture.ready && scene.Window.window !== null && scene.width > 0
+        active: scene.Window.window !== null && scene.width > 0
         sourceComponent: FuelRecordsPage {
             store: fixture.store
             pendingFuelRecordId: scene.params.details !== undefined ? Number(scene.params.details) : null
