@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Veloma.Fuel
+import Veloma.Layout
 import Veloma.Layout.Groups
 import Veloma.Testing
 
@@ -28,6 +29,8 @@ TestCase {
             onPendingFuelRecordCleared: clearedCount++
         }
     }
+
+    Component { id: shellComponent; HomeShell { width: 1280; height: 800 } }
 
     function fixture(routes) {
         const fx = createTemporaryObject(fixtureComponent, testCase, { routes: routes || {} })
@@ -186,5 +189,30 @@ TestCase {
         sheet = findChild(operations, "fuelRecordDetail")
         verify(!sheet.visible)
         compare(operations.clearedCount, 1)
+    }
+
+    // A notification tapped while the review page is already shown: the shell builds a new page,
+    // which opens the record (the page it replaces must not take it).
+    function test_notificationWhileShown() {
+        const fx = fixture({ "GET /api/notifications/unread": [
+            { id: 1, title: "Novo abastecimento", message: "ABC1D23", entityType: "FUEL_RECORD", entityId: 12, readAt: null }
+        ] })
+        const shell = createTemporaryObject(shellComponent, host, {
+            store: fx.store,
+            user: { id: 1, name: "Ana Souza", email: "ana@example.org", role: "admin", driverId: null }
+        })
+        mouseClick(findChild(shell, "railItem_Operacao"))
+        tryVerify(() => findChild(shell, "fuelRecordsPage") !== null)
+        const before = findChild(shell, "fuelRecordsPage")
+        shell.controller.openNotifications()
+        tryVerify(() => shell.controller.sheetNotifications.length === 1)
+        shell.controller.handleNotificationTap(0)
+        tryVerify(() => {
+            const page = findChild(shell, "fuelRecordsPage")
+            return page !== null && page !== before && page.controller.detailOpen
+        })
+        const page = findChild(shell, "fuelRecordsPage")
+        compare(page.controller.detail.key, "12")
+        tryVerify(() => findChild(page, "fuelRecordDetail").opened)
     }
 }

@@ -39,13 +39,12 @@ struct Page
     FixtureStore fx{QStringLiteral("fuel_records.json")};
     FuelRecordsPageState state;
 
-    explicit Page(std::optional<int> pendingId = std::nullopt)
+    explicit Page(const QVariant& pendingId = QVariant())
     {
         fx.start(UserRole::admin);
         state.classBegin();
         state.setStore(fx.store());
-        if (pendingId)
-            state.setPendingFuelRecordId(*pendingId);
+        state.setPendingFuelRecordId(pendingId);
         state.componentComplete();
     }
 
@@ -503,11 +502,21 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, value);
         QFETCH(bool, opens);
-        Page p;
-        p.state.setPendingFuelRecordId(value);
+        Page p(value);
         QCOMPARE(p.state.detailOpen(), opens);
         if (opens)
             QCOMPARE(p.state.detailRecord()->id(), std::optional<int>(7));
+    }
+
+    // A page being replaced by the shell sees the next notification's id too: it leaves it alone.
+    void pendingIdAfterBuildIgnored()
+    {
+        Page p;
+        QSignalSpy cleared(&p.state, &FuelRecordsPageState::pendingFuelRecordCleared);
+        p.state.setPendingFuelRecordId(7);
+        QVERIFY(!p.state.detailOpen());
+        QCOMPARE(cleared.size(), 0);
+        QVERIFY(!p.state.pendingFuelRecordId().isValid());
     }
 };
 

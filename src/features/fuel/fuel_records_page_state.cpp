@@ -180,6 +180,10 @@ QVariant FuelRecordsPageState::pendingFuelRecordId() const
 
 void FuelRecordsPageState::setPendingFuelRecordId(const QVariant& id)
 {
+    // Only the value the page is built with counts. The shell builds a new page for every routed
+    // notification; the page it is replacing sees the new value too and must leave it to the new one.
+    if (m_complete)
+        return;
     std::optional<int> next;
     bool ok = false;
     const int value = id.toInt(&ok);

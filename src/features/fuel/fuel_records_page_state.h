@@ -34,8 +34,8 @@ class FuelRecordsPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY countsChanged)
     Q_PROPERTY(int registeredCount READ registeredCount NOTIFY countsChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY countsChanged)
-    // The record to open as soon as it is listed (a number), or null. Once opened it is dropped and
-    // pendingFuelRecordCleared is sent.
+    // The record to open as soon as it is listed (a number), or null; only the value given when the
+    // page is built counts. Once opened it is dropped and pendingFuelRecordCleared is sent.
     Q_PROPERTY(QVariant pendingFuelRecordId READ pendingFuelRecordId WRITE setPendingFuelRecordId NOTIFY
                    pendingFuelRecordIdChanged)
     // The detail sheet: whether it is open, and its record's texts (see detailOf).
