@@ -33,7 +33,18 @@ GroupPage {
         { label: "Postos", icon: "business", page: stationsTab }
     ]
 
-    Component { id: fuelTab; ComingSoonPage { title: "Abastecimentos"; iconName: "local_gas_station" } }
+    Component {
+        id: fuelTab
+        FuelRecordsPage {
+            store: page.store
+            pendingFuelRecordId: page.pendingFuelRecordId
+            // The record is opened once: coming back to this tab must not open it again.
+            onPendingFuelRecordCleared: {
+                page.pendingFuelRecordId = null
+                page.pendingFuelRecordCleared()
+            }
+        }
+    }
     Component { id: tripsTab; ComingSoonPage { title: "Viagens"; iconName: "route" } }
     Component { id: liveMapTab; ComingSoonPage { title: "Mapa ao Vivo"; iconName: "map" } }
     Component { id: accidentsTab; ComingSoonPage { title: "Acidentes"; iconName: "car_crash" } }

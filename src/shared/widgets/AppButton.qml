@@ -14,6 +14,8 @@ Button {
     property color labelColor: button.kind === "filled" ? Theme.white
                                : button.kind === "text" ? Theme.brightBlue
                                : button.kind === "tonal" ? Theme.onSecondaryContainer : Theme.brandBlue
+    // The border of an outlined button.
+    property color outlineColor: Theme.outline
 
     enabled: !busy
     implicitHeight: button.kind === "text" ? 40 : Theme.buttonHeight
@@ -65,6 +67,6 @@ Button {
                                : (button.hovered ? Qt.lighter(button.fillColor, 1.08) : button.fillColor)
         }
         border.width: button.kind === "outlined" ? 1 : (button.visualFocus ? 2 : 0)
-        border.color: button.visualFocus ? Theme.brightBlue : Theme.outline
+        border.color: button.visualFocus ? Theme.brightBlue : button.outlineColor
     }
 }

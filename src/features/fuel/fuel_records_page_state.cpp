@@ -1,0 +1,380 @@
+#include "fuel_records_page_state.h"
+
+#include "data/store/record_list.h"
+
+#include <QVariantList>
+#include <algorithm>
+
+namespace {
+
+QVariantMap metric(const QString& label, const QString& value)
+{
+    return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
+}
+
+QVariantMap photoLink(const QString& label, const std::optional<QString>& reference, const QString& emptyText)
+{
+    const QString address = reference.value_or(QString()).trimmed();
+    return {
+        {QStringLiteral("label"), label},
+        {QStringLiteral("buttonText"), QStringLiteral("Ver ") + label},
+        {QStringLiteral("reference"), address},
+        {QStringLiteral("emptyText"), emptyText},
+    };
+}
+
+} // namespace
+
+FuelRecordsPageState::FuelRecordsPageState(QObject* parent) : QObject(parent), m_model(this), m_shown(this)
+{
+    m_shown.setSourceModel(&m_model);
+    connect(&m_shown, &RecordFilterModel::countChanged, this, &FuelRecordsPageState::countsChanged);
+}
+
+FuelRecordsPageState::~FuelRecordsPageState() = default;
+
+// ---- Rules --------------------------------------------------------------------------------------
+
+bool FuelRecordsPageState::reviewLess(const FuelRecord& a, const FuelRecord& b)
+{
+    const bool aDone = isRegistered(a);
+    const bool bDone = isRegistered(b);
+    if (aDone != bDone)
+        return !aDone;
+    return a.id().value_or(0) > b.id().value_or(0);
+}
+
+QColor FuelRecordsPageState::statusColor(const QString& status)
+{
+    if (status == registeredLabel())
+        return QColor(0x43, 0xA0, 0x47);
+    if (status == rejectedLabel())
+        return QColor(0x93, 0x00, 0x0A);
+    return QColor(0xF2, 0xC9, 0x4C);
+}
+
+QString FuelRecordsPageState::statusIcon(const QString& status)
+{
+    return status == registeredLabel() ? QStringLiteral("check_circle") : QStringLiteral("pending");
+}
+
+QString FuelRecordsPageState::titleLine(const FuelRecord& record)
+{
+    return record.plate() + QStringLiteral(" - ") + record.driver();
+}
+
+QString FuelRecordsPageState::figuresLine(const FuelRecord& record)
+{
+    return QStringLiteral("%1 km | %2 L | %3")
+        .arg(record.odometerKm())
+        .arg(QString::number(record.liters(), 'f', 1), moneyText(record.total()));
+}
+
+QString FuelRecordsPageState::litersText(double liters)
+{
+    return QString::number(liters, 'f', 2);
+}
+
+QString FuelRecordsPageState::moneyText(double total)
+{
+    return QStringLiteral("R$ ") + QString::number(total, 'f', 2);
+}
+
+QString FuelRecordsPageState::noticeText(const QString& status)
+{
+    return status == registeredLabel()
+               ? QStringLiteral("Este abastecimento ja foi cadastrado no sistema da prefeitura.")
+               : QStringLiteral("Ainda falta cadastrar este abastecimento no sistema da prefeitura.");
+}
+
+QString FuelRecordsPageState::groupedKey(const QString& key)
+{
+    QString compact;
+    for (const QChar c : key) {
+        if (!c.isSpace())
+            compact.append(c);
+    }
+    QStringList groups;
+    for (qsizetype i = 0; i < compact.size(); i += 4)
+        groups << compact.mid(i, 4);
+    return groups.join(QLatin1Char(' '));
+}
+
+QVariantMap FuelRecordsPageState::tileOf(const FuelRecord& record)
+{
+    return {
+        {QStringLiteral("key"), recordKey(record)},
+        {QStringLiteral("title"), titleLine(record)},
+        {QStringLiteral("figures"), figuresLine(record)},
+        {QStringLiteral("status"), record.status()},
+        {QStringLiteral("statusColor"), statusColor(record.status())},
+        {QStringLiteral("icon"), statusIcon(record.status())},
+        {QStringLiteral("pending"), isPending(record)},
+        {QStringLiteral("actionable"), isActionable(record)},
+        {QStringLiteral("warning"), record.exceedsTankCapacity() ? capacityWarning() : QString()},
+    };
+}
+
+QVariantMap FuelRecordsPageState::detailOf(const FuelRecord& record)
+{
+    const QVariantList metrics{
+        metric(QStringLiteral("Veiculo"), record.plate()),
+        metric(QStringLiteral("Motorista"), record.driver()),
+        metric(QStringLiteral("Km"), QString::number(record.odometerKm())),
+        metric(QStringLiteral("Litros"), litersText(record.liters())),
+        metric(QStringLiteral("Valor"), moneyText(record.total())),
+    };
+    return {
+        {QStringLiteral("key"), recordKey(record)},
+        {QStringLiteral("status"), record.status()},
+        {QStringLiteral("statusColor"), statusColor(record.status())},
+        {QStringLiteral("icon"), statusIcon(record.status())},
+        {QStringLiteral("pending"), isPending(record)},
+        {QStringLiteral("actionable"), isActionable(record)},
+        {QStringLiteral("metrics"), metrics},
+        {QStringLiteral("warning"), record.exceedsTankCapacity() ? capacityWarning() : QString()},
+        {QStringLiteral("nfceKey"), groupedKey(record.nfceKey().value_or(QString()))},
+        {QStringLiteral("invoice"),
+         photoLink(QStringLiteral("Nota fiscal"), record.invoiceFileUrl(),
+                   QStringLiteral("Nenhuma foto da nota enviada."))},
+        {QStringLiteral("odometer"),
+         photoLink(QStringLiteral("Odometro"), record.odometerPhotoUrl(), QStringLiteral("Nenhuma foto do km enviada."))},
+        {QStringLiteral("notice"), noticeText(record.status())},
+    };
+}
+
+// ---- Properties ---------------------------------------------------------------------------------
+
+void FuelRecordsPageState::setStore(AppStore* store)
+{
+    if (store == m_store)
+        return;
+    disconnect(m_listConnection);
+    m_store = store;
+    m_shown.setLessThan(nullptr);
+    m_model.setList(store ? &store->fuelRecordList() : nullptr);
+    if (store) {
+        RecordList<FuelRecord>* list = &store->fuelRecordList();
+        m_shown.setLessThan([list](int left, int right) {
+            const FuelRecord& a = list->at(left);
+            const FuelRecord& b = list->at(right);
+            if (reviewLess(a, b))
+                return true;
+            // Equal places keep the store's order.
+            return !reviewLess(b, a) && left < right;
+        });
+        m_listConnection = connect(list, &RecordListBase::changed, this, [this] {
+            recount();
+            openPendingWhenListed();
+        });
+    }
+    recount();
+    Q_EMIT storeChanged();
+    openPendingWhenListed();
+}
+
+QVariant FuelRecordsPageState::pendingFuelRecordId() const
+{
+    return m_pendingId ? QVariant(*m_pendingId) : QVariant();
+}
+
+void FuelRecordsPageState::setPendingFuelRecordId(const QVariant& id)
+{
+    // Only the value the page is built with counts. The shell builds a new page for every routed
+    // notification; the page it is replacing sees the new value too and must leave it to the new one.
+    if (m_complete)
+        return;
+    std::optional<int> next;
+    bool ok = false;
+    const int value = id.toInt(&ok);
+    if (id.isValid() && !id.isNull() && ok)
+        next = value;
+    if (next == m_pendingId)
+        return;
+    m_pendingId = next;
+    Q_EMIT pendingFuelRecordIdChanged();
+    openPendingWhenListed();
+}
+
+void FuelRecordsPageState::setDetailOpen(bool open)
+{
+    if (open == m_detailOpen || (open && !m_detailRecord))
+        return;
+    m_detailOpen = open;
+    Q_EMIT detailOpenChanged();
+}
+
+bool FuelRecordsPageState::detailBusy() const
+{
+    return m_marking || m_rejecting || (m_detailRecord && m_busy.contains(recordKey(*m_detailRecord)));
+}
+
+QStringList FuelRecordsPageState::busyKeys() const
+{
+    QStringList keys(m_busy.cbegin(), m_busy.cend());
+    keys.sort();
+    return keys;
+}
+
+QVariantMap FuelRecordsPageState::tile(const QVariant& record) const
+{
+    return record.canConvert<FuelRecord>() ? tileOf(record.value<FuelRecord>()) : QVariantMap();
+}
+
+// ---- Actions ------------------------------------------------------------------------------------
+
+bool FuelRecordsPageState::openDetail(const QString& key)
+{
+    if (!m_store)
+        return false;
+    const qsizetype row = m_store->fuelRecordList().indexOfKey(key);
+    if (row < 0)
+        return false;
+    setDetailRecord(m_store->fuelRecordList().at(row));
+    setDetailOpen(true);
+    return true;
+}
+
+void FuelRecordsPageState::markRegistered()
+{
+    markRegisteredTask();
+}
+
+void FuelRecordsPageState::rejectRecord()
+{
+    rejectRecordTask();
+}
+
+QCoro::Task<bool> FuelRecordsPageState::markRegisteredTask()
+{
+    return reviewTask(Review::Register);
+}
+
+QCoro::Task<bool> FuelRecordsPageState::rejectRecordTask()
+{
+    return reviewTask(Review::Reject);
+}
+
+QCoro::Task<bool> FuelRecordsPageState::reviewTask(Review review)
+{
+    if (!m_store || !m_detailRecord || !m_detailRecord->id() || detailBusy())
+        co_return false;
+    const FuelRecord record = *m_detailRecord;
+    const int id = *record.id();
+    bool& flag = review == Review::Register ? m_marking : m_rejecting;
+    flag = true;
+    Q_EMIT actionsChanged();
+    QPointer<FuelRecordsPageState> self(this);
+    const bool sent = co_await sendReview(record, review);
+    if (!self)
+        co_return false;
+    (review == Review::Register ? m_marking : m_rejecting) = false;
+    // The sheet may have moved on to another record while the request ran.
+    if (sent && m_detailRecord && m_detailRecord->id() == id) {
+        std::optional<FuelRecord> listed = m_store ? m_store->fuelRecordList().findById(id) : std::nullopt;
+        setDetailRecord(listed ? *listed
+                               : record.copyWith(review == Review::Register ? registeredLabel() : rejectedLabel()));
+    }
+    Q_EMIT actionsChanged();
+    co_return sent;
+}
+
+void FuelRecordsPageState::quickRegister(const QString& key)
+{
+    quickRegisterTask(key);
+}
+
+QCoro::Task<bool> FuelRecordsPageState::quickRegisterTask(QString key)
+{
+    if (!m_store || m_busy.contains(key))
+        co_return false;
+    const std::optional<FuelRecord> record =
+        m_store->fuelRecordList().findIf([&key](const FuelRecord& r) { return recordKey(r) == key; });
+    if (!record || !record->id() || !isPending(*record))
+        co_return false;
+    QPointer<FuelRecordsPageState> self(this);
+    const bool sent = co_await sendReview(*record, Review::Register);
+    if (!self)
+        co_return false;
+    // The sheet, if it shows this record, follows the store.
+    if (sent && m_detailRecord && recordKey(*m_detailRecord) == key && m_store) {
+        if (const std::optional<FuelRecord> listed = m_store->fuelRecordList().findById(*record->id()))
+            setDetailRecord(*listed);
+    }
+    co_return sent;
+}
+
+QCoro::Task<bool> FuelRecordsPageState::sendReview(FuelRecord record, Review review)
+{
+    const QString key = recordKey(record);
+    QPointer<AppStore> store = m_store;
+    m_busy.insert(key);
+    Q_EMIT actionsChanged();
+    QPointer<FuelRecordsPageState> self(this);
+    bool sent = false;
+    try {
+        if (review == Review::Register)
+            co_await store->setFuelStatus(record);
+        else
+            co_await store->rejectFuelRecord(record);
+        sent = true;
+    } catch (...) {
+        // Not reported: the record keeps its status and can be tried again.
+    }
+    if (!self)
+        co_return false;
+    m_busy.remove(key);
+    Q_EMIT actionsChanged();
+    co_return sent;
+}
+
+void FuelRecordsPageState::componentComplete()
+{
+    m_complete = true;
+    openPendingWhenListed();
+}
+
+void FuelRecordsPageState::recount()
+{
+    int pending = 0;
+    int registered = 0;
+    if (m_store) {
+        for (const FuelRecord& record : m_store->fuelRecordList()) {
+            if (isPending(record))
+                ++pending;
+            else if (isRegistered(record))
+                ++registered;
+        }
+    }
+    if (pending == m_pendingCount && registered == m_registeredCount)
+        return;
+    m_pendingCount = pending;
+    m_registeredCount = registered;
+    Q_EMIT countsChanged();
+}
+
+void FuelRecordsPageState::openPendingWhenListed()
+{
+    // Inside QML the sheet exists only once the page is complete.
+    if (!m_complete || !m_pendingId || !m_store)
+        return;
+    const qsizetype row = m_store->fuelRecordList().indexOfId(*m_pendingId);
+    if (row < 0)
+        return;
+    const QString key = m_store->fuelRecordList().keyAt(row);
+    m_pendingId.reset();
+    Q_EMIT pendingFuelRecordIdChanged();
+    Q_EMIT pendingFuelRecordCleared();
+    openDetail(key);
+}
+
+void FuelRecordsPageState::setDetailRecord(std::optional<FuelRecord> record)
+{
+    const bool keyChanged = !m_detailRecord || !record || recordKey(*m_detailRecord) != recordKey(*record);
+    if (record == m_detailRecord)
+        return;
+    m_detailRecord = std::move(record);
+    Q_EMIT detailChanged();
+    if (keyChanged)
+        Q_EMIT actionsChanged(); // detailBusy depends on which record is shown
+}

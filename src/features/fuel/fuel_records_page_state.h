@@ -1,0 +1,165 @@
+#pragma once
+
+#include "data/store/app_store.h"
+#include "data/store/record_filter_model.h"
+#include "data/store/record_list_model.h"
+#include "models/fuel_record.h"
+
+#include <QCoroTask>
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QSet>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+// State of the administrators' fuel records review: the store's records in review order (open work
+// first), the two counts, the detail sheet's record with its two actions, the tiles' quick
+// "Cadastrar", and the record the shell asked to open after a notification.
+//
+// Review actions fail silently: the record keeps its status and its buttons come back.
+class FuelRecordsPageState : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY storeChanged)
+    // The store's fuel records in review order; roles are FuelRecord's properties, `record` and `key`.
+    Q_PROPERTY(RecordFilterModel* records READ records CONSTANT)
+    // Records labelled "Pendente" and "Cadastrado"; rejected ones count in neither.
+    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY countsChanged)
+    Q_PROPERTY(int registeredCount READ registeredCount NOTIFY countsChanged)
+    Q_PROPERTY(bool empty READ empty NOTIFY countsChanged)
+    // The record to open as soon as it is listed (a number), or null; only the value given when the
+    // page is built counts. Once opened it is dropped and pendingFuelRecordCleared is sent.
+    Q_PROPERTY(QVariant pendingFuelRecordId READ pendingFuelRecordId WRITE setPendingFuelRecordId NOTIFY
+                   pendingFuelRecordIdChanged)
+    // The detail sheet: whether it is open, and its record's texts (see detailOf).
+    Q_PROPERTY(bool detailOpen READ detailOpen WRITE setDetailOpen NOTIFY detailOpenChanged)
+    Q_PROPERTY(QVariantMap detail READ detail NOTIFY detailChanged)
+    // The sheet's actions under way; both buttons are disabled while `detailBusy`.
+    Q_PROPERTY(bool marking READ marking NOTIFY actionsChanged)
+    Q_PROPERTY(bool rejecting READ rejecting NOTIFY actionsChanged)
+    Q_PROPERTY(bool detailBusy READ detailBusy NOTIFY actionsChanged)
+    // Keys of the records with an action under way (from a tile or the sheet).
+    Q_PROPERTY(QStringList busyKeys READ busyKeys NOTIFY actionsChanged)
+    Q_PROPERTY(QString emptyListText READ emptyListText CONSTANT)
+    // The status colours, for the counts and the reject button.
+    Q_PROPERTY(QColor pendingColor READ pendingColor CONSTANT)
+    Q_PROPERTY(QColor registeredColor READ registeredColor CONSTANT)
+    Q_PROPERTY(QColor rejectedColor READ rejectedColor CONSTANT)
+
+public:
+    explicit FuelRecordsPageState(QObject* parent = nullptr);
+    ~FuelRecordsPageState() override;
+
+    // ---- Rules ---------------------------------------------------------------------------------
+    static QString pendingLabel() { return QStringLiteral("Pendente"); }
+    static QString registeredLabel() { return QStringLiteral("Cadastrado"); }
+    static QString rejectedLabel() { return QStringLiteral("Rejeitado"); }
+    static bool isPending(const FuelRecord& record) { return record.status() == pendingLabel(); }
+    static bool isRegistered(const FuelRecord& record) { return record.status() == registeredLabel(); }
+    // A pending record the server can be told about (one without id cannot be addressed).
+    static bool isActionable(const FuelRecord& record) { return isPending(record) && record.id().has_value(); }
+    // Review order: every record not labelled "Cadastrado" before the registered ones, each group by
+    // id descending (a record without id counts as 0).
+    static bool reviewLess(const FuelRecord& a, const FuelRecord& b);
+    // Green for "Cadastrado", dark red for "Rejeitado", yellow for anything else.
+    static QColor statusColor(const QString& status);
+    // The tile's and the title's icon: a check for a registered record, the pending mark otherwise.
+    static QString statusIcon(const QString& status);
+    static QString titleLine(const FuelRecord& record);
+    static QString figuresLine(const FuelRecord& record);
+    static QString litersText(double liters);
+    static QString moneyText(double total);
+    static QString noticeText(const QString& status);
+    static QString capacityWarning() { return QStringLiteral("Acima da capacidade do tanque"); }
+    // The receipt's access key in groups of four digits; empty without a key.
+    static QString groupedKey(const QString& key);
+    static QString emptyListText() { return QStringLiteral("Nenhum abastecimento registrado."); }
+    // The tile's texts: key, title, figures, status, statusColor, icon, pending, actionable, warning
+    // (empty unless flagged).
+    static QVariantMap tileOf(const FuelRecord& record);
+    // The sheet's texts: key, status, statusColor, pending, actionable, metrics ({label, value} list), warning,
+    // nfceKey (grouped, empty without), invoice and odometer photo links ({label, buttonText,
+    // reference, emptyText}), notice.
+    static QVariantMap detailOf(const FuelRecord& record);
+
+    // ---- Properties ----------------------------------------------------------------------------
+    AppStore* store() const { return m_store; }
+    void setStore(AppStore* store);
+    RecordFilterModel* records() { return &m_shown; }
+    int pendingCount() const { return m_pendingCount; }
+    int registeredCount() const { return m_registeredCount; }
+    bool empty() const { return m_shown.count() == 0; }
+    QVariant pendingFuelRecordId() const;
+    void setPendingFuelRecordId(const QVariant& id);
+    bool detailOpen() const { return m_detailOpen; }
+    void setDetailOpen(bool open);
+    QVariantMap detail() const { return m_detailRecord ? detailOf(*m_detailRecord) : QVariantMap(); }
+    const std::optional<FuelRecord>& detailRecord() const { return m_detailRecord; }
+    bool marking() const { return m_marking; }
+    bool rejecting() const { return m_rejecting; }
+    bool detailBusy() const;
+    QStringList busyKeys() const;
+    static QColor pendingColor() { return statusColor(pendingLabel()); }
+    static QColor registeredColor() { return statusColor(registeredLabel()); }
+    static QColor rejectedColor() { return statusColor(rejectedLabel()); }
+
+    // Whether an action on the record of that key is under way (see busyKeys).
+    Q_INVOKABLE bool isBusy(const QString& key) const { return m_busy.contains(key); }
+    // The tile's texts of a row's `record` role (see tileOf).
+    Q_INVOKABLE QVariantMap tile(const QVariant& record) const;
+
+    // ---- Actions -------------------------------------------------------------------------------
+    // Opens the sheet on the listed record of that key; false when none has it.
+    Q_INVOKABLE bool openDetail(const QString& key);
+    // The sheet's actions on its record: marks it registered / rejects it through the store, then
+    // shows the store's record of that id (or the old one with the new label).
+    Q_INVOKABLE void markRegistered();
+    Q_INVOKABLE void rejectRecord();
+    QCoro::Task<bool> markRegisteredTask();
+    QCoro::Task<bool> rejectRecordTask();
+    // A tile's "Cadastrar": marks the pending record of that key registered at once.
+    Q_INVOKABLE void quickRegister(const QString& key);
+    QCoro::Task<bool> quickRegisterTask(QString key);
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void storeChanged();
+    void countsChanged();
+    void pendingFuelRecordIdChanged();
+    void pendingFuelRecordCleared();
+    void detailOpenChanged();
+    void detailChanged();
+    void actionsChanged();
+
+private:
+    enum class Review { Register, Reject };
+    QCoro::Task<bool> reviewTask(Review review);
+    // Runs the store's operation; false when it failed (the failure is not shown).
+    QCoro::Task<bool> sendReview(FuelRecord record, Review review);
+    void recount();
+    void openPendingWhenListed();
+    void setDetailRecord(std::optional<FuelRecord> record);
+
+    QPointer<AppStore> m_store;
+    QMetaObject::Connection m_listConnection;
+    RecordListModel m_model;
+    RecordFilterModel m_shown;
+    int m_pendingCount = 0;
+    int m_registeredCount = 0;
+    std::optional<int> m_pendingId;
+    bool m_complete = false;
+    bool m_detailOpen = false;
+    std::optional<FuelRecord> m_detailRecord;
+    bool m_marking = false;
+    bool m_rejecting = false;
+    QSet<QString> m_busy;
+};
