@@ -4,36 +4,55 @@ import Veloma.Theme
 import Veloma.Widgets
 import Veloma.Layout
 
-// Connection banner: offline, records waiting to be sent (with "SINCRONIZAR"), or a short
-// "Conectado"; no height when there is nothing to say.
+// Connection banner: offline, records the server refused, records waiting to be sent (with
+// "SINCRONIZAR"), or a short "Conectado"; no height when there is nothing to say. With records
+// queued or refused, a tap asks for the outbox.
 Rectangle {
     id: banner
     objectName: "statusBanner"
 
     property bool online: true
     property int pendingCount: 0
+    property int failedCount: 0
     property int otherUsersCount: 0
     property alias flashDuration: bannerState.flashDuration
     readonly property alias state: bannerState
     signal synchronizeRequested()
+    signal outboxRequested()
 
     StatusBannerState {
         id: bannerState
         online: banner.online
         pendingCount: banner.pendingCount
+        failedCount: banner.failedCount
         otherUsersCount: banner.otherUsersCount
     }
 
     readonly property bool shown: bannerState.kind !== StatusBannerState.None
     implicitHeight: shown ? 44 : 0
     clip: true
-    color: bannerState.kind === StatusBannerState.Offline ? Theme.error
+    color: bannerState.kind === StatusBannerState.Offline || bannerState.kind === StatusBannerState.Failed ? Theme.error
          : bannerState.kind === StatusBannerState.Pending ? Theme.primary
          : bannerState.kind === StatusBannerState.OtherUsers ? Theme.secondary
          : Theme.tertiary
 
     Behavior on implicitHeight { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
     Behavior on color { ColorAnimation { duration: 300 } }
+
+    // Behind the row, so that "SINCRONIZAR" keeps its own clicks.
+    MouseArea {
+        objectName: "outboxOpener"
+        anchors.fill: parent
+        enabled: banner.shown && bannerState.opensOutbox
+        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+        activeFocusOnTab: enabled
+        Accessible.role: Accessible.Button
+        Accessible.name: "Pendencias de envio"
+        Accessible.onPressAction: banner.outboxRequested()
+        Keys.onReturnPressed: banner.outboxRequested()
+        Keys.onSpacePressed: banner.outboxRequested()
+        onClicked: banner.outboxRequested()
+    }
 
     RowLayout {
         id: row
@@ -59,7 +78,7 @@ Rectangle {
         }
         AppButton {
             objectName: "syncButton"
-            visible: bannerState.kind === StatusBannerState.Pending
+            visible: bannerState.syncActionVisible
             kind: "text"
             labelColor: Theme.white
             // Tight, so the message keeps its whole text on a phone-wide window.
@@ -68,6 +87,13 @@ Rectangle {
             text: bannerState.actionLabel
             Accessible.name: bannerState.actionLabel
             onClicked: banner.synchronizeRequested()
+        }
+        Icon {
+            objectName: "outboxChevron"
+            visible: bannerState.opensOutbox
+            name: "chevron_right"
+            size: 20
+            color: Theme.white
         }
     }
 }
