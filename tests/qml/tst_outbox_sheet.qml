@@ -94,7 +94,7 @@ TestCase {
         const dialog = findChild(sheet, "discardDialog")
         mouseClick(findChild(list.itemAtIndex(1), "outboxDiscard"))
         tryCompare(dialog, "opened", true)
-        compare(findChild(dialog.contentItem, "discardQuestion").text, "Descartar este registro? Ele nao sera enviado.")
+        compare(dialog.contentItem.text, "Descartar este registro? Ele nao sera enviado.")
 
         mouseClick(findChild(dialog.footer, "discardCancel"))
         tryCompare(dialog, "visible", false)
