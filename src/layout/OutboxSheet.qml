@@ -166,12 +166,6 @@ Drawer {
                         }
                     }
                     Text {
-                        Layout.fillWidth: true
-                        text: row.madeAtText
-                        font: Theme.bodyMedium
-                        color: Theme.muted
-                    }
-                    Text {
                         objectName: "outboxFailure"
                         Layout.fillWidth: true
                         visible: row.failure !== ""
@@ -181,8 +175,14 @@ Drawer {
                         wrapMode: Text.WordWrap
                     }
                     RowLayout {
-                        Layout.alignment: Qt.AlignRight
+                        Layout.fillWidth: true
                         spacing: 8
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.madeAtText
+                            font: Theme.bodyMedium
+                            color: Theme.muted
+                        }
                         AppButton {
                             objectName: "outboxRetry"
                             visible: row.canRetry
@@ -198,6 +198,10 @@ Drawer {
                             enabled: !outboxState.busy
                             kind: "text"
                             labelColor: Theme.error
+                            // Flush with the state chip above it.
+                            rightPadding: 0
+                            leftPadding: 12
+                            implicitWidth: implicitContentWidth + leftPadding + rightPadding
                             text: "Descartar"
                             onClicked: confirm.ask(row.clientId)
                         }
@@ -234,25 +238,29 @@ Drawer {
             color: Theme.ink
             wrapMode: Text.WordWrap
         }
-        footer: RowLayout {
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            AppButton {
-                objectName: "discardCancel"
-                kind: "text"
-                text: "Cancelar"
-                onClicked: confirm.close()
-            }
-            AppButton {
-                objectName: "discardConfirm"
-                Layout.rightMargin: 16
-                Layout.bottomMargin: 12
-                kind: "text"
-                labelColor: Theme.error
-                text: "Descartar"
-                onClicked: {
-                    outboxState.discard(confirm.clientId)
-                    confirm.close()
+        footer: Item {
+            implicitHeight: buttons.implicitHeight + 16
+            RowLayout {
+                id: buttons
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.rightMargin: 12
+                spacing: 8
+                AppButton {
+                    objectName: "discardCancel"
+                    kind: "text"
+                    text: "Cancelar"
+                    onClicked: confirm.close()
+                }
+                AppButton {
+                    objectName: "discardConfirm"
+                    kind: "text"
+                    labelColor: Theme.error
+                    text: "Descartar"
+                    onClicked: {
+                        outboxState.discard(confirm.clientId)
+                        confirm.close()
+                    }
                 }
             }
         }

@@ -29,7 +29,8 @@ Rectangle {
     }
 
     readonly property bool shown: bannerState.kind !== StatusBannerState.None
-    implicitHeight: shown ? 44 : 0
+    // Two lines at most when the message and its actions do not fit side by side on a phone.
+    implicitHeight: shown ? Math.max(44, row.implicitHeight + 12) : 0
     clip: true
     color: bannerState.kind === StatusBannerState.Offline || bannerState.kind === StatusBannerState.Failed ? Theme.error
          : bannerState.kind === StatusBannerState.Pending ? Theme.primary
@@ -56,7 +57,9 @@ Rectangle {
 
     RowLayout {
         id: row
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
         anchors.leftMargin: 16
         anchors.rightMargin: 8
         spacing: 10
@@ -74,6 +77,8 @@ Rectangle {
             text: bannerState.text
             color: Theme.white
             font: Theme.labelLarge
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
             elide: Text.ElideRight
         }
         AppButton {
