@@ -95,7 +95,8 @@ Rectangle {
         }
         Icon {
             objectName: "outboxChevron"
-            visible: bannerState.opensOutbox
+            // On a phone "SINCRONIZAR" needs the room; the banner still opens the outbox.
+            visible: bannerState.opensOutbox && (!bannerState.syncActionVisible || banner.width >= 480)
             name: "chevron_right"
             size: 20
             color: Theme.white
