@@ -73,6 +73,29 @@ void OfflineService::removeByClientIds(const QSet<QString>& clientIds)
         m_queue.write(toArray(*items));
 }
 
+void OfflineService::updateByClientId(const QString& clientId, const OfflineFuelRecord& record)
+{
+    std::optional<QList<OfflineFuelRecord>> items = readItems(m_queue);
+    if (!items)
+        return;
+    for (OfflineFuelRecord& item : *items) {
+        if (item.clientId() == clientId) {
+            item = record;
+            m_queue.write(toArray(*items));
+            return;
+        }
+    }
+}
+
+std::optional<OfflineFuelRecord> OfflineService::find(const QString& clientId) const
+{
+    for (const OfflineFuelRecord& item : loadQueue()) {
+        if (item.clientId() == clientId)
+            return item;
+    }
+    return std::nullopt;
+}
+
 QString OfflineService::photosFolder() const
 {
     return m_files->documentsPath() + kPhotosFolder;

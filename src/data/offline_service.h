@@ -30,6 +30,11 @@ public:
     // Removes the items with these client ids from what is stored now, keeping anything queued
     // meanwhile. Throws std::runtime_error when the queue cannot be stored.
     void removeByClientIds(const QSet<QString>& clientIds);
+    // Replaces the stored item with that client id; nothing when none has it. Throws
+    // std::runtime_error when the queue cannot be stored.
+    void updateByClientId(const QString& clientId, const OfflineFuelRecord& record);
+    // The stored item with that client id.
+    std::optional<OfflineFuelRecord> find(const QString& clientId) const;
 
     // Writes the photo into the documents folder's "/offline_photos" (created when missing) and
     // answers its path; nullopt on any failure. Only the last path element of name is used, so a

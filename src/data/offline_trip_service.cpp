@@ -74,6 +74,15 @@ void OfflineTripService::removeById(const QString& localId)
         m_queue.write(toArray(*items));
 }
 
+std::optional<OfflineTrip> OfflineTripService::find(const QString& localId) const
+{
+    for (const OfflineTrip& item : loadQueue()) {
+        if (item.localId() == localId)
+            return item;
+    }
+    return std::nullopt;
+}
+
 QString OfflineTripService::newLocalId() const
 {
     qint64 ms = (m_clock ? m_clock->now() : QDateTime::currentDateTime()).toMSecsSinceEpoch();

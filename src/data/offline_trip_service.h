@@ -23,6 +23,8 @@ public:
     void updateTrip(const QString& localId, const OfflineTrip& trip);
     // Removes every stored trip with that local id.
     void removeById(const QString& localId);
+    // The stored trip with that local id.
+    std::optional<OfflineTrip> find(const QString& localId) const;
     // A local id (creation time in ms since the epoch) that no queued trip uses yet.
     QString newLocalId() const;
 

@@ -71,9 +71,11 @@ Rectangle {
             Layout.fillWidth: true
             online: shellState.online
             pendingCount: shellState.pendingSyncCount
+            failedCount: shellState.failedSyncCount
             otherUsersCount: shellState.otherUsersPendingCount
             flashDuration: shell.connectedFlashDuration
             onSynchronizeRequested: shellState.synchronize()
+            onOutboxRequested: outboxSheet.open()
         }
 
         ActiveTripBanner {
@@ -175,6 +177,12 @@ Rectangle {
             sheet.close()
             shellState.handleNotificationTap(index)
         }
+    }
+
+    OutboxSheet {
+        id: outboxSheet
+        parent: Overlay.overlay
+        store: shell.store
     }
 
     // ---- Pages of each role, built afresh whenever the page key changes ----------------------

@@ -276,6 +276,7 @@ void HomeShellState::recompute()
 {
     m_unreadCount = m_store ? m_store->unreadCount() : 0;
     m_pendingSyncCount = m_store ? m_store->pendingSyncCount() : 0;
+    m_failedSyncCount = m_store ? m_store->failedSyncCount() : 0;
     m_otherUsersPendingCount = m_store ? m_store->otherUsersPendingCount() : 0;
     const bool wasLoading = m_isLoading;
     m_isLoading = m_store && m_store->isLoading();

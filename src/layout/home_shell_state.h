@@ -46,6 +46,7 @@ class HomeShellState : public QObject
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY refreshed)
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY refreshed)
     Q_PROPERTY(int pendingSyncCount READ pendingSyncCount NOTIFY refreshed)
+    Q_PROPERTY(int failedSyncCount READ failedSyncCount NOTIFY refreshed)
     Q_PROPERTY(int otherUsersPendingCount READ otherUsersPendingCount NOTIFY refreshed)
     Q_PROPERTY(bool hasActiveTrip READ hasActiveTrip NOTIFY refreshed)
     Q_PROPERTY(QString activeTripText READ activeTripText NOTIFY refreshed)
@@ -120,6 +121,7 @@ public:
     int unreadCount() const { return m_unreadCount; }
     QString badgeText() const;
     int pendingSyncCount() const { return m_pendingSyncCount; }
+    int failedSyncCount() const { return m_failedSyncCount; }
     int otherUsersPendingCount() const { return m_otherUsersPendingCount; }
     bool hasActiveTrip() const { return m_activeTrip.has_value(); }
     QString activeTripText() const { return m_activeTrip ? activeTripTextFor(*m_activeTrip) : QString(); }
@@ -179,6 +181,7 @@ private:
     int m_lastUnreadCount = 0;
     int m_unreadCount = 0;
     int m_pendingSyncCount = 0;
+    int m_failedSyncCount = 0;
     int m_otherUsersPendingCount = 0;
     bool m_isLoading = false;
     std::optional<Trip> m_activeTrip;

@@ -36,6 +36,16 @@ void StatusBannerState::apply(bool online, int pending)
     Q_EMIT contentChanged();
 }
 
+void StatusBannerState::setFailedCount(int count)
+{
+    count = std::max(0, count);
+    if (count == m_failed)
+        return;
+    m_failed = count;
+    Q_EMIT inputsChanged();
+    Q_EMIT contentChanged();
+}
+
 void StatusBannerState::setOtherUsersCount(int count)
 {
     count = std::max(0, count);
@@ -50,6 +60,9 @@ StatusBannerState::Kind StatusBannerState::kind() const
 {
     if (!m_online)
         return Kind::Offline;
+    // Refused records need the user; waiting ones go by themselves.
+    if (m_failed > 0)
+        return Kind::Failed;
     if (m_pending > 0)
         return Kind::Pending;
     if (m_flash)
@@ -64,6 +77,8 @@ QString StatusBannerState::text() const
     switch (kind()) {
     case Kind::Offline:
         return QStringLiteral("Sem conexao com a internet");
+    case Kind::Failed:
+        return QStringLiteral("%1 registro(s) com falha no envio").arg(m_failed);
     case Kind::Pending:
         return QStringLiteral("%1 registro(s) para sincronizar").arg(m_pending);
     case Kind::OtherUsers:
@@ -81,6 +96,8 @@ QString StatusBannerState::icon() const
     switch (kind()) {
     case Kind::Offline:
         return QStringLiteral("wifi_off");
+    case Kind::Failed:
+        return QStringLiteral("sync_problem");
     case Kind::Pending:
         return QStringLiteral("cloud_upload");
     case Kind::OtherUsers:

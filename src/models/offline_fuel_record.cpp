@@ -32,6 +32,10 @@ Json OfflineFuelRecord::toJson() const
         j["nfceKey"] = JsonWrite::text(*m_data.nfceKey);
     j["clientId"] = JsonWrite::text(m_data.clientId);
     j["authorUserId"] = JsonWrite::orNull(m_data.authorUserId);
+    if (m_data.failedAt)
+        j["failedAt"] = JsonWrite::isoDateTime(*m_data.failedAt);
+    if (m_data.failure)
+        j["failure"] = JsonWrite::text(*m_data.failure);
     return j;
 }
 
@@ -61,5 +65,7 @@ OfflineFuelRecord OfflineFuelRecord::fromJson(const Json& json)
         d.clientId = QUuid::createUuidV5(kLegacyNamespace, QString::fromUtf8(json.dump()))
                          .toString(QUuid::WithoutBraces);
     d.authorUserId = JsonRead::optInteger(json, "authorUserId");
+    d.failedAt = JsonRead::optDate(json, "failedAt");
+    d.failure = JsonRead::optText(json, "failure");
     return OfflineFuelRecord(std::move(d));
 }

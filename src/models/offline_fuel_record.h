@@ -48,6 +48,9 @@ public:
         QString clientId;
         // The signed-in user who queued it (absent on items queued before authors were kept).
         std::optional<int> authorUserId;
+        // Set when the server refused the item for good: it waits for the user to retry or discard it.
+        std::optional<QDateTime> failedAt;
+        std::optional<QString> failure;
         // The receipt's access key, when its QR code was read.
         std::optional<QString> nfceKey;
 
@@ -84,9 +87,28 @@ public:
     {
         return !m_data.authorUserId || !userId || m_data.authorUserId == userId;
     }
+    const std::optional<QDateTime>& failedAt() const { return m_data.failedAt; }
+    const std::optional<QString>& failure() const { return m_data.failure; }
+    bool isFailed() const { return m_data.failure.has_value(); }
+    // The same item refused by the server with that message; and back to waiting.
+    OfflineFuelRecord withFailure(QDateTime at, QString message) const
+    {
+        Data d = m_data;
+        d.failedAt = std::move(at);
+        d.failure = std::move(message);
+        return OfflineFuelRecord(std::move(d));
+    }
+    OfflineFuelRecord withoutFailure() const
+    {
+        Data d = m_data;
+        d.failedAt.reset();
+        d.failure.reset();
+        return OfflineFuelRecord(std::move(d));
+    }
 
     // Stored form: every key always written (absent values as null), clientId and authorUserId last;
-    // nfceKey only when there is one, so items without a receipt key keep their earlier form.
+    // nfceKey, failedAt and failure only when there is one, so items without them keep their earlier
+    // form.
     Json toJson() const;
     // Throws RecordFormatError when a required key is missing, a value has the wrong type or savedAt
     // does not parse. An item stored before ids existed gets one derived from its content, so it

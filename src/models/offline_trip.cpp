@@ -63,6 +63,10 @@ Json OfflineTrip::toJson() const
     j["clientId"] = JsonWrite::text(m_data.clientId);
     j["serverTripId"] = orNull(m_data.serverTripId);
     j["authorUserId"] = orNull(m_data.authorUserId);
+    if (m_data.failedAt)
+        j["failedAt"] = JsonWrite::isoDateTime(*m_data.failedAt);
+    if (m_data.failure)
+        j["failure"] = JsonWrite::text(*m_data.failure);
     return j;
 }
 
@@ -101,5 +105,7 @@ OfflineTrip OfflineTrip::fromJson(const Json& json)
                          .toString(QUuid::WithoutBraces);
     d.serverTripId = JsonRead::optInteger(json, "serverTripId");
     d.authorUserId = JsonRead::optInteger(json, "authorUserId");
+    d.failedAt = JsonRead::optDate(json, "failedAt");
+    d.failure = JsonRead::optText(json, "failure");
     return OfflineTrip(std::move(d));
 }

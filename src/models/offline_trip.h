@@ -68,6 +68,9 @@ public:
         std::optional<int> serverTripId;
         // The signed-in user who queued it (absent on items queued before authors were kept).
         std::optional<int> authorUserId;
+        // Set when the server refused the item for good: it waits for the user to retry or discard it.
+        std::optional<QDateTime> failedAt;
+        std::optional<QString> failure;
 
         bool operator==(const Data&) const = default;
     };
@@ -117,6 +120,24 @@ public:
     {
         return !m_data.authorUserId || !userId || m_data.authorUserId == userId;
     }
+    const std::optional<QDateTime>& failedAt() const { return m_data.failedAt; }
+    const std::optional<QString>& failure() const { return m_data.failure; }
+    bool isFailed() const { return m_data.failure.has_value(); }
+    // The same item refused by the server with that message; and back to waiting.
+    OfflineTrip withFailure(QDateTime at, QString message) const
+    {
+        Data d = m_data;
+        d.failedAt = std::move(at);
+        d.failure = std::move(message);
+        return OfflineTrip(std::move(d));
+    }
+    OfflineTrip withoutFailure() const
+    {
+        Data d = m_data;
+        d.failedAt.reset();
+        d.failure.reset();
+        return OfflineTrip(std::move(d));
+    }
 
     // The trip finished offline: finishQueued true, endKm and finishedAt set; the end position and
     // observations replaced only when given; everything else kept.
@@ -126,7 +147,7 @@ public:
     OfflineTrip withServerTripId(int id) const;
 
     // Stored form: every key always written (absent values as null); clientId, serverTripId and
-    // authorUserId last.
+    // authorUserId last, then failedAt and failure only when the server refused the trip.
     Json toJson() const;
     // Throws RecordFormatError when a required key is missing, a value has the wrong type or
     // startedAt does not parse. An item stored before ids existed gets one derived from its content.

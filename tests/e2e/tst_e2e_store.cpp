@@ -109,6 +109,7 @@ private Q_SLOTS:
     void rolesInitialise();
     void offlineWorkReachesServerOnce_data();
     void offlineWorkReachesServerOnce();
+    void refusedRecordsWaitForTheUser();
     void expiredAccessTokenIsRenewed_data();
     void expiredAccessTokenIsRenewed();
 
@@ -264,6 +265,112 @@ void TestE2eStore::offlineWorkReachesServerOnce()
         QCOMPARE(photoBehind(trip, "endOdometerPhotoUrl"), work.tripPhotos.second);
     }
     QCOMPARE(tripsSeen, 1);
+}
+
+// Records the server refuses for good (a receipt registered before, a photo that is not a picture)
+// are kept with the server's message, across a restart of the store, while the good ones next to
+// them arrive; discarding one takes its photo with it.
+void TestE2eStore::refusedRecordsWaitForTheUser()
+{
+    const int base = (m_nextBase += 1000);
+    QTemporaryDir docs;
+    FakePreferencesStore device;
+    auto driver = std::make_unique<E2eClient>(m_server->baseUrl(), docs.path(), &device);
+    runTask(driver->signIn(QStringLiteral("DRIVER")));
+    AppStore* store = &driver->store();
+    const Vehicle vehicle = store->vehicles().first();
+    // 44 digits no seeded receipt has.
+    const QString receipt = QStringLiteral("3526129876543200019965001%1").arg(base, 19, 10, QLatin1Char('0'));
+
+    auto input = [&](int km) {
+        FuelRecordInput in;
+        in.plate = vehicle.plate();
+        in.driverId = driver->user().driverId();
+        in.driverName = driver->user().name();
+        in.liters = 35.5;
+        in.total = 210;
+        in.odometerKm = km;
+        return in;
+    };
+    FuelRecordInput registered = input(base);
+    registered.nfceKey = receipt;
+    runTask(store->addFuelRecord(registered, false));
+
+    driver->setOnline(false);
+    QTRY_VERIFY(!driver->connectivity().isOnline());
+    FuelRecordInput duplicate = input(base + 1);
+    duplicate.nfceKey = receipt;
+    runTask(store->addFuelRecord(duplicate, true));
+    FuelRecordInput notAPicture = input(base + 2);
+    const QString textFile = *store->savePhotoLocally("este arquivo nao e uma foto", QStringLiteral("nfe_%1.jpg").arg(base));
+    notAPicture.localInvoicePath = textFile;
+    runTask(store->addFuelRecord(notAPicture, true));
+    const QString goodPhoto = *store->savePhotoLocally(samplePhoto(base, "JPG"), QStringLiteral("km_%1.jpg").arg(base));
+    FuelRecordInput good = input(base + 3);
+    good.localOdometerPath = goodPhoto;
+    runTask(store->addFuelRecord(good, true));
+    OfflineTripStartInput trip;
+    trip.plate = vehicle.plate();
+    trip.driverId = *driver->user().driverId();
+    trip.driverName = driver->user().name();
+    trip.origin = QStringLiteral("Garagem %1").arg(base);
+    trip.destination = QStringLiteral("Escola");
+    trip.purpose = QStringLiteral("Transporte");
+    trip.startKm = base;
+    trip.estimatedKm = 8;
+    runTask(store->startTripOffline(trip));
+    QCOMPARE(store->pendingSyncCount(), 4);
+
+    driver->setOnline(true);
+    QTRY_VERIFY_WITH_TIMEOUT(store->pendingSyncCount() == 0 && !store->isSyncing(), 60000);
+
+    const auto failures = [](const AppStore& s) {
+        QStringList texts;
+        for (const OutboxItem& item : s.outboxItems()) {
+            if (item.state == OutboxItem::State::Failed)
+                texts << item.description + QStringLiteral(": ") + item.failure.value_or(QString());
+        }
+        return texts;
+    };
+    const QString plate = vehicle.plate();
+    const QStringList expected{
+        QStringLiteral("Abastecimento %1 - 35.5 L: Esta nota fiscal ja foi registrada").arg(plate),
+        QStringLiteral("Abastecimento %1 - 35.5 L: Envie uma imagem JPEG ou PNG").arg(plate),
+    };
+    QCOMPARE(failures(*store), expected);
+    QVERIFY(QFileInfo::exists(textFile));
+    QVERIFY(!QFileInfo::exists(goodPhoto));
+
+    // The store starts again on the same device: the refusals are still there and are not resent.
+    driver.reset();
+    driver = std::make_unique<E2eClient>(m_server->baseUrl(), docs.path(), &device);
+    runTask(driver->signIn(QStringLiteral("DRIVER")));
+    store = &driver->store();
+    QCOMPARE(store->failedSyncCount(), 2);
+    QCOMPARE(failures(*store), expected);
+    runTask(store->syncAll(UserRole::driver));
+    QCOMPARE(store->failedSyncCount(), 2);
+
+    QTemporaryDir adminDocs;
+    E2eClient admin(m_server->baseUrl(), adminDocs.path());
+    runTask(admin.signIn(QStringLiteral("ADMIN")));
+    QHash<int, int> onServer;
+    for (const Json& record : listItems(runTask(admin.api().get(QStringLiteral("/api/fuel-records?size=1000")))))
+        ++onServer[jsonInt(record, "odometerKm")];
+    QCOMPARE(onServer.value(base), 1);
+    QCOMPARE(onServer.value(base + 1), 0);
+    QCOMPARE(onServer.value(base + 2), 0);
+    QCOMPARE(onServer.value(base + 3), 1);
+    int trips = 0;
+    for (const Json& t : listItems(runTask(admin.api().get(QStringLiteral("/api/trips?size=1000")))))
+        trips += QString::fromStdString(t.value("origin", std::string())) == trip.origin ? 1 : 0;
+    QCOMPARE(trips, 1);
+
+    // Discarded: gone from the device with its photo, never sent.
+    runTask(store->discardQueued(store->outboxItems().at(1).clientId));
+    QVERIFY(!QFileInfo::exists(textFile));
+    QCOMPARE(store->failedSyncCount(), 1);
+    QCOMPARE(store->offlineService()->loadQueue().size(), 1);
 }
 
 void TestE2eStore::expiredAccessTokenIsRenewed_data()

@@ -6,6 +6,8 @@
 #include "fixture_store.h"
 #include "layout/home_shell_state.h"
 #include "layout/groups/operations_page_state.h"
+#include "badge_level.h"
+#include "layout/outbox_state.h"
 #include "layout/status_banner_state.h"
 
 #include <QPointer>
@@ -470,7 +472,7 @@ private Q_SLOTS:
 
     void banner_data()
     {
-        // steps: "online,pending" pairs applied in order, starting from online with nothing pending
+        // steps: "online,pending[,failed]" applied in order, starting from online with nothing pending
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
@@ -488,6 +490,14 @@ private Q_SLOTS:
                                                     << "1 registro(s) para sincronizar";
         QTest::newRow("offline queue emptied while offline") << QStringList{"0,2", "0,0"} << int(K::Offline)
                                                              << "Sem conexao com a internet";
+        QTest::newRow("refused records") << QStringList{"1,0,2"} << int(K::Failed)
+                                         << "2 registro(s) com falha no envio";
+        QTest::newRow("refused come before waiting") << QStringList{"1,3,1"} << int(K::Failed)
+                                                     << "1 registro(s) com falha no envio";
+        QTest::newRow("last waiting one refused") << QStringList{"1,1,0", "1,0,1"} << int(K::Failed)
+                                                  << "1 registro(s) com falha no envio";
+        QTest::newRow("offline with refused") << QStringList{"0,0,1"} << int(K::Offline) << "Sem conexao com a internet";
+        QTest::newRow("refused one discarded") << QStringList{"1,0,1", "1,0,0"} << int(K::None) << "";
     }
     void banner()
     {
@@ -499,9 +509,107 @@ private Q_SLOTS:
             const auto parts = step.split(QLatin1Char(','));
             banner.setOnline(parts[0] == QLatin1String("1"));
             banner.setPendingCount(parts[1].toInt());
+            banner.setFailedCount(parts.size() > 2 ? parts[2].toInt() : 0);
         }
         QCOMPARE(int(banner.kind()), kind);
         QCOMPARE(banner.text(), text);
+    }
+
+    void bannerLeadsToTheOutbox_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<int>("pending");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("others");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("syncAction");
+        QTest::newRow("nothing") << true << 0 << 0 << 0 << false << false;
+        QTest::newRow("waiting") << true << 2 << 0 << 0 << true << true;
+        QTest::newRow("waiting, offline") << false << 2 << 0 << 0 << true << false;
+        QTest::newRow("refused only") << true << 0 << 1 << 0 << true << false;
+        QTest::newRow("refused and waiting") << true << 1 << 1 << 0 << true << true;
+        QTest::newRow("other users' only") << true << 0 << 0 << 3 << false << false;
+    }
+    void bannerLeadsToTheOutbox()
+    {
+        QFETCH(bool, online);
+        QFETCH(int, pending);
+        QFETCH(int, failed);
+        QFETCH(int, others);
+        QFETCH(bool, opens);
+        QFETCH(bool, syncAction);
+        StatusBannerState banner;
+        banner.setOnline(online);
+        banner.setPendingCount(pending);
+        banner.setFailedCount(failed);
+        banner.setOtherUsersCount(others);
+        QCOMPARE(banner.opensOutbox(), opens);
+        QCOMPARE(banner.syncActionVisible(), syncAction);
+    }
+
+    // ---- outbox sheet ------------------------------------------------------------------------
+
+    static QVariantMap queuedFuel(const QString& clientId, const QString& plate, double liters,
+                                  const QVariant& failure = {})
+    {
+        QVariantMap item{{"plate", plate},          {"driverId", 3},       {"driverName", "Ana"},
+                         {"liters", liters},        {"total", 250.0},      {"odometerKm", 12000},
+                         {"fuelType", "GASOLINA"},  {"savedAt", "2026-12-15T10:20:00"},
+                         {"invoiceFileUrl", QVariant()}, {"odometerPhotoUrl", QVariant()},
+                         {"localInvoicePath", QVariant()}, {"localOdometerPath", QVariant()},
+                         {"clientId", clientId}};
+        if (failure.isValid()) {
+            item.insert("failedAt", "2026-12-15T11:00:00");
+            item.insert("failure", failure);
+        }
+        return item;
+    }
+
+    void outboxRows()
+    {
+        FixtureStore fx;
+        fx.setPreferenceValues({{"veloma_offline_fuel",
+                                 QVariantList{queuedFuel("a", "ABC1D23", 35.5),
+                                              queuedFuel("b", "QWE4R56", 40.0, "Esta nota fiscal ja foi registrada")}}});
+        fx.start(UserRole::driver);
+        OutboxState outbox;
+        outbox.setStore(fx.store());
+        QCOMPARE(outbox.count(), 2);
+        const auto value = [&](int row, OutboxState::Role role) { return outbox.data(outbox.index(row), role); };
+        QCOMPARE(value(0, OutboxState::DescriptionRole).toString(), QStringLiteral("Abastecimento ABC1D23 - 35.5 L"));
+        QCOMPARE(value(0, OutboxState::StateLabelRole).toString(), QStringLiteral("aguardando"));
+        QCOMPARE(value(0, OutboxState::MadeAtTextRole).toString(), QStringLiteral("15/12 10:20"));
+        QCOMPARE(value(0, OutboxState::FailureRole).toString(), QString());
+        QCOMPARE(value(0, OutboxState::CanRetryRole).toBool(), false);
+        QCOMPARE(value(1, OutboxState::DescriptionRole).toString(), QStringLiteral("Abastecimento QWE4R56 - 40 L"));
+        QCOMPARE(value(1, OutboxState::StateLabelRole).toString(), QStringLiteral("falhou"));
+        QCOMPARE(value(1, OutboxState::BadgeLevelRole).toInt(), int(BadgeLevel::Danger));
+        QCOMPARE(value(1, OutboxState::FailureRole).toString(), QStringLiteral("Esta nota fiscal ja foi registrada"));
+        QCOMPARE(value(1, OutboxState::CanRetryRole).toBool(), true);
+        QCOMPARE(value(1, OutboxState::CanDiscardRole).toBool(), true);
+
+        // The shell counts the refused one apart.
+        HomeShellState state;
+        state.setUser(user(UserRole::driver));
+        state.setStore(fx.store());
+        QCOMPARE(state.pendingSyncCount(), 1);
+        QCOMPARE(state.failedSyncCount(), 1);
+
+        // Discarding removes its row; the other row is the same row, not a new list.
+        QSignalSpy resets(&outbox, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&outbox, &QAbstractItemModel::rowsRemoved);
+        outbox.discard("b");
+        QTRY_COMPARE(outbox.count(), 1);
+        QVERIFY(!outbox.busy());
+        QCOMPARE(value(0, OutboxState::ClientIdRole).toString(), QStringLiteral("a"));
+        QCOMPARE(outbox.errorText(), QString());
+        QCOMPARE(state.failedSyncCount(), 0);
+
+        outbox.retry("b");
+        QTRY_VERIFY(!outbox.busy());
+        QCOMPARE(outbox.errorText(), QStringLiteral("Erro ao reenviar: Este registro nao esta mais na fila de envio."));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(removed.count(), 1);
     }
 
     void bannerNamesOtherUsersWork()

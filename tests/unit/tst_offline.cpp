@@ -5,6 +5,7 @@
 #include "data/connectivity_service.h"
 #include "data/offline_service.h"
 #include "data/offline_trip_service.h"
+#include "data/queue_retry.h"
 #include "fake_file_system.h"
 #include "fake_platform.h"
 #include "scripted_server.h"
@@ -149,6 +150,19 @@ private Q_SLOTS:
     void tripFinishedWhileBeingCreated();
     void pendingSyncCount();
     void otherUsersItemsWaitForThem();
+
+    void sendFailureOutcome_data();
+    void sendFailureOutcome();
+    void failureKeysOnlyWhenFailed();
+    void refusedItemWaitsForTheUser_data();
+    void refusedItemWaitsForTheUser();
+    void retrySendsTheItemAgain();
+    void retryWhileOfflineOnlyClearsTheFailure();
+    void discardRemovesItemAndPhotos();
+    void discardLeavesOtherUsersItems();
+    void outboxListsBothQueues();
+    void waitGrowsWhileSendsFail();
+    void scheduledRetrySends();
 };
 
 // ---- stored forms -------------------------------------------------------------------------------
@@ -782,6 +796,298 @@ void TestOffline::otherUsersItemsWaitForThem()
     QCOMPARE(runTask(env.store.syncOfflineTrips()), 1);
     QCOMPARE(env.store.pendingSyncCount(), 0);
     QCOMPARE(env.store.otherUsersPendingCount(), 0);
+}
+
+// ---- refused items, retries, the outbox ---------------------------------------------------------
+
+void TestOffline::sendFailureOutcome_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("retry");
+    QTest::newRow("no answer") << 0 << true;
+    QTest::newRow("bad request") << 400 << false;
+    QTest::newRow("session expired") << 401 << true;
+    QTest::newRow("forbidden") << 403 << false;
+    QTest::newRow("vehicle gone") << 404 << false;
+    QTest::newRow("timeout") << 408 << true;
+    QTest::newRow("duplicate") << 409 << false;
+    QTest::newRow("too large") << 413 << false;
+    QTest::newRow("not an image") << 415 << false;
+    QTest::newRow("invalid") << 422 << false;
+    QTest::newRow("too many requests") << 429 << true;
+    QTest::newRow("server error") << 500 << true;
+    QTest::newRow("bad gateway") << 502 << true;
+    QTest::newRow("unavailable") << 503 << true;
+}
+
+void TestOffline::sendFailureOutcome()
+{
+    QFETCH(int, status);
+    QFETCH(bool, retry);
+    QCOMPARE(QueueRetry::classify(status) == QueueRetry::Outcome::Retry, retry);
+}
+
+// Items that were never refused keep their stored form; a refused one round-trips its failure.
+void TestOffline::failureKeysOnlyWhenFailed()
+{
+    Env env;
+    env.queueFuel(QStringLiteral("ABC1D23"));
+    env.queueTrip(QStringLiteral("ABC1D23"), false);
+    const OfflineFuelRecord fuel = env.store.offlineQueue().first();
+    const OfflineTrip trip = env.store.offlineTrips().first();
+    QVERIFY(!fuel.toJson().contains("failure") && !fuel.toJson().contains("failedAt"));
+    QVERIFY(!trip.toJson().contains("failure") && !trip.toJson().contains("failedAt"));
+
+    const QDateTime at(QDate(2026, 12, 15), QTime(10, 20));
+    const OfflineFuelRecord failed = fuel.withFailure(at, QStringLiteral("Esta nota fiscal ja foi registrada"));
+    const Json stored = failed.toJson();
+    QCOMPARE(QString::fromStdString(stored.dump()).endsWith(
+                 QStringLiteral(R"("failedAt":"2026-12-15T10:20:00","failure":"Esta nota fiscal ja foi registrada"})")),
+             true);
+    QCOMPARE(OfflineFuelRecord::fromJson(stored), failed);
+    QCOMPARE(OfflineFuelRecord::fromJson(stored).withoutFailure(), fuel);
+    const OfflineTrip failedTrip = trip.withFailure(at, QStringLiteral("Veiculo nao encontrado"));
+    QCOMPARE(OfflineTrip::fromJson(failedTrip.toJson()), failedTrip);
+    QVERIFY(OfflineTrip::fromJson(failedTrip.toJson()).isFailed());
+}
+
+void TestOffline::refusedItemWaitsForTheUser_data()
+{
+    QTest::addColumn<QString>("what");  // fuel | fuelPhoto | trip | tripFinish
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("failed");   // false: a passing trouble, the item waits for a retry
+
+    QTest::newRow("duplicate receipt") << "fuel" << 409 << true;
+    QTest::newRow("photo not an image") << "fuelPhoto" << 415 << true;
+    QTest::newRow("trip vehicle gone") << "trip" << 404 << true;
+    QTest::newRow("trip finish invalid") << "tripFinish" << 422 << true;
+    QTest::newRow("server trouble") << "fuel" << 503 << false;
+    QTest::newRow("too many requests") << "trip" << 429 << false;
+}
+
+// A refused item is marked with the server's message, keeps its photos and no longer goes out,
+// while the good items next to it still arrive.
+void TestOffline::refusedItemWaitsForTheUser()
+{
+    QFETCH(QString, what);
+    QFETCH(int, status);
+    QFETCH(bool, failed);
+
+    Env env;
+    env.loadVehicles();
+    const QByteArray refusal = QByteArray(R"({"message":"Recusado pelo servidor"})");
+    const ScriptedAnswer refused = ScriptedAnswer::json(status, refusal);
+    const QString photo = env.photo(QStringLiteral("nfe.jpg"));
+    QString path;
+    if (what.startsWith(QLatin1String("fuel"))) {
+        env.queueFuel(QStringLiteral("ABC1D23"), photo);
+        env.queueFuel(QStringLiteral("XYZ9K88"));
+        env.queueTrip(QStringLiteral("ABC1D23"), true);
+        path = what == QLatin1String("fuel") ? QStringLiteral("/api/fuel-records") : QStringLiteral("/api/upload");
+        // Only the first record's requests are refused.
+        env.server.on("POST", path, {refused, ScriptedAnswer::json(200, path == QLatin1String("/api/upload")
+                                                                            ? QByteArray(R"({"url":"/files/p.jpg"})")
+                                                                            : fuelAnswer(2))});
+    } else {
+        env.queueTrip(QStringLiteral("ABC1D23"), true, photo);
+        env.queueFuel(QStringLiteral("XYZ9K88"));
+        path = what == QLatin1String("trip") ? QStringLiteral("/api/trips") : QStringLiteral("/api/trips/77/finish");
+        env.server.on("POST", path, refused);
+    }
+    const QString refusedId = what.startsWith(QLatin1String("fuel")) ? env.store.offlineQueue().first().clientId()
+                                                                    : env.store.offlineTrips().first().clientId();
+
+    runTask(env.store.syncAll(UserRole::driver));
+
+    // The other items arrived.
+    QCOMPARE(env.store.pendingSyncCount(), failed ? 0 : 1);
+    QCOMPARE(env.store.failedSyncCount(), failed ? 1 : 0);
+    const QList<OutboxItem> outbox = env.store.outboxItems();
+    QCOMPARE(outbox.size(), 1);
+    QCOMPARE(outbox.first().clientId, refusedId);
+    QCOMPARE(outbox.first().state, failed ? OutboxItem::State::Failed : OutboxItem::State::Waiting);
+    QCOMPARE(outbox.first().failure, failed ? std::optional<QString>(QStringLiteral("Recusado pelo servidor"))
+                                            : std::optional<QString>());
+    QCOMPARE(outbox.first().failedAt.has_value(), failed);
+    // Its photo stays with it (a trip already created on the server no longer needs its start photo).
+    QCOMPARE(env.files.files.contains(photo), what != QLatin1String("tripFinish"));
+    QCOMPARE(env.store.scheduledRetry().has_value(), !failed);
+
+    // Later runs leave a refused item alone.
+    const int before = env.server.count("POST", path);
+    runTask(env.store.syncAll(UserRole::driver));
+    QCOMPARE(env.server.count("POST", path) - before, failed ? 0 : 1);
+
+    // It is kept as stored, so a restarted store still knows why.
+    if (failed) {
+        AppStore restarted{&env.api, &env.connectivity, &env.prefs, &env.files, &env.clock};
+        runTask(restarted.syncAll(UserRole::driver)); // reads the stored queues
+        QCOMPARE(restarted.failedSyncCount(), 1);
+        QCOMPARE(restarted.outboxItems().first().failure, std::optional<QString>(QStringLiteral("Recusado pelo servidor")));
+    }
+}
+
+void TestOffline::retrySendsTheItemAgain()
+{
+    Env env;
+    env.loadVehicles();
+    env.server.on("POST", QStringLiteral("/api/fuel-records"),
+                  {ScriptedAnswer::json(422, R"({"message":"Litros invalidos"})"), ScriptedAnswer::json(200, fuelAnswer(5))});
+    env.queueFuel(QStringLiteral("ABC1D23"));
+    const QString id = env.store.offlineQueue().first().clientId();
+    runTask(env.store.syncAll(UserRole::driver));
+    QCOMPARE(env.store.failedSyncCount(), 1);
+
+    runTask(env.store.retryQueued(id));
+    QCOMPARE(env.server.count("POST", QStringLiteral("/api/fuel-records")), 2);
+    // The same record: the same key.
+    const QList<RecordedRequest> posts = env.server.requests("POST", QStringLiteral("/api/fuel-records"));
+    QCOMPARE(posts.at(1).header("Idempotency-Key"), id.toUtf8());
+    QVERIFY(env.store.outboxItems().isEmpty());
+    QVERIFY(env.store.offlineService()->loadQueue().isEmpty());
+
+    QVERIFY_THROWS_EXCEPTION(ApiException, runTask(env.store.retryQueued(id)));
+}
+
+void TestOffline::retryWhileOfflineOnlyClearsTheFailure()
+{
+    Env env;
+    env.loadVehicles();
+    env.server.on("POST", QStringLiteral("/api/trips"), ScriptedAnswer::json(404, R"({"message":"Veiculo nao encontrado"})"));
+    env.queueTrip(QStringLiteral("ABC1D23"), false);
+    runTask(env.store.syncAll(UserRole::driver));
+    QCOMPARE(env.store.failedSyncCount(), 1);
+    env.report.kinds = {};
+    runTask(env.connectivity.init());
+    env.server.clearLog();
+
+    runTask(env.store.retryQueued(env.store.offlineTrips().first().clientId()));
+    QCOMPARE(env.server.requests().size(), 0);
+    QCOMPARE(env.store.failedSyncCount(), 0);
+    QCOMPARE(env.store.pendingSyncCount(), 1);
+    QVERIFY(!env.store.offlineTripService()->loadQueue().first().isFailed());
+}
+
+void TestOffline::discardRemovesItemAndPhotos()
+{
+    Env env;
+    env.loadVehicles();
+    const QString invoice = env.photo(QStringLiteral("nfe.jpg"));
+    const QString odometer = env.photo(QStringLiteral("km.jpg"));
+    const QString start = env.photo(QStringLiteral("km_ini.jpg"));
+    env.queueFuel(QStringLiteral("ABC1D23"), invoice, odometer);
+    env.queueTrip(QStringLiteral("ABC1D23"), false, start);
+    env.server.on("POST", QStringLiteral("/api/upload"), ScriptedAnswer::json(413, R"({"message":"Arquivo muito grande"})"));
+    runTask(env.store.syncAll(UserRole::driver));
+    QCOMPARE(env.store.failedSyncCount(), 2);
+
+    runTask(env.store.discardQueued(env.store.offlineQueue().first().clientId()));
+    QVERIFY(env.store.offlineService()->loadQueue().isEmpty());
+    QVERIFY(!env.files.files.contains(invoice));
+    QVERIFY(!env.files.files.contains(odometer));
+    // The other item and its photo stay.
+    QVERIFY(env.files.files.contains(start));
+    QCOMPARE(env.store.outboxItems().size(), 1);
+
+    runTask(env.store.discardQueued(env.store.offlineTrips().first().clientId()));
+    QVERIFY(env.store.offlineTripService()->loadQueue().isEmpty());
+    QVERIFY(!env.files.files.contains(start));
+    QCOMPARE(env.store.failedSyncCount(), 0);
+    QVERIFY_THROWS_EXCEPTION(ApiException, runTask(env.store.discardQueued(QStringLiteral("gone"))));
+}
+
+void TestOffline::discardLeavesOtherUsersItems()
+{
+    Env env;
+    env.store.setUserId(9);
+    env.queueFuel(QStringLiteral("ABC1D23"));
+    const QString theirs = env.store.offlineQueue().first().clientId();
+    env.store.setUserId(4);
+    QVERIFY(env.store.outboxItems().isEmpty());
+    QVERIFY_THROWS_EXCEPTION(ApiException, runTask(env.store.discardQueued(theirs)));
+    QCOMPARE(env.store.offlineService()->loadQueue().size(), 1);
+}
+
+void TestOffline::outboxListsBothQueues()
+{
+    Env env;
+    env.loadVehicles();
+    env.queueFuel(QStringLiteral("ABC1D23"));
+    env.queueTrip(QStringLiteral("XYZ9K88"), false);
+    const QList<OutboxItem> items = env.store.outboxItems();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.at(0).description, QStringLiteral("Abastecimento ABC1D23 - 40.5 L"));
+    QCOMPARE(items.at(0).kind, OutboxItem::Kind::FuelRecord);
+    QCOMPARE(items.at(0).madeAt, env.clock.now());
+    QCOMPARE(items.at(1).description, QStringLiteral("Viagem XYZ9K88: Centro -> Porto"));
+    QCOMPARE(items.at(1).state, OutboxItem::State::Waiting);
+    QCOMPARE(OutboxItem::stateLabel(OutboxItem::State::Waiting), QStringLiteral("aguardando"));
+
+    // While an item is on its way it shows as being sent, and cannot be discarded.
+    env.server.setDelay("POST", QStringLiteral("/api/fuel-records"), 50ms);
+    QList<OutboxItem::State> seen;
+    bool discardRefused = false;
+    connect(&env.server, &ScriptedServer::requestReceived, &env.server, [&](const RecordedRequest& r) {
+        if (r.path != QLatin1String("/api/fuel-records"))
+            return;
+        seen.append(env.store.outboxItems().first().state);
+        try {
+            runTask(env.store.discardQueued(env.store.outboxItems().first().clientId));
+        } catch (const ApiException&) {
+            discardRefused = true;
+        }
+    });
+    runTask(env.store.syncOfflineQueue());
+    QCOMPARE(seen, QList<OutboxItem::State>{OutboxItem::State::Sending});
+    QVERIFY(discardRefused);
+    QCOMPARE(env.store.fuelRecords().size(), 1);
+    QCOMPARE(env.store.outboxItems().size(), 1);
+}
+
+// A passing trouble is retried after a wait that doubles up to its ceiling; a run that gets
+// everything through forgets the waits.
+void TestOffline::waitGrowsWhileSendsFail()
+{
+    Env env;
+    env.store.setRetryWaits(60s, 200s);
+    env.loadVehicles();
+    env.queueFuel(QStringLiteral("ABC1D23"));
+    env.server.on("POST", QStringLiteral("/api/fuel-records"), ScriptedAnswer::json(503, "{}"));
+
+    QList<std::chrono::milliseconds> waits;
+    for (int i = 0; i < 4; ++i) {
+        runTask(env.store.syncAll(UserRole::driver));
+        QVERIFY(env.store.scheduledRetry());
+        waits.append(*env.store.scheduledRetry());
+    }
+    QCOMPARE(waits, (QList<std::chrono::milliseconds>{60s, 120s, 200s, 200s}));
+    QCOMPARE(env.store.pendingSyncCount(), 1);
+
+    env.server.on("POST", QStringLiteral("/api/fuel-records"), ScriptedAnswer::json(200, fuelAnswer(1)));
+    runTask(env.store.syncAll(UserRole::driver));
+    QVERIFY(!env.store.scheduledRetry());
+    QCOMPARE(env.store.pendingSyncCount(), 0);
+
+    // The next trouble starts again from the first wait.
+    env.queueFuel(QStringLiteral("ABC1D23"));
+    env.server.on("POST", QStringLiteral("/api/fuel-records"), ScriptedAnswer::json(500, "{}"));
+    runTask(env.store.syncAll(UserRole::driver));
+    QCOMPARE(env.store.scheduledRetry(), std::optional<std::chrono::milliseconds>(60s));
+}
+
+void TestOffline::scheduledRetrySends()
+{
+    Env env;
+    env.store.setRetryWaits(1ms, 1ms);
+    env.loadVehicles();
+    env.queueFuel(QStringLiteral("ABC1D23"));
+    env.server.on("POST", QStringLiteral("/api/fuel-records"),
+                  {ScriptedAnswer::json(429, "{}"), ScriptedAnswer::json(200, fuelAnswer(1))});
+    // Nobody asks again: the scheduled retry sends it.
+    runTask(env.store.syncAll(UserRole::driver));
+    QTRY_COMPARE(env.store.pendingSyncCount(), 0);
+    QCOMPARE(env.server.count("POST", QStringLiteral("/api/fuel-records")), 2);
+    QTRY_VERIFY(!env.store.isSyncing());
 }
 
 QTEST_GUILESS_MAIN(TestOffline)

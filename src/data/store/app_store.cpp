@@ -61,12 +61,21 @@ AppStore::AppStore(ApiService* api, ConnectivityService* connectivity, Preferenc
     forward(m_offlineQueue, &AppStore::pendingSyncCountChanged);
     forward(m_offlineTripList, &AppStore::offlineTripsChanged);
     forward(m_offlineTripList, &AppStore::pendingSyncCountChanged);
+    forward(m_offlineQueue, &AppStore::outboxChanged);
+    forward(m_offlineTripList, &AppStore::outboxChanged);
+
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] {
+        if (m_role && !m_disposed)
+            detached(syncAll(*m_role));
+    });
 }
 
 AppStore::~AppStore()
 {
     m_disposed = true;
     m_pollTimer.stop();
+    m_retryTimer.stop();
     QObject::disconnect(m_connectivityConnection);
     // Before the lists it reads go, not later with the other children.
     delete m_tracking;
@@ -92,15 +101,25 @@ int AppStore::pendingSyncCount() const
 {
     int n = 0;
     for (const OfflineFuelRecord& r : m_offlineQueue.items())
-        n += r.queuedBy(m_userId) ? 1 : 0;
+        n += r.queuedBy(m_userId) && !r.isFailed() ? 1 : 0;
     for (const OfflineTrip& t : m_offlineTripList.items())
-        n += t.queuedBy(m_userId) ? 1 : 0;
+        n += t.queuedBy(m_userId) && !t.isFailed() ? 1 : 0;
+    return n;
+}
+
+int AppStore::failedSyncCount() const
+{
+    int n = 0;
+    for (const OfflineFuelRecord& r : m_offlineQueue.items())
+        n += r.queuedBy(m_userId) && r.isFailed() ? 1 : 0;
+    for (const OfflineTrip& t : m_offlineTripList.items())
+        n += t.queuedBy(m_userId) && t.isFailed() ? 1 : 0;
     return n;
 }
 
 int AppStore::otherUsersPendingCount() const
 {
-    return int(m_offlineQueue.size() + m_offlineTripList.size()) - pendingSyncCount();
+    return int(m_offlineQueue.size() + m_offlineTripList.size()) - pendingSyncCount() - failedSyncCount();
 }
 
 void AppStore::setUserId(std::optional<int> userId)
@@ -108,8 +127,10 @@ void AppStore::setUserId(std::optional<int> userId)
     if (m_userId == userId)
         return;
     m_userId = userId;
-    if (!m_disposed)
+    if (!m_disposed) {
         Q_EMIT pendingSyncCountChanged();
+        Q_EMIT outboxChanged();
+    }
 }
 
 AppStore::ReloadScope::ReloadScope(AppStore* store) : m_store(store)
@@ -185,6 +206,7 @@ QCoro::Task<void> AppStore::initialize(UserRole role, std::optional<int> driverI
         if (!m_disposed)
             Q_EMIT driverIdChanged();
     }
+    m_role = role;
     setLoading(true);
     notify();
 
@@ -281,8 +303,11 @@ void AppStore::listenConnectivity(UserRole role)
         return;
     m_connectivityConnection = connect(m_connectivity, &ConnectivityService::changed, this, [this, role](bool online) {
         notify();
-        if (online)
+        if (online) {
+            // A new connection: whatever failed on the old one is worth trying soon again.
+            m_backoff.reset();
             detached(syncAll(role));
+        }
     });
 }
 
@@ -303,6 +328,7 @@ QCoro::Task<void> AppStore::refreshOperations(UserRole role)
 void AppStore::dispose()
 {
     m_pollTimer.stop();
+    m_retryTimer.stop();
     QObject::disconnect(m_pollConnection);
     QObject::disconnect(m_connectivityConnection);
     if (m_tracking)

@@ -3,6 +3,8 @@
 #include "data/api_exception.h"
 #include "data/api_service.h"
 #include "data/connectivity_service.h"
+#include "data/queue_retry.h"
+#include "data/store/outbox_item.h"
 #include "data/store/record_list.h"
 #include "data/store/store_inputs.h"
 #include "models/app_notification.h"
@@ -70,8 +72,11 @@ class AppStore : public QObject
     // True while a synchronisation of the offline queues runs.
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY notificationsChanged)
-    // Queued items of the signed-in user (what a synchronisation sends).
+    // Queued items of the signed-in user waiting to be sent (what a synchronisation sends). Items
+    // the server refused are not among them: they wait for the user (failedSyncCount).
     Q_PROPERTY(int pendingSyncCount READ pendingSyncCount NOTIFY pendingSyncCountChanged)
+    // Queued items of the signed-in user that the server refused, kept until retried or discarded.
+    Q_PROPERTY(int failedSyncCount READ failedSyncCount NOTIFY pendingSyncCountChanged)
     // Queued items of other users of this device, left for them.
     Q_PROPERTY(int otherUsersPendingCount READ otherUsersPendingCount NOTIFY pendingSyncCountChanged)
     // The signed-in driver's record id, or null.
@@ -143,6 +148,7 @@ public:
 
     int unreadCount() const;
     int pendingSyncCount() const;
+    int failedSyncCount() const;
     int otherUsersPendingCount() const;
     // The signed-in user, whose queued items this store sends (set before initialize).
     void setUserId(std::optional<int> userId);
@@ -178,6 +184,21 @@ public:
     QCoro::Task<void> finishTripOffline(OfflineTrip trip, OfflineTripFinishInput input);
     // The photo's path in the documents folder's "/offline_photos", or nullopt on any failure.
     std::optional<QString> savePhotoLocally(const QByteArray& bytes, const QString& fileName);
+
+    // Every queued item of the signed-in user, fuel records first, each queue in sending order
+    // (other users' items are theirs to retry or discard). outboxChanged when any of it changes.
+    QList<OutboxItem> outboxItems() const;
+    // Clears the item's failure and, when online, synchronises at once. Fails (ApiException(0))
+    // when the item is no longer queued or cannot be stored.
+    QCoro::Task<void> retryQueued(QString clientId);
+    // Removes the item from its queue and deletes its local photos; it is never sent. Fails
+    // (ApiException(0)) while it is being sent and when it cannot be stored.
+    QCoro::Task<void> discardQueued(QString clientId);
+    // Automatic retries after a synchronisation that could not send everything: the first wait, and
+    // the longest the doubling waits grow to.
+    void setRetryWaits(std::chrono::milliseconds first, std::chrono::milliseconds max);
+    // The wait of the automatic retry now scheduled, or nullopt when none is.
+    std::optional<std::chrono::milliseconds> scheduledRetry() const;
 
     // ---- Trips (store_trips.cpp) ---------------------------------------------------------------
 
@@ -267,6 +288,8 @@ Q_SIGNALS:
     void reloadEnded();
     void isSyncingChanged();
     void driverIdChanged();
+    // outboxItems changed (an item queued, sent, being sent, refused, retried or discarded).
+    void outboxChanged();
 
 private:
     // How a list load reads its answer and treats failures. AllPages: an array, or paging objects
@@ -335,6 +358,17 @@ private:
     QCoro::Task<int> sendExclusively(QCoro::Task<int> (AppStore::*send)());
     QCoro::Task<int> sendFuelQueue();
     QCoro::Task<int> sendTripQueue();
+    // After a failed send: a refusal marks the stored item failed with the server's message;
+    // anything else leaves it queued and asks for an automatic retry.
+    void noteSendFailure(const OfflineFuelRecord& item, const std::exception_ptr& error);
+    void noteSendFailure(const OfflineTrip& item, const std::exception_ptr& error);
+    // QueueRetry::Outcome::Fail with the message for a refusal; nullopt for anything to retry.
+    static std::optional<QString> refusalOf(const std::exception_ptr& error);
+    void setSending(const QString& clientId);
+    struct SendingScope;
+    // After a syncAll: schedules the next automatic retry when something could not be sent, or
+    // forgets the waits when everything that could go went.
+    void scheduleRetry();
 
     // The vehicle with this plate and an id, or an ApiException(0, message) without a request.
     int vehicleIdByPlate(const QString& plate, const QString& notFoundMessage) const;
@@ -396,4 +430,10 @@ private:
     quint64 m_waitingTicket = 0;   // the run waiting behind the current one
     quint64 m_finishedTicket = 0;  // the last run whose sending is over
     std::vector<std::coroutine_handle<>> m_syncWaiters;
+
+    std::optional<UserRole> m_role;  // the role of the last synchronisation (for retries)
+    QString m_sendingClientId;       // the item being sent now
+    bool m_retryNeeded = false;      // the running synchronisation left an item to retry
+    QueueRetry::Backoff m_backoff;
+    QTimer m_retryTimer;
 };

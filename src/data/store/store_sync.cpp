@@ -5,6 +5,32 @@
 
 using namespace store_support;
 
+namespace {
+
+// "35.5", "40": the litres as a driver wrote them, without trailing zeros.
+QString litres(double value)
+{
+    QString text = QString::number(value, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+// Clears the item being sent when its turn ends, however it ends.
+struct AppStore::SendingScope
+{
+    QPointer<AppStore> store;
+    ~SendingScope()
+    {
+        if (store)
+            store->setSending(QString());
+    }
+};
+
 void AppStore::loadOfflineQueue()
 {
     m_offlineQueue.replaceAll(m_offline->loadQueue());
@@ -40,6 +66,9 @@ QCoro::Task<void> AppStore::syncAll(UserRole role)
     if (!m_connectivity || !m_connectivity->isOnline())
         co_return;
     QPointer<AppStore> self(this);
+    m_role = role;
+    // This run tries everything now; when it cannot send something it schedules the next retry.
+    m_retryTimer.stop();
 
     if (m_syncAllWaiting) {
         // A run is already due after the current one; it sends what this call would send.
@@ -56,6 +85,7 @@ QCoro::Task<void> AppStore::syncAll(UserRole role)
     co_await acquireSync();
     if (m_waitingTicket == ticket)
         m_syncAllWaiting = false;
+    m_retryNeeded = false;
     try {
         co_await sendFuelQueue();
         if (self)
@@ -63,6 +93,8 @@ QCoro::Task<void> AppStore::syncAll(UserRole role)
     } catch (...) {
         if (self) {
             m_finishedTicket = ticket;
+            m_retryNeeded = true;
+            scheduleRetry();
             releaseSync();
         }
         throw;
@@ -70,8 +102,92 @@ QCoro::Task<void> AppStore::syncAll(UserRole role)
     if (!self)
         co_return;
     m_finishedTicket = ticket;
+    scheduleRetry();
     releaseSync();
     co_await refreshOperations(role);
+}
+
+void AppStore::scheduleRetry()
+{
+    if (m_disposed)
+        return;
+    if (m_retryNeeded) {
+        m_retryTimer.start(m_backoff.next());
+    } else {
+        m_backoff.reset();
+        m_retryTimer.stop();
+    }
+}
+
+void AppStore::setRetryWaits(std::chrono::milliseconds first, std::chrono::milliseconds max)
+{
+    m_backoff = QueueRetry::Backoff(first, max);
+}
+
+std::optional<std::chrono::milliseconds> AppStore::scheduledRetry() const
+{
+    if (!m_retryTimer.isActive())
+        return std::nullopt;
+    return m_retryTimer.intervalAsDuration();
+}
+
+void AppStore::setSending(const QString& clientId)
+{
+    if (clientId == m_sendingClientId)
+        return;
+    m_sendingClientId = clientId;
+    if (!m_disposed)
+        Q_EMIT outboxChanged();
+}
+
+std::optional<QString> AppStore::refusalOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        if (QueueRetry::classify(e.statusCode()) == QueueRetry::Outcome::Fail)
+            return e.message();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+void AppStore::noteSendFailure(const OfflineFuelRecord& item, const std::exception_ptr& error)
+{
+    const std::optional<QString> refusal = refusalOf(error);
+    if (!refusal) {
+        m_retryNeeded = true;
+        return;
+    }
+    try {
+        m_offline->updateByClientId(item.clientId(), item.withFailure(now(), *refusal));
+    } catch (...) {
+        m_retryNeeded = true; // not stored as failed: it is tried again like any other
+        return;
+    }
+    loadOfflineQueue();
+}
+
+void AppStore::noteSendFailure(const OfflineTrip& item, const std::exception_ptr& error)
+{
+    const std::optional<QString> refusal = refusalOf(error);
+    if (!refusal) {
+        m_retryNeeded = true;
+        return;
+    }
+    // The stored trip: the driver may have finished it offline meanwhile.
+    std::optional<OfflineTrip> latest = m_offlineTrips->find(item.localId());
+    if (!latest)
+        return;
+    if (item.serverTripId() && !latest->serverTripId())
+        latest = latest->withServerTripId(*item.serverTripId());
+    try {
+        m_offlineTrips->updateTrip(item.localId(), latest->withFailure(now(), *refusal));
+    } catch (...) {
+        m_retryNeeded = true;
+        return;
+    }
+    loadOfflineTrips();
 }
 
 QCoro::Task<int> AppStore::sendExclusively(QCoro::Task<int> (AppStore::*send)())
@@ -109,17 +225,24 @@ QCoro::Task<int> AppStore::sendFuelQueue()
     QSet<QString> sent;
     int count = 0;
 
-    for (const OfflineFuelRecord& item : items) {
+    for (const OfflineFuelRecord& queued : items) {
         if (!self)
             co_return count;
         // Another user's record waits for that user: the server would refuse it from this one.
-        if (!item.queuedBy(m_userId))
+        if (!queued.queuedBy(m_userId))
             continue;
+        // As stored now: the user may have discarded it meanwhile. A refused one waits for the user.
+        const std::optional<OfflineFuelRecord> current = m_offline->find(queued.clientId());
+        if (!current || current->isFailed())
+            continue;
+        const OfflineFuelRecord item = *current;
         const auto vehicle = std::find_if(m_vehicles.cbegin(), m_vehicles.cend(),
                                           [&](const Vehicle& v) { return v.plate() == item.plate(); });
         if (vehicle == m_vehicles.cend() || !vehicle->id())
             continue;
         const int vehicleId = *vehicle->id();
+        setSending(item.clientId());
+        const SendingScope sending{self};
 
         try {
             std::optional<QString> invoiceUrl = item.invoiceFileUrl();
@@ -202,7 +325,10 @@ QCoro::Task<int> AppStore::sendFuelQueue()
                     m_offline->removePhoto(path);
             }
         } catch (...) {
-            // Upload or request failed: the item stays queued, with its photos, for the next run.
+            // Upload or request failed: the item stays queued with its photos, waiting either for the
+            // next run or, when the server refused it, for the user.
+            if (self)
+                noteSendFailure(item, std::current_exception());
         }
     }
 
@@ -226,18 +352,23 @@ QCoro::Task<int> AppStore::sendTripQueue()
     const QList<OfflineTrip> items = m_offlineTrips->loadQueue();
     int count = 0;
 
-    for (const OfflineTrip& stored : items) {
+    for (const OfflineTrip& queued : items) {
         if (!self)
             co_return count;
-        if (!stored.queuedBy(m_userId))
+        if (!queued.queuedBy(m_userId))
             continue;
-        OfflineTrip item = stored;
+        const std::optional<OfflineTrip> stored = m_offlineTrips->find(queued.localId());
+        if (!stored || stored->isFailed())
+            continue;
+        OfflineTrip item = *stored;
         QStringList photosAfterDequeue;
         const auto vehicle = std::find_if(m_vehicles.cbegin(), m_vehicles.cend(),
                                           [&](const Vehicle& v) { return v.plate() == item.plate(); });
         if (vehicle == m_vehicles.cend())
             continue;
         const std::optional<int> vehicleId = vehicle->id();
+        setSending(item.clientId());
+        const SendingScope sending{self};
 
         try {
             std::optional<int> tripId = item.serverTripId();
@@ -352,7 +483,10 @@ QCoro::Task<int> AppStore::sendTripQueue()
                 // Still queued: a resend carries the same keys and creates nothing new.
             }
         } catch (...) {
-            // Stays queued (with the server's id when the trip was already created).
+            // Stays queued (with the server's id when the trip was already created), for the next
+            // run or, when the server refused it, for the user.
+            if (self)
+                noteSendFailure(item, std::current_exception());
         }
     }
 
@@ -431,3 +565,122 @@ QCoro::Task<void> AppStore::finishTripOffline(OfflineTrip trip, OfflineTripFinis
     co_return;
 }
 
+
+QList<OutboxItem> AppStore::outboxItems() const
+{
+    QList<OutboxItem> items;
+    const auto stateOf = [this](bool failed, const QString& clientId) {
+        if (failed)
+            return OutboxItem::State::Failed;
+        return clientId == m_sendingClientId ? OutboxItem::State::Sending : OutboxItem::State::Waiting;
+    };
+    for (const OfflineFuelRecord& r : m_offlineQueue.items()) {
+        if (!r.queuedBy(m_userId))
+            continue;
+        OutboxItem item;
+        item.kind = OutboxItem::Kind::FuelRecord;
+        item.clientId = r.clientId();
+        item.state = stateOf(r.isFailed(), r.clientId());
+        item.madeAt = r.savedAt();
+        item.description = QStringLiteral("Abastecimento %1 - %2 L").arg(r.plate(), litres(r.liters()));
+        item.failure = r.failure();
+        item.failedAt = r.failedAt();
+        items.append(item);
+    }
+    for (const OfflineTrip& t : m_offlineTripList.items()) {
+        if (!t.queuedBy(m_userId))
+            continue;
+        OutboxItem item;
+        item.kind = OutboxItem::Kind::Trip;
+        item.clientId = t.clientId();
+        item.state = stateOf(t.isFailed(), t.clientId());
+        item.madeAt = t.startedAt();
+        item.description = QStringLiteral("Viagem %1: %2 -> %3").arg(t.plate(), t.origin(), t.destination());
+        item.failure = t.failure();
+        item.failedAt = t.failedAt();
+        items.append(item);
+    }
+    return items;
+}
+
+QCoro::Task<void> AppStore::retryQueued(QString clientId)
+{
+    QPointer<AppStore> self(this);
+    bool found = false;
+    try {
+        for (const OfflineFuelRecord& r : m_offline->loadQueue()) {
+            if (r.clientId() != clientId || !r.queuedBy(m_userId))
+                continue;
+            found = true;
+            if (r.isFailed())
+                m_offline->updateByClientId(clientId, r.withoutFailure());
+        }
+        for (const OfflineTrip& t : m_offlineTrips->loadQueue()) {
+            if (t.clientId() != clientId || !t.queuedBy(m_userId))
+                continue;
+            found = true;
+            if (t.isFailed())
+                m_offlineTrips->updateTrip(t.localId(), t.withoutFailure());
+        }
+    } catch (const std::exception&) {
+        throw ApiException(0, QStringLiteral("Nao foi possivel salvar o registro no aparelho."));
+    }
+    loadOfflineQueue();
+    loadOfflineTrips();
+    notify();
+    if (!found)
+        throw ApiException(0, QStringLiteral("Este registro nao esta mais na fila de envio."));
+    if (!m_connectivity || !m_connectivity->isOnline())
+        co_return;
+    if (m_role) {
+        co_await syncAll(*m_role);
+    } else {
+        // Not initialised for a role (nothing to refresh): the queues alone.
+        co_await syncOfflineQueue();
+        if (self)
+            co_await syncOfflineTrips();
+    }
+}
+
+QCoro::Task<void> AppStore::discardQueued(QString clientId)
+{
+    if (!clientId.isEmpty() && clientId == m_sendingClientId)
+        throw ApiException(0, QStringLiteral("Este registro esta sendo enviado agora. Tente de novo em instantes."));
+    QStringList photos;
+    bool found = false;
+    try {
+        for (const OfflineFuelRecord& r : m_offline->loadQueue()) {
+            if (r.clientId() != clientId || !r.queuedBy(m_userId))
+                continue;
+            found = true;
+            m_offline->removeByClientIds(QSet<QString>{clientId});
+            for (const std::optional<QString>& path : {r.localInvoicePath(), r.localOdometerPath()}) {
+                if (path)
+                    photos.append(*path);
+            }
+        }
+        for (const OfflineTrip& t : m_offlineTrips->loadQueue()) {
+            if (t.clientId() != clientId || !t.queuedBy(m_userId))
+                continue;
+            found = true;
+            m_offlineTrips->removeById(t.localId());
+            for (const std::optional<QString>& path : {t.localOdometerPath(), t.localEndOdometerPath()}) {
+                if (path)
+                    photos.append(*path);
+            }
+        }
+    } catch (const std::exception&) {
+        loadOfflineQueue();
+        loadOfflineTrips();
+        throw ApiException(0, QStringLiteral("Nao foi possivel salvar a fila de envio no aparelho."));
+    }
+    // Only once the item has left the stored queue: a queued item never loses its photos.
+    for (const QString& path : std::as_const(photos))
+        m_offline->removePhoto(path);
+    loadOfflineQueue();
+    loadOfflineTrips();
+    notify();
+    if (!found)
+        throw ApiException(0, QStringLiteral("Este registro nao esta mais na fila de envio."));
+    co_return;
+}

@@ -1,4 +1,4 @@
-// snapshot: banners widths=400,1280 height=320 settle=700
+// snapshot: banners widths=400,1280 height=380 settle=700
 import QtQuick
 import QtQuick.Layouts
 import Veloma.Layout
@@ -22,6 +22,10 @@ Item {
         StatusBanner {
             Layout.fillWidth: true
             pendingCount: 3
+        }
+        StatusBanner {
+            Layout.fillWidth: true
+            failedCount: 2
         }
         // Offline first, then back online with nothing pending: the "Conectado" flash.
         StatusBanner {
