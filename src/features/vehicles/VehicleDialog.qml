@@ -220,14 +220,12 @@ Popup {
             }
             DayOfWeekRow {
                 Layout.fillWidth: true
-                locale: grid.locale
             }
             MonthGrid {
                 id: grid
                 Layout.fillWidth: true
                 month: calendar.month.getMonth()
                 year: calendar.month.getFullYear()
-                locale: Qt.locale("pt_BR")
                 delegate: Text {
                     required property var model
                     readonly property bool selectable: model.month === grid.month

@@ -33,6 +33,18 @@ ItemDelegate {
         border.color: card.visualFocus ? Theme.brightBlue : Theme.line
     }
 
+    Menu {
+        id: menu
+        MenuItem {
+            text: "Editar"
+            onTriggered: card.editClicked()
+        }
+        MenuItem {
+            text: card.figures.canReactivate ? "Reativar" : "Desativar"
+            onTriggered: card.statusChangeClicked()
+        }
+    }
+
     contentItem: RowLayout {
         spacing: 12
 
@@ -100,18 +112,7 @@ ItemDelegate {
                 visible: !card.readOnly
                 Accessible.name: "Acoes de " + card.plate
                 contentItem: Icon { name: "more_vert"; size: 20; color: Theme.muted }
-                onClicked: menu.open()
-                Menu {
-                    id: menu
-                    MenuItem {
-                        text: "Editar"
-                        onTriggered: card.editClicked()
-                    }
-                    MenuItem {
-                        text: card.figures.canReactivate ? "Reativar" : "Desativar"
-                        onTriggered: card.statusChangeClicked()
-                    }
-                }
+                onClicked: menu.popup()
             }
         }
     }

@@ -82,7 +82,9 @@ Rectangle {
                             required property int index
                             readonly property bool selected: pageState.gridView === (segment.index === 1)
                             implicitHeight: 36
-                            implicitWidth: segmentRow.implicitWidth + 28
+                            implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                            leftPadding: 14
+                            rightPadding: 14
                             Accessible.role: Accessible.RadioButton
                             Accessible.name: segment.modelData.label
                             Accessible.checked: segment.selected
@@ -93,23 +95,19 @@ Rectangle {
                                 border.width: 1
                                 border.color: Theme.outline
                             }
-                            contentItem: Item {
-                                Row {
-                                    id: segmentRow
-                                    anchors.centerIn: parent
-                                    spacing: 6
-                                    Icon {
-                                        name: segment.modelData.icon
-                                        size: 18
-                                        color: segment.selected ? Theme.onSecondaryContainer : Theme.muted
-                                        anchors.verticalCenter: parent.verticalCenter
-                                    }
-                                    Text {
-                                        text: segment.modelData.label
-                                        font: Theme.labelLarge
-                                        color: segment.selected ? Theme.onSecondaryContainer : Theme.muted
-                                        anchors.verticalCenter: parent.verticalCenter
-                                    }
+                            contentItem: Row {
+                                spacing: 6
+                                Icon {
+                                    name: segment.modelData.icon
+                                    size: 18
+                                    color: segment.selected ? Theme.onSecondaryContainer : Theme.muted
+                                    anchors.verticalCenter: parent.verticalCenter
+                                }
+                                Text {
+                                    text: segment.modelData.label
+                                    font: Theme.labelLarge
+                                    color: segment.selected ? Theme.onSecondaryContainer : Theme.muted
+                                    anchors.verticalCenter: parent.verticalCenter
                                 }
                             }
                         }
@@ -386,11 +384,23 @@ Rectangle {
             text: (confirm.reactivating ? "Tem certeza que deseja reativar " : "Tem certeza que deseja desativar ")
                   + confirm.plate + "?"
         }
-        footer: DialogButtonBox {
-            Button { text: "Cancelar"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button {
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            AppButton {
+                objectName: "confirmCancel"
+                kind: "text"
+                text: "Cancelar"
+                Accessible.name: "Cancelar"
+                onClicked: confirm.reject()
+            }
+            AppButton {
+                objectName: "confirmAccept"
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 12
                 text: confirm.reactivating ? "Reativar" : "Desativar"
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                Accessible.name: confirm.reactivating ? "Reativar" : "Desativar"
+                onClicked: confirm.accept()
             }
         }
         onAccepted: {

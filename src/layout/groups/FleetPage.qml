@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Veloma.Data
 import Veloma.Vehicles
+import Veloma.Layout.Groups
 
 // "Frota": vehicles, documents, inspections and reservations.
 GroupPage {
