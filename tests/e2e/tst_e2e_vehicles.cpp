@@ -6,6 +6,7 @@
 #include "features/vehicles/vehicle_form.h"
 #include "features/vehicles/vehicles_page_state.h"
 #include "fake_image_capture.h"
+#include "scripted_server.h"
 #include "server_process.h"
 
 #include <QRandomGenerator>

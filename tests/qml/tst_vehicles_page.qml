@@ -38,9 +38,9 @@ TestCase {
         const list = findChild(page, "vehicleList")
         tryCompare(list, "count", 6)
         compare(findChild(page, "countText").text, "6 veiculo(s)")
-        const card = findChild(page, "vehicleCard_bcd2e34")
+        const card = findChild(page, "vehicleCard_ABC1D23")
         verify(card)
-        compare(findChild(card, "kmLine").text, "9600 km / 10000 km  (+400)")
+        compare(findChild(card, "kmLine").text, "48210 km / 50000 km  (+1790)")
     }
 
     function test_readOnlyHasNoActions_data() {
@@ -80,7 +80,9 @@ TestCase {
         const page = openPage(fleet)
         page.controller.gridView = true
         const grid = findChild(page, "vehicleGrid")
-        tryVerify(() => grid !== null && grid.count === 6)
+        tryCompare(grid, "count", 6)
+        verify(grid.visible)
+        compare(findChild(page, "vehicleList").count, 0)
     }
 
     function test_dialogRefusesDottedKm() {
@@ -102,10 +104,10 @@ TestCase {
         const page = openPage(fleet)
         tryCompare(findChild(page, "vehicleList"), "count", 6)
         mouseClick(findChild(page, "vehicleCard_ABC1D23"))
-        tryVerify(() => findChild(page, "vehicleProfile") !== null)
         const profile = findChild(page, "vehicleProfile")
+        tryVerify(() => profile.visible)
         compare(profile.profileState.plate, "ABC1D23")
         mouseClick(findChild(profile, "backButton"))
-        tryVerify(() => findChild(page, "vehicleProfile") === null)
+        tryVerify(() => !profile.visible)
     }
 }

@@ -184,7 +184,8 @@ Popup {
         id: calendar
         objectName: "calendar"
         property string key
-        property date month: new Date()
+        property int year: new Date().getFullYear()
+        property int month: new Date().getMonth() + 1
         parent: Overlay.overlay
         modal: true
         x: ((parent ? parent.width : 400) - width) / 2
@@ -192,9 +193,16 @@ Popup {
         width: 320
         background: Rectangle { radius: Theme.dialogRadius; color: Theme.surface }
         function openFor(which) {
+            const today = new Date()
             calendar.key = which
-            calendar.month = new Date()
+            calendar.year = today.getFullYear()
+            calendar.month = today.getMonth() + 1
             calendar.open()
+        }
+        function step(by) {
+            const next = calendar.month + by
+            calendar.year += next < 1 ? -1 : (next > 12 ? 1 : 0)
+            calendar.month = next < 1 ? 12 : (next > 12 ? 1 : next)
         }
         ColumnLayout {
             anchors.fill: parent
@@ -203,44 +211,61 @@ Popup {
                 ToolButton {
                     Accessible.name: "Mes anterior"
                     contentItem: Icon { name: "chevron_left"; size: 22; color: Theme.ink }
-                    onClicked: calendar.month = new Date(calendar.month.getFullYear(), calendar.month.getMonth() - 1, 1)
+                    onClicked: calendar.step(-1)
                 }
                 Text {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
-                    text: grid.title
+                    text: dialog.form.monthTitle(calendar.year, calendar.month)
                     font: Theme.titleSmall
                     color: Theme.ink
                 }
                 ToolButton {
                     Accessible.name: "Proximo mes"
                     contentItem: Icon { name: "chevron_right"; size: 22; color: Theme.ink }
-                    onClicked: calendar.month = new Date(calendar.month.getFullYear(), calendar.month.getMonth() + 1, 1)
+                    onClicked: calendar.step(1)
                 }
             }
-            DayOfWeekRow {
-                Layout.fillWidth: true
-            }
-            MonthGrid {
-                id: grid
-                Layout.fillWidth: true
-                month: calendar.month.getMonth()
-                year: calendar.month.getFullYear()
-                delegate: Text {
-                    required property var model
-                    readonly property bool selectable: model.month === grid.month
-                        && model.date >= VehicleForm.firstSelectableDate() && model.date <= VehicleForm.lastSelectableDate()
-                    text: model.day
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    font: Theme.bodyMedium
-                    color: selectable ? Theme.ink : Theme.faint
-                    opacity: model.month === grid.month ? 1 : 0.4
+            Grid {
+                Layout.alignment: Qt.AlignHCenter
+                columns: 7
+                Repeater {
+                    model: ["D", "S", "T", "Q", "Q", "S", "S"]
+                    Text {
+                        id: dayName
+                        required property string modelData
+                        width: 40
+                        horizontalAlignment: Text.AlignHCenter
+                        text: dayName.modelData
+                        font: Theme.labelSmall
+                        color: Theme.muted
+                    }
                 }
-                onClicked: (date) => {
-                    if (date >= VehicleForm.firstSelectableDate() && date <= VehicleForm.lastSelectableDate()) {
-                        dialog.form[calendar.key] = date
-                        calendar.close()
+                Repeater {
+                    model: dialog.form.monthDays(calendar.year, calendar.month)
+                    AbstractButton {
+                        id: dayCell
+                        required property var modelData
+                        width: 40
+                        height: 36
+                        enabled: dayCell.modelData.selectable
+                        Accessible.name: String(dayCell.modelData.day)
+                        onClicked: {
+                            dialog.form[calendar.key] = dayCell.modelData.date
+                            calendar.close()
+                        }
+                        contentItem: Text {
+                            text: dayCell.modelData.day
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font: Theme.bodyMedium
+                            color: dayCell.enabled ? Theme.ink : Theme.faint
+                            opacity: dayCell.modelData.inMonth ? 1 : 0.4
+                        }
+                        background: Rectangle {
+                            radius: 18
+                            color: dayCell.hovered ? Theme.selection : "transparent"
+                        }
                     }
                 }
             }

@@ -155,7 +155,7 @@ Rectangle {
                         visible: !pageState.readOnly
                         text: "Novo"
                         iconName: "add"
-                        action: true
+                        isAction: true
                         onClicked: pageState.openNew()
                     }
                     Chip {
@@ -201,34 +201,6 @@ Rectangle {
             }
         }
 
-        Loader {
-            id: views
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: header.bottom
-            anchors.bottom: parent.bottom
-            anchors.topMargin: 8
-            visible: pageState.emptyTitle === ""
-            sourceComponent: pageState.gridView ? gridComponent : listComponent
-        }
-
-        EmptyState {
-            objectName: "emptyState"
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: header.bottom
-            anchors.bottom: parent.bottom
-            visible: pageState.emptyTitle !== ""
-            iconName: pageState.totalCount === 0 ? "directions_car" : "search_off"
-            title: pageState.emptyTitle
-            message: pageState.emptyMessage
-            actionLabel: pageState.emptyHasAction ? "Novo veiculo" : ""
-            action: pageState.emptyHasAction ? function() { pageState.openNew() } : null
-        }
-    }
-
-    Component {
-        id: listComponent
         ListView {
             id: list
             objectName: "vehicleList"
@@ -239,7 +211,14 @@ Rectangle {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             reuseItems: true
-            model: pageState.vehicles
+            visible: pageState.emptyTitle === "" && !pageState.gridView
+            // Only the view chosen builds delegates.
+            model: pageState.gridView ? null : pageState.vehicles
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: header.bottom
+            anchors.bottom: parent.bottom
+            anchors.topMargin: 8
             ScrollBar.vertical: ScrollBar {}
             delegate: VehicleListCard {
                 id: listCard
@@ -254,10 +233,6 @@ Rectangle {
                 onStatusChangeClicked: confirm.ask(listCard.key, listCard.figures.canReactivate)
             }
         }
-    }
-
-    Component {
-        id: gridComponent
         GridView {
             id: grid
             objectName: "vehicleGrid"
@@ -270,7 +245,14 @@ Rectangle {
             reuseItems: true
             cellWidth: grid.columnWidth + 12
             cellHeight: grid.columnWidth / 0.82 + 12
-            model: pageState.vehicles
+            visible: pageState.emptyTitle === "" && pageState.gridView
+            // Only the view chosen builds delegates.
+            model: pageState.gridView ? pageState.vehicles : null
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: header.bottom
+            anchors.bottom: parent.bottom
+            anchors.topMargin: 8
             ScrollBar.vertical: ScrollBar {}
             delegate: Item {
                 id: cell
@@ -296,6 +278,20 @@ Rectangle {
                     onClicked: pageState.profileKey = cell.key
                 }
             }
+        }
+
+        EmptyState {
+            objectName: "emptyState"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: header.bottom
+            anchors.bottom: parent.bottom
+            visible: pageState.emptyTitle !== ""
+            iconName: pageState.totalCount === 0 ? "directions_car" : "search_off"
+            title: pageState.emptyTitle
+            message: pageState.emptyMessage
+            actionLabel: pageState.emptyHasAction ? "Novo veiculo" : ""
+            action: pageState.emptyHasAction ? function() { pageState.openNew() } : null
         }
     }
 
@@ -429,21 +425,18 @@ Rectangle {
         }
     }
 
-    Loader {
-        objectName: "profileLoader"
+    VehicleProfilePage {
         anchors.fill: parent
-        active: pageState.profileKey !== ""
-        sourceComponent: VehicleProfilePage {
-            store: page.store
-            vehicleKey: pageState.profileKey
-            onBackRequested: pageState.profileKey = ""
-        }
+        visible: pageState.profileKey !== ""
+        store: page.store
+        vehicleKey: pageState.profileKey
+        onBackRequested: pageState.profileKey = ""
     }
 
     component Chip: AbstractButton {
         id: chip
         property bool selected: false
-        property bool action: false
+        property bool isAction: false
         property string iconName
         implicitHeight: 34
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
@@ -453,8 +446,8 @@ Rectangle {
         Accessible.name: chip.text
         background: Rectangle {
             radius: Theme.chipRadius
-            color: chip.action ? Theme.primaryContainer : (chip.selected ? Theme.secondaryContainer : Theme.surface)
-            border.width: chip.selected || chip.action ? 0 : 1
+            color: chip.isAction ? Theme.primaryContainer : (chip.selected ? Theme.secondaryContainer : Theme.surface)
+            border.width: chip.selected || chip.isAction ? 0 : 1
             border.color: Theme.outline
         }
         contentItem: Row {
@@ -463,13 +456,13 @@ Rectangle {
                 visible: chip.iconName !== "" || chip.selected
                 name: chip.iconName !== "" ? chip.iconName : "check"
                 size: 16
-                color: chip.action ? Theme.onPrimaryContainer : Theme.onSecondaryContainer
+                color: chip.isAction ? Theme.onPrimaryContainer : Theme.onSecondaryContainer
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
                 text: chip.text
                 font: Theme.labelLarge
-                color: chip.action ? Theme.onPrimaryContainer : (chip.selected ? Theme.onSecondaryContainer : Theme.muted)
+                color: chip.isAction ? Theme.onPrimaryContainer : (chip.selected ? Theme.onSecondaryContainer : Theme.muted)
                 anchors.verticalCenter: parent.verticalCenter
             }
         }

@@ -1,6 +1,8 @@
 #include "vehicle_form.h"
 
 #include <QLocale>
+#include <QVariantMap>
+#include <cmath>
 
 namespace {
 
@@ -77,6 +79,33 @@ QString VehicleForm::decimalText(std::optional<double> value)
 QString VehicleForm::dateText(const QDate& date)
 {
     return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("Selecionar...");
+}
+
+QVariantList VehicleForm::monthDays(int year, int month, const QDate& today)
+{
+    const QDate first(year, month, 1);
+    QVariantList days;
+    if (!first.isValid())
+        return days;
+    const QDate start = first.addDays(-(first.dayOfWeek() % 7));
+    const QDate last = lastSelectableDate(today);
+    for (int i = 0; i < 42; ++i) {
+        const QDate d = start.addDays(i);
+        days << QVariantMap{{QStringLiteral("day"), d.day()},
+                            {QStringLiteral("date"), d},
+                            {QStringLiteral("inMonth"), d.month() == month},
+                            {QStringLiteral("selectable"), d >= firstSelectableDate() && d <= last}};
+    }
+    return days;
+}
+
+QString VehicleForm::monthTitle(int year, int month)
+{
+    static const char* const names[] = {"janeiro", "fevereiro", "marco",    "abril",   "maio",     "junho",
+                                        "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
+    if (month < 1 || month > 12)
+        return QString();
+    return QStringLiteral("%1 de %2").arg(QLatin1String(names[month - 1])).arg(year);
 }
 
 QString VehicleForm::title() const

@@ -70,8 +70,13 @@ public:
     static QString decimalText(std::optional<double> value);
     static QString dateText(const QDate& date);
     // The calendar offers 1 January 2000 to ten years (3650 days) after today.
-    Q_INVOKABLE static QDate firstSelectableDate() { return QDate(2000, 1, 1); }
-    Q_INVOKABLE static QDate lastSelectableDate() { return QDate::currentDate().addDays(3650); }
+    static QDate firstSelectableDate() { return QDate(2000, 1, 1); }
+    static QDate lastSelectableDate(const QDate& today) { return today.addDays(3650); }
+    // The calendar page of a month: 42 days from the Sunday on or before the 1st, each
+    // { day, date, inMonth, selectable }.
+    Q_INVOKABLE static QVariantList monthDays(int year, int month, const QDate& today = QDate::currentDate());
+    // "dezembro de 2026"
+    Q_INVOKABLE static QString monthTitle(int year, int month);
     static QString saveErrorMessage(const QString& error) { return QStringLiteral("Erro ao salvar: ") + error; }
     static QString photoErrorMessage(const QString& error) { return QStringLiteral("Erro ao enviar foto: ") + error; }
 
