@@ -70,9 +70,11 @@ Popup {
                 spacing: 10
 
                 Field { objectName: "plateField"; label: "Placa"; iconName: "directions_car"; key: "plate" }
-                RowLayout {
+                GridLayout {
                     Layout.fillWidth: true
-                    spacing: 8
+                    columns: dialog.width < 440 ? 2 : 3
+                    columnSpacing: 8
+                    rowSpacing: 10
                     Field { objectName: "brandField"; label: "Marca"; iconName: "factory"; key: "brand" }
                     Field { objectName: "modelField"; label: "Modelo"; iconName: "info"; key: "model" }
                     Field { objectName: "yearField"; label: "Ano"; iconName: "calendar_today"; key: "year"; numeric: true }
@@ -142,18 +144,23 @@ Popup {
                     source: dialog.photoSource
                     plate: dialog.form.plate
                 }
-                Text {
-                    objectName: "errorText"
-                    Layout.fillWidth: true
-                    visible: dialog.form.errorText !== ""
-                    text: dialog.form.errorText
-                    wrapMode: Text.WordWrap
-                    font: Theme.bodyMedium
-                    color: Theme.error
-                    Accessible.role: Accessible.AlertMessage
-                    Accessible.name: dialog.form.errorText
-                }
             }
+        }
+
+        // Outside the scrolling form, so a failure is seen wherever the form was scrolled to.
+        Text {
+            objectName: "errorText"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 8
+            visible: dialog.form.errorText !== ""
+            text: dialog.form.errorText
+            wrapMode: Text.WordWrap
+            font: Theme.bodyMedium
+            color: Theme.error
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: dialog.form.errorText
         }
 
         RowLayout {

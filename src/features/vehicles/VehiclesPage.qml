@@ -236,7 +236,9 @@ Rectangle {
         GridView {
             id: grid
             objectName: "vehicleGrid"
-            readonly property real columnWidth: (width - 32 - 12) / 2
+            // Two columns on a phone; wider windows add columns rather than stretch the cards.
+            readonly property int columns: Math.max(2, Math.floor((width - 32) / 260))
+            readonly property real columnWidth: (width - 32 - 12 * (columns - 1)) / columns
             leftMargin: 16
             rightMargin: 16
             bottomMargin: 96
