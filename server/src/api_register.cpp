@@ -155,9 +155,16 @@ void registerRegisterRoutes(Router& r, Services& s)
 
     r.put(QStringLiteral("/api/vehicles/{id}"), Allow::Admin, [&s](Request& req) {
         const qint64 id = req.idArg();
-        vehicleById(s.db, id);
+        const Json before = vehicleById(s.db, id);
         const Body body(req.jsonObject());
         QVariantList values = vehicleValues(s.db, body, req, id);
+        // An odometer only moves forwards: a lower reading is a typing mistake, and trips, fuel
+        // records and the maintenance plan all count on it.
+        const qint64 storedKm = before.value("currentKm", qint64(0));
+        if (values.at(5).toLongLong() < storedKm)
+            fail(422, QStringLiteral("Km atual nao pode ser menor que o registrado (%1 km)").arg(storedKm));
+        // Back in service: the deactivation no longer describes the vehicle.
+        const bool reactivated = before.value("status", std::string()) == "INACTIVE" && values.at(8).toString() != QLatin1String("INACTIVE");
         values << id;
         QString sets;
         for (const QString& col : kVehicleColumns.split(QLatin1Char(','))) {
@@ -165,9 +172,12 @@ void registerRegisterRoutes(Router& r, Services& s)
                 sets += QStringLiteral(", ");
             sets += col.trimmed() + QStringLiteral(" = ?");
         }
+        if (reactivated)
+            sets += QStringLiteral(", deactivation_date = NULL, deactivation_reason = NULL, sale_value = NULL");
         s.db.exec(QStringLiteral("UPDATE vehicles SET ") + sets + QStringLiteral(" WHERE id = ?"), values);
         audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("VEHICLE"), id,
-              QStringLiteral("Veiculo %1 atualizado").arg(values.first().toString()));
+              QStringLiteral("Veiculo %1 %2").arg(values.first().toString(),
+                                                  reactivated ? QStringLiteral("reativado") : QStringLiteral("atualizado")));
         return Response::json(vehicleById(s.db, id));
     });
 

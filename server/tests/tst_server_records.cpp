@@ -343,6 +343,45 @@ private Q_SLOTS:
         QCOMPARE(station["referenceDieselPrice"].get<double>(), 6.09);
     }
 
+    void vehicleOdometerOnlyMovesForwards_data()
+    {
+        QTest::addColumn<qint64>("delta");
+        QTest::addColumn<int>("status");
+        QTest::newRow("backwards") << qint64(-1) << 422;
+        QTest::newRow("unchanged") << qint64(0) << 200;
+        QTest::newRow("forwards") << qint64(250) << 200;
+    }
+    void vehicleOdometerOnlyMovesForwards()
+    {
+        QFETCH(qint64, delta);
+        QFETCH(int, status);
+        const QString path = QStringLiteral("/api/vehicles/%1").arg(f().vehicle1);
+        Json v = s->get(path, f().adminToken).json;
+        const qint64 stored = v["currentKm"].get<qint64>();
+        v["currentKm"] = stored + delta;
+        QCOMPARE(s->put(path, f().adminToken, v).status, status);
+        QCOMPARE(s->get(path, f().adminToken).json["currentKm"].get<qint64>(), status == 200 ? stored + delta : stored);
+    }
+
+    void reactivationClearsTheDeactivation()
+    {
+        const QString path = QStringLiteral("/api/vehicles/%1").arg(f().vehicle1);
+        QCOMPARE(s->post(path + QStringLiteral("/deactivate"), f().adminToken, Json{{"reason", "Leilao"}, {"saleValue", 1000.0}}).status, 200);
+        Json v = s->get(path, f().adminToken).json;
+        QVERIFY(v.contains("deactivationDate"));
+        // An edit of the inactive vehicle keeps its deactivation.
+        v["color"] = "Azul";
+        QCOMPARE(s->put(path, f().adminToken, v).status, 200);
+        v = s->get(path, f().adminToken).json;
+        QCOMPARE(v["deactivationReason"].get<std::string>(), std::string("Leilao"));
+        v["status"] = "ACTIVE";
+        QCOMPARE(s->put(path, f().adminToken, v).status, 200);
+        v = s->get(path, f().adminToken).json;
+        QCOMPARE(v["status"].get<std::string>(), std::string("ACTIVE"));
+        for (const char* key : {"deactivationDate", "deactivationReason", "saleValue"})
+            QVERIFY2(!v.contains(key) || v[key].is_null(), key);
+    }
+
     void litresAboveTheTankAreFlagged()
     {
         s->server().db().exec(QStringLiteral("UPDATE vehicles SET tank_capacity_l = 50 WHERE id = ?"), {f().vehicle1});

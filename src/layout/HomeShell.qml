@@ -9,6 +9,7 @@ import Veloma.Layout
 import Veloma.Layout.Groups
 import Veloma.Trips
 import Veloma.Fuel
+import Veloma.Vehicles
 
 // The frame of the signed-in application: the role's destinations (side rail from 920 wide, bottom
 // bar below), status and active-trip banners, greeting header with the bell, one page at a time.
@@ -232,7 +233,7 @@ Rectangle {
     Component.onCompleted: showPage(false)
 
     Component { id: dashboardPage; ComingSoonPage { title: "Painel"; iconName: "dashboard" } }
-    Component { id: fleetPage; FleetPage { store: shell.store; api: shell.api } }
+    Component { id: fleetPage; FleetPage { store: shell.store; api: shell.api; device: shell.device } }
     Component {
         id: operationsPage
         OperationsPage {
@@ -297,5 +298,5 @@ Rectangle {
     }
 
     Component { id: maintenancePage; ComingSoonPage { title: "Revisoes"; iconName: "build_circle" } }
-    Component { id: vehiclesPage; ComingSoonPage { title: "Veiculos"; iconName: "directions_car" } }
+    Component { id: vehiclesPage; VehiclesPage { store: shell.store; readOnly: true } }
 }

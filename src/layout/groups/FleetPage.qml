@@ -1,11 +1,15 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Veloma.Data
+import Veloma.Vehicles
+import Veloma.Layout.Groups
 
 // "Frota": vehicles, documents, inspections and reservations.
 GroupPage {
     id: page
     required property AppStore store
     property ApiService api
+    property DeviceFacilities device
 
     tabs: [
         { label: "Veiculos", icon: "directions_car", page: vehiclesTab },
@@ -14,7 +18,7 @@ GroupPage {
         { label: "Reservas", icon: "calendar_month", page: reservationsTab }
     ]
 
-    Component { id: vehiclesTab; ComingSoonPage { title: "Veiculos"; iconName: "directions_car" } }
+    Component { id: vehiclesTab; VehiclesPage { store: page.store; device: page.device } }
     Component { id: documentsTab; ComingSoonPage { title: "Documentos"; iconName: "description" } }
     Component { id: inspectionsTab; ComingSoonPage { title: "Vistorias"; iconName: "assignment" } }
     Component { id: reservationsTab; ComingSoonPage { title: "Reservas"; iconName: "calendar_month" } }

@@ -1,0 +1,282 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Veloma.Theme
+import Veloma.Widgets
+import Veloma.Data
+import Veloma.Vehicles
+
+// The sheet of one vehicle over the register: "Ficha", "Viagens", "Combustivel", "Custos" and
+// "Revisoes", read from the store when it opens.
+Rectangle {
+    id: profile
+    objectName: "vehicleProfile"
+    required property AppStore store
+    required property string vehicleKey
+    readonly property alias profileState: profileState
+    signal backRequested()
+
+    color: Theme.page
+
+    VehicleProfileState {
+        id: profileState
+        store: profile.store
+        vehicleKey: profile.vehicleKey
+    }
+
+    // Taps do not reach the list below.
+    MouseArea { anchors.fill: parent }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 8
+            ToolButton {
+                objectName: "backButton"
+                Accessible.name: "Voltar"
+                contentItem: Icon { name: "arrow_back"; size: 24; color: Theme.ink }
+                onClicked: profile.backRequested()
+            }
+            Text {
+                Layout.fillWidth: true
+                text: profileState.plate
+                font: Theme.titleLarge
+                color: Theme.ink
+            }
+        }
+
+        TabBar {
+            id: tabs
+            objectName: "profileTabs"
+            Layout.fillWidth: true
+            Repeater {
+                model: profileState.tabLabels
+                TabButton {
+                    required property string modelData
+                    text: modelData
+                    width: implicitWidth
+                }
+            }
+        }
+
+        StackLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: tabs.currentIndex
+
+            // "Ficha"
+            Tab {
+                Image {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 180
+                    visible: profileState.photoSource !== ""
+                    source: profileState.photoSource
+                    sourceSize.width: 800
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                }
+                InfoCard { objectName: "dataCard"; title: "Dados do Veiculo"; rows: profileState.dataRows }
+                InfoCard { objectName: "acquisitionCard"; title: "Aquisicao"; rows: profileState.acquisitionRows }
+                InfoCard {
+                    objectName: "deactivationCard"
+                    title: "Desmobilizacao"
+                    rows: profileState.deactivationRows
+                    fill: Theme.errorContainer
+                    ink: Theme.onErrorContainer
+                }
+            }
+
+            // "Viagens"
+            Tab {
+                Muted { visible: profileState.trips.length === 0; text: "Nenhuma viagem registrada" }
+                Repeater {
+                    model: profileState.trips
+                    RecordRow {
+                        required property var modelData
+                        iconName: "route"
+                        title: modelData.title
+                        subtitle: modelData.subtitle
+                        badge: modelData.status
+                        level: BadgeLevel.Info
+                    }
+                }
+            }
+
+            // "Combustivel"
+            Tab {
+                Muted { visible: profileState.fuelRecords.length === 0; text: "Nenhum abastecimento" }
+                Repeater {
+                    model: profileState.fuelRecords
+                    RecordRow {
+                        required property var modelData
+                        iconName: "local_gas_station"
+                        title: modelData.title
+                        subtitle: modelData.subtitle
+                        badge: modelData.status
+                        level: modelData.level
+                    }
+                }
+            }
+
+            // "Custos"
+            Tab {
+                Repeater {
+                    model: profileState.costCards
+                    RecordRow {
+                        required property var modelData
+                        iconName: modelData.icon
+                        title: modelData.title
+                        amount: modelData.amount
+                        tone: modelData.tone === "tertiary" ? Theme.tertiary
+                            : modelData.tone === "primary" ? Theme.primary
+                            : modelData.tone === "secondary" ? Theme.secondary : "#E67E22"
+                    }
+                }
+                Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.line }
+                Rectangle {
+                    objectName: "totalCost"
+                    Layout.fillWidth: true
+                    implicitHeight: totalColumn.implicitHeight + 32
+                    radius: Theme.cardRadius
+                    color: Theme.primaryContainer
+                    ColumnLayout {
+                        id: totalColumn
+                        anchors.centerIn: parent
+                        Text { Layout.alignment: Qt.AlignHCenter; text: "Custo Total (TCO)"; font.family: Theme.fontFamily; font.bold: true; font.pixelSize: 15; color: Theme.onPrimaryContainer }
+                        Text { Layout.alignment: Qt.AlignHCenter; text: profileState.totalCost; font.family: Theme.fontFamily; font.pixelSize: 28; font.weight: Font.Black; color: Theme.onPrimaryContainer }
+                    }
+                }
+            }
+
+            // "Revisoes"
+            Tab {
+                Text { text: "Revisoes"; font: Theme.titleMedium; color: Theme.ink }
+                Muted { visible: profileState.schedules.length === 0; text: "Nenhuma revisao agendada" }
+                Repeater {
+                    model: profileState.schedules
+                    RecordRow {
+                        required property var modelData
+                        iconName: modelData.done ? "check_circle" : "schedule"
+                        tone: modelData.done ? Theme.green : "#E67E22"
+                        title: modelData.title
+                        subtitle: modelData.subtitle
+                        badge: modelData.status
+                        level: BadgeLevel.Neutral
+                    }
+                }
+                Text { Layout.topMargin: 12; text: "Multas"; font: Theme.titleMedium; color: Theme.ink }
+                Muted { visible: profileState.fines.length === 0; text: "Nenhuma multa" }
+                Repeater {
+                    model: profileState.fines
+                    RecordRow {
+                        required property var modelData
+                        iconName: modelData.paid ? "check_circle" : "warning"
+                        tone: modelData.paid ? Theme.green : Theme.red
+                        title: modelData.title
+                        subtitle: modelData.subtitle
+                    }
+                }
+            }
+        }
+    }
+
+    component Tab: Flickable {
+        id: tab
+        default property alias content: tabColumn.data
+        contentHeight: tabColumn.implicitHeight + 32
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        ColumnLayout {
+            id: tabColumn
+            x: 16
+            y: 16
+            width: Math.min(tab.width - 32, 900)
+            spacing: 8
+        }
+    }
+
+    component Muted: Text {
+        Layout.fillWidth: true
+        Layout.topMargin: 24
+        horizontalAlignment: Text.AlignHCenter
+        font: Theme.bodyMedium
+        color: Theme.muted
+    }
+
+    component InfoCard: Rectangle {
+        id: infoCard
+        property string title
+        property var rows: []
+        property color fill: Theme.surface
+        property color ink: Theme.ink
+        Layout.fillWidth: true
+        visible: infoCard.rows.length > 0
+        implicitHeight: infoColumn.implicitHeight + 24
+        radius: Theme.cardRadius
+        color: infoCard.fill
+        border.width: 1
+        border.color: Theme.line
+        ColumnLayout {
+            id: infoColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 12
+            spacing: 6
+            Text { text: infoCard.title; font: Theme.titleSmall; color: infoCard.ink }
+            Repeater {
+                model: infoCard.rows
+                RowLayout {
+                    id: infoRow
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Text { Layout.preferredWidth: 120; text: infoRow.modelData.label; font.family: Theme.fontFamily; font.pixelSize: 13; color: Theme.muted }
+                    Text { Layout.fillWidth: true; text: infoRow.modelData.value; font.family: Theme.fontFamily; font.pixelSize: 13; font.weight: Font.DemiBold; color: infoCard.ink; wrapMode: Text.WordWrap }
+                }
+            }
+        }
+    }
+
+    component RecordRow: Rectangle {
+        id: recordRow
+        property string iconName
+        property string title
+        property string subtitle
+        property string badge
+        property int level: BadgeLevel.Ok
+        property string amount
+        property color tone: Theme.primary
+        Layout.fillWidth: true
+        implicitHeight: Math.max(56, rowLayout.implicitHeight + 20)
+        radius: Theme.cardRadius
+        color: Theme.surface
+        border.width: 1
+        border.color: Theme.line
+        RowLayout {
+            id: rowLayout
+            anchors.fill: parent
+            anchors.margins: 10
+            spacing: 12
+            Rectangle {
+                implicitWidth: 36
+                implicitHeight: 36
+                radius: 18
+                color: Qt.rgba(recordRow.tone.r, recordRow.tone.g, recordRow.tone.b, 0.12)
+                Icon { anchors.centerIn: parent; name: recordRow.iconName; size: 20; color: recordRow.tone }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text { Layout.fillWidth: true; text: recordRow.title; font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.ink; elide: Text.ElideRight }
+                Text { Layout.fillWidth: true; visible: recordRow.subtitle !== ""; text: recordRow.subtitle; font: Theme.bodySmall; color: Theme.muted; elide: Text.ElideRight }
+            }
+            StatusBadge { visible: recordRow.badge !== ""; text: recordRow.badge; level: recordRow.level }
+            Text { visible: recordRow.amount !== ""; text: recordRow.amount; font.family: Theme.fontFamily; font.pixelSize: 16; font.bold: true; color: recordRow.tone }
+        }
+    }
+}

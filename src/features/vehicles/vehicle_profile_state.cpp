@@ -1,0 +1,227 @@
+#include "vehicle_profile_state.h"
+
+#include "data/api_service.h"
+#include "shared/widgets/badge_level.h"
+
+namespace {
+
+QVariantMap row(const QString& label, const QString& value)
+{
+    return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
+}
+
+void addIfPresent(QVariantList& rows, const QString& label, const std::optional<QString>& value)
+{
+    if (value && !value->isEmpty())
+        rows << row(label, *value);
+}
+
+// 350 -> "350.0", 350.5 -> "350.5": a number as plain as it is stored.
+QString plainNumber(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString fullDateTime(const QDateTime& at)
+{
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+QVariantMap costCard(const QString& title, double amount, const QString& icon, const QString& tone)
+{
+    return {{QStringLiteral("title"), title},
+            {QStringLiteral("amount"), VehicleProfileState::money(amount)},
+            {QStringLiteral("icon"), icon},
+            {QStringLiteral("tone"), tone}};
+}
+
+} // namespace
+
+VehicleProfileState::VehicleProfileState(QObject* parent) : QObject(parent) {}
+
+VehicleProfileState::Costs VehicleProfileState::costsOf(const Vehicle& vehicle, const QList<FuelRecord>& fuel,
+                                                        const QList<MaintenanceSchedule>& schedules,
+                                                        const QList<FineRecord>& fines)
+{
+    Costs c;
+    c.acquisition = vehicle.purchaseValue().value_or(0.0);
+    for (const FuelRecord& r : fuel) {
+        if (r.status() != QLatin1String("Rejeitado"))
+            c.fuel += r.total();
+    }
+    for (const MaintenanceSchedule& s : schedules) {
+        if (s.status() == QLatin1String("DONE"))
+            c.maintenance += s.actualCost().value_or(0.0);
+    }
+    for (const FineRecord& f : fines)
+        c.fines += f.amount();
+    return c;
+}
+
+QString VehicleProfileState::money(double amount)
+{
+    return QStringLiteral("R$ ") + QString::number(amount, 'f', 2);
+}
+
+QString VehicleProfileState::dateText(const QDateTime& date)
+{
+    return date.date().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QVariantList VehicleProfileState::dataRowsOf(const Vehicle& v)
+{
+    QVariantList rows{row(QStringLiteral("Placa"), v.plate()), row(QStringLiteral("Marca/Modelo"), v.fullName()),
+                      row(QStringLiteral("Secretaria"), v.department()), row(QStringLiteral("Status"), v.status())};
+    addIfPresent(rows, QStringLiteral("Cor"), v.color());
+    addIfPresent(rows, QStringLiteral("Categoria"), v.category());
+    addIfPresent(rows, QStringLiteral("Combustivel"), v.fuel());
+    if (v.tankCapacityL())
+        rows << row(QStringLiteral("Tanque"), QString::number(*v.tankCapacityL(), 'f', 0) + QStringLiteral(" L"));
+    addIfPresent(rows, QStringLiteral("Chassi/VIN"), v.chassis());
+    addIfPresent(rows, QStringLiteral("Renavam"), v.renavam());
+    rows << row(QStringLiteral("Km atual"), QStringLiteral("%1 km").arg(v.currentKm()));
+    rows << row(QStringLiteral("Prox. revisao"), QStringLiteral("%1 km").arg(v.nextMaintenanceKm()));
+    return rows;
+}
+
+QVariantList VehicleProfileState::acquisitionRowsOf(const Vehicle& v)
+{
+    QVariantList rows;
+    if (!v.purchaseDate() && !v.purchaseValue())
+        return rows;
+    if (v.purchaseDate())
+        rows << row(QStringLiteral("Data"), dateText(*v.purchaseDate()));
+    if (v.purchaseValue())
+        rows << row(QStringLiteral("Valor"), money(*v.purchaseValue()));
+    addIfPresent(rows, QStringLiteral("Forma"), v.acquisitionType());
+    addIfPresent(rows, QStringLiteral("Licitacao"), v.bidProcess());
+    if (v.warrantyUntil())
+        rows << row(QStringLiteral("Garantia ate"), dateText(*v.warrantyUntil()));
+    return rows;
+}
+
+QVariantList VehicleProfileState::deactivationRowsOf(const Vehicle& v)
+{
+    QVariantList rows;
+    if (!v.deactivationDate())
+        return rows;
+    rows << row(QStringLiteral("Data"), dateText(*v.deactivationDate()));
+    addIfPresent(rows, QStringLiteral("Motivo"), v.deactivationReason());
+    if (v.saleValue())
+        rows << row(QStringLiteral("Valor venda"), money(*v.saleValue()));
+    return rows;
+}
+
+QVariantMap VehicleProfileState::tripRow(const Trip& t)
+{
+    const QString endKm = t.endKm() ? QString::number(*t.endKm()) : QStringLiteral("---");
+    return {{QStringLiteral("title"), QStringLiteral("%1 -> %2").arg(t.origin(), t.destination())},
+            {QStringLiteral("subtitle"), QStringLiteral("%1  |  %2 -> %3 km").arg(t.driver()).arg(t.startKm()).arg(endKm)},
+            {QStringLiteral("status"), t.status()}};
+}
+
+QVariantMap VehicleProfileState::fuelRow(const FuelRecord& r)
+{
+    return {{QStringLiteral("title"),
+             QStringLiteral("%1 L - R$ %2").arg(QString::number(r.liters(), 'f', 1), QString::number(r.total(), 'f', 2))},
+            {QStringLiteral("subtitle"), QStringLiteral("%1 km  |  %2").arg(r.odometerKm()).arg(r.driver())},
+            {QStringLiteral("status"), r.status()},
+            {QStringLiteral("level"), r.status() == QLatin1String("Pendente") ? int(BadgeLevel::Warning) : int(BadgeLevel::Ok)}};
+}
+
+QString VehicleProfileState::photoSource() const
+{
+    if (photoUrl().isEmpty())
+        return QString();
+    std::optional<QString> base;
+    if (m_store && m_store->api())
+        base = m_store->api()->baseUrl();
+    return ApiService::resolveFileUrl(photoUrl(), base);
+}
+
+QStringList VehicleProfileState::tabLabels()
+{
+    return {QStringLiteral("Ficha"), QStringLiteral("Viagens"), QStringLiteral("Combustivel"), QStringLiteral("Custos"),
+            QStringLiteral("Revisoes")};
+}
+
+void VehicleProfileState::setStore(AppStore* store)
+{
+    if (store == m_store)
+        return;
+    m_store = store;
+    Q_EMIT storeChanged();
+    rebuild();
+}
+
+void VehicleProfileState::setVehicleKey(const QString& key)
+{
+    if (key == m_key)
+        return;
+    m_key = key;
+    Q_EMIT vehicleKeyChanged();
+    rebuild();
+}
+
+void VehicleProfileState::rebuild()
+{
+    m_vehicle = Vehicle();
+    m_trips.clear();
+    m_fuel.clear();
+    m_schedules.clear();
+    m_fines.clear();
+    const qsizetype index = m_store && !m_key.isEmpty() ? m_store->vehicleList().indexOfKey(m_key) : -1;
+    if (index >= 0)
+        m_vehicle = m_store->vehicles().at(index);
+    const QString plate = m_vehicle.plate();
+    QList<FuelRecord> fuel;
+    QList<MaintenanceSchedule> schedules;
+    QList<FineRecord> fines;
+    if (index >= 0) {
+        for (const Trip& t : m_store->trips()) {
+            if (t.plate() == plate)
+                m_trips << tripRow(t);
+        }
+        for (const FuelRecord& r : m_store->fuelRecords()) {
+            if (r.plate() == plate) {
+                fuel << r;
+                m_fuel << fuelRow(r);
+            }
+        }
+        for (const MaintenanceSchedule& s : m_store->schedules()) {
+            if (s.plate() != plate)
+                continue;
+            schedules << s;
+            const QString title = s.workshopName().value_or(QString()).isEmpty()
+                                      ? (s.description().value_or(QString()).isEmpty() ? QStringLiteral("Revisao")
+                                                                                       : *s.description())
+                                      : *s.workshopName();
+            m_schedules << QVariantMap{
+                {QStringLiteral("title"), title},
+                {QStringLiteral("subtitle"),
+                 QStringLiteral("%1  | Est. R$ %2").arg(fullDateTime(s.scheduledDate()), plainNumber(s.estimatedCost()))},
+                {QStringLiteral("status"), s.status()},
+                {QStringLiteral("done"), s.status() == QLatin1String("DONE")}};
+        }
+        for (const FineRecord& f : m_store->fines()) {
+            if (f.plate() != plate)
+                continue;
+            fines << f;
+            m_fines << QVariantMap{
+                {QStringLiteral("title"), f.infraction()},
+                {QStringLiteral("subtitle"),
+                 QStringLiteral("%1  |  R$ %2").arg(fullDateTime(f.fineDate()), QString::number(f.amount(), 'f', 2))},
+                {QStringLiteral("paid"), f.paid()}};
+        }
+    }
+    const Costs c = costsOf(m_vehicle, fuel, schedules, fines);
+    m_costCards = {costCard(QStringLiteral("Aquisicao"), c.acquisition, QStringLiteral("shopping_cart"), QStringLiteral("tertiary")),
+                   costCard(QStringLiteral("Combustivel"), c.fuel, QStringLiteral("local_gas_station"), QStringLiteral("primary")),
+                   costCard(QStringLiteral("Manutencao"), c.maintenance, QStringLiteral("build"), QStringLiteral("secondary")),
+                   costCard(QStringLiteral("Multas"), c.fines, QStringLiteral("warning"), QStringLiteral("orange"))};
+    m_totalCost = money(c.total());
+    Q_EMIT contentChanged();
+}

@@ -1,0 +1,545 @@
+#include "vehicles_page_state.h"
+
+#include "data/api_exception.h"
+#include "data/photo_preparation.h"
+#include "shared/widgets/badge_level.h"
+
+#include <QCoroFuture>
+#include <QDateTime>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+const QString kActive = QStringLiteral("Ativo");
+const QString kMaintenance = QStringLiteral("Revisao");
+const QString kInactive = QStringLiteral("Inativo");
+
+QString failureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Erro desconhecido");
+    }
+}
+
+} // namespace
+
+VehiclesPageState::VehiclesPageState(QObject* parent) : QObject(parent), m_model(this), m_shown(this), m_form(this)
+{
+    m_shown.setSourceModel(&m_model);
+    m_shown.setFilter([this](int row) { return m_store && matches(m_store->vehicles().at(row), m_criteria); });
+    applyOrder();
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(kSearchDebounceMs);
+    connect(&m_debounce, &QTimer::timeout, this, &VehiclesPageState::applyQuery);
+    connect(&m_shown, &RecordFilterModel::countChanged, this, &VehiclesPageState::countsChanged);
+}
+
+VehiclesPageState::~VehiclesPageState() = default;
+
+// ---- Rules --------------------------------------------------------------------------------------
+
+bool VehiclesPageState::matches(const Vehicle& v, const Criteria& c)
+{
+    if (!c.query.isEmpty() && !v.plate().contains(c.query, Qt::CaseInsensitive) &&
+        !v.model().contains(c.query, Qt::CaseInsensitive) && !v.brand().contains(c.query, Qt::CaseInsensitive) &&
+        !v.department().contains(c.query, Qt::CaseInsensitive))
+        return false;
+    if (c.department && v.department() != *c.department)
+        return false;
+    if (c.status && v.status() != *c.status)
+        return false;
+    if (c.category && v.category() != *c.category)
+        return false;
+    return true;
+}
+
+bool VehiclesPageState::keyLess(const Vehicle& a, const Vehicle& b, SortOrder order)
+{
+    switch (order) {
+    case ByKm:
+        return a.currentKm() > b.currentKm();
+    case ByDepartment:
+        return a.department() < b.department();
+    case ByStatus:
+        return a.status() < b.status();
+    case ByPlate:
+        break;
+    }
+    return a.plate() < b.plate();
+}
+
+VehiclesPageState::Maintenance VehiclesPageState::maintenanceOf(const Vehicle& v)
+{
+    Maintenance m;
+    const qint64 remaining = qint64(v.nextMaintenanceKm()) - qint64(v.currentKm());
+    m.remainingKm = int(std::clamp<qint64>(remaining, INT_MIN, INT_MAX));
+    m.overdue = remaining <= 0;
+    m.near = remaining >= 1 && remaining <= kNearMaintenanceKm;
+    m.progress = v.nextMaintenanceKm() <= 0 ? 0.0 : std::clamp(double(v.currentKm()) / v.nextMaintenanceKm(), 0.0, 1.0);
+    return m;
+}
+
+QString VehiclesPageState::kmLine(const Vehicle& v)
+{
+    const Maintenance m = maintenanceOf(v);
+    const QString remainder = m.overdue ? QStringLiteral("VENCIDO") : QStringLiteral("+%1").arg(m.remainingKm);
+    return QStringLiteral("%1 km / %2 km  (%3)").arg(v.currentKm()).arg(v.nextMaintenanceKm()).arg(remainder);
+}
+
+int VehiclesPageState::badgeLevel(const QString& status)
+{
+    if (status == kInactive)
+        return BadgeLevel::Neutral;
+    if (status == kMaintenance)
+        return BadgeLevel::Danger;
+    return BadgeLevel::Ok;
+}
+
+QString VehiclesPageState::countText(int count)
+{
+    return QStringLiteral("%1 veiculo(s)").arg(count);
+}
+
+QStringList VehiclesPageState::distinctDepartments(const QList<Vehicle>& vehicles)
+{
+    QStringList out;
+    out.reserve(vehicles.size());
+    for (const Vehicle& v : vehicles)
+        out << v.department();
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+QStringList VehiclesPageState::distinctCategories(const QList<Vehicle>& vehicles)
+{
+    QStringList out;
+    for (const Vehicle& v : vehicles) {
+        if (v.category())
+            out << *v.category();
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+QHash<QString, int> VehiclesPageState::statusCounts(const QList<Vehicle>& vehicles)
+{
+    QHash<QString, int> counts;
+    for (const Vehicle& v : vehicles)
+        ++counts[v.status()];
+    return counts;
+}
+
+QStringList VehiclesPageState::sortLabels()
+{
+    return {QStringLiteral("Placa"), QStringLiteral("KM"), QStringLiteral("Secretaria"), QStringLiteral("Status")};
+}
+
+// ---- Properties ---------------------------------------------------------------------------------
+
+void VehiclesPageState::setStore(AppStore* store)
+{
+    if (store == m_store)
+        return;
+    disconnect(m_listConnection);
+    m_store = store;
+    m_model.setList(store ? &store->vehicleList() : nullptr);
+    if (store)
+        m_listConnection = connect(&store->vehicleList(), &RecordListBase::changed, this, &VehiclesPageState::refreshChoices);
+    m_shown.refilter();
+    refreshChoices();
+    Q_EMIT storeChanged();
+}
+
+void VehiclesPageState::setDevice(DeviceFacilities* device)
+{
+    if (device == m_device)
+        return;
+    m_device = device;
+    Q_EMIT deviceChanged();
+}
+
+void VehiclesPageState::setReadOnly(bool readOnly)
+{
+    if (readOnly == m_readOnly)
+        return;
+    m_readOnly = readOnly;
+    Q_EMIT readOnlyChanged();
+    Q_EMIT countsChanged();
+}
+
+QString VehiclesPageState::subtitle() const
+{
+    return m_readOnly ? QStringLiteral("Consulta da frota para manutencao.")
+                      : QStringLiteral("Cadastro base da frota e controle de quilometragem.");
+}
+
+void VehiclesPageState::setSearchText(const QString& text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    Q_EMIT searchTextChanged();
+    m_debounce.start();
+}
+
+void VehiclesPageState::applyQuery()
+{
+    if (m_searchText == m_criteria.query)
+        return;
+    m_criteria.query = m_searchText;
+    Q_EMIT queryChanged();
+    m_shown.refilter();
+}
+
+void VehiclesPageState::setDebounceMs(int ms)
+{
+    if (ms == m_debounce.interval())
+        return;
+    m_debounce.setInterval(ms);
+    Q_EMIT debounceMsChanged();
+}
+
+void VehiclesPageState::setSortOrder(int order)
+{
+    if (order < ByPlate || order > ByStatus || order == m_sortOrder)
+        return;
+    m_sortOrder = order;
+    Q_EMIT sortOrderChanged();
+    applyOrder();
+}
+
+void VehiclesPageState::applyOrder()
+{
+    // Equal keys keep the store's order, so a poll never shuffles them.
+    m_shown.setLessThan([this](int left, int right) {
+        const QList<Vehicle>& all = m_store->vehicles();
+        const SortOrder order = SortOrder(m_sortOrder);
+        if (keyLess(all.at(left), all.at(right), order))
+            return true;
+        if (keyLess(all.at(right), all.at(left), order))
+            return false;
+        return left < right;
+    });
+}
+
+void VehiclesPageState::setGridView(bool grid)
+{
+    if (grid == m_gridView)
+        return;
+    m_gridView = grid;
+    Q_EMIT gridViewChanged();
+}
+
+QString VehiclesPageState::statusChipText() const
+{
+    if (!m_criteria.status)
+        return QStringLiteral("Status");
+    return QStringLiteral("%1 (%2)").arg(*m_criteria.status).arg(m_statusCounts.value(*m_criteria.status));
+}
+
+QString VehiclesPageState::departmentChipText() const
+{
+    return m_criteria.department ? *m_criteria.department : QStringLiteral("Secretaria");
+}
+
+QString VehiclesPageState::categoryChipText() const
+{
+    return m_criteria.category ? *m_criteria.category : QStringLiteral("Categoria");
+}
+
+QVariantList VehiclesPageState::statusChoices() const
+{
+    QVariantList rows;
+    const std::pair<QString, QString> statuses[] = {{kActive, QStringLiteral("check_circle")},
+                                                    {kMaintenance, QStringLiteral("build")},
+                                                    {kInactive, QStringLiteral("cancel")}};
+    for (const auto& [status, icon] : statuses) {
+        rows << QVariantMap{{QStringLiteral("label"), QStringLiteral("%1 (%2)").arg(status).arg(m_statusCounts.value(status))},
+                            {QStringLiteral("value"), status},
+                            {QStringLiteral("icon"), icon}};
+    }
+    return rows;
+}
+
+int VehiclesPageState::totalCount() const
+{
+    return m_store ? int(m_store->vehicles().size()) : 0;
+}
+
+QString VehiclesPageState::emptyTitle() const
+{
+    if (m_shown.count() > 0)
+        return QString();
+    return totalCount() == 0 ? QStringLiteral("Nenhum veiculo cadastrado") : QStringLiteral("Nenhum veiculo encontrado");
+}
+
+QString VehiclesPageState::emptyMessage() const
+{
+    if (m_shown.count() > 0)
+        return QString();
+    return totalCount() == 0 ? QStringLiteral("Comece adicionando o primeiro veiculo da frota.")
+                             : QStringLiteral("Tente ajustar os filtros ou o termo de busca.");
+}
+
+bool VehiclesPageState::emptyHasAction() const
+{
+    return !m_readOnly && m_shown.count() == 0 && totalCount() == 0;
+}
+
+void VehiclesPageState::setProfileKey(const QString& key)
+{
+    if (key == m_profileKey)
+        return;
+    m_profileKey = key;
+    Q_EMIT profileKeyChanged();
+}
+
+void VehiclesPageState::refreshChoices()
+{
+    const QList<Vehicle> empty;
+    const QList<Vehicle>& all = m_store ? m_store->vehicles() : empty;
+    QStringList departments = distinctDepartments(all);
+    QStringList categories = distinctCategories(all);
+    QHash<QString, int> counts = statusCounts(all);
+    if (departments != m_departments || categories != m_categories || counts != m_statusCounts) {
+        m_departments = std::move(departments);
+        m_categories = std::move(categories);
+        m_statusCounts = std::move(counts);
+        Q_EMIT chipsChanged();
+    }
+    Q_EMIT countsChanged();
+}
+
+// ---- Actions ------------------------------------------------------------------------------------
+
+void VehiclesPageState::setStatusFilter(const QString& status)
+{
+    m_criteria.status = status;
+    Q_EMIT filtersChanged();
+    Q_EMIT chipsChanged();
+    m_shown.refilter();
+}
+
+void VehiclesPageState::setDepartmentFilter(const QString& department)
+{
+    m_criteria.department = department;
+    Q_EMIT filtersChanged();
+    Q_EMIT chipsChanged();
+    m_shown.refilter();
+}
+
+void VehiclesPageState::setCategoryFilter(const QString& category)
+{
+    m_criteria.category = category;
+    Q_EMIT filtersChanged();
+    Q_EMIT chipsChanged();
+    m_shown.refilter();
+}
+
+void VehiclesPageState::clearFilters()
+{
+    if (!anyFilter())
+        return;
+    m_criteria.status.reset();
+    m_criteria.department.reset();
+    m_criteria.category.reset();
+    Q_EMIT filtersChanged();
+    Q_EMIT chipsChanged();
+    m_shown.refilter();
+}
+
+QVariantMap VehiclesPageState::cardOf(const QVariant& record) const
+{
+    const Vehicle v = record.value<Vehicle>();
+    const Maintenance m = maintenanceOf(v);
+    return {{QStringLiteral("progress"), m.progress},
+            {QStringLiteral("overdue"), m.overdue},
+            {QStringLiteral("near"), m.near},
+            {QStringLiteral("kmLine"), kmLine(v)},
+            {QStringLiteral("kmText"), QStringLiteral("%1 km").arg(v.currentKm())},
+            {QStringLiteral("badgeLevel"), badgeLevel(v.status())},
+            {QStringLiteral("canReactivate"), v.status() == kInactive}};
+}
+
+std::optional<Vehicle> VehiclesPageState::vehicleByKey(const QString& key) const
+{
+    if (!m_store || key.isEmpty())
+        return std::nullopt;
+    const qsizetype row = m_store->vehicleList().indexOfKey(key);
+    if (row < 0)
+        return std::nullopt;
+    return m_store->vehicles().at(row);
+}
+
+QString VehiclesPageState::plateOf(const QString& key) const
+{
+    const std::optional<Vehicle> v = vehicleByKey(key);
+    return v ? v->plate() : QString();
+}
+
+QString VehiclesPageState::photoSource(const QString& reference) const
+{
+    if (reference.isEmpty())
+        return QString();
+    std::optional<QString> base;
+    if (m_store && m_store->api())
+        base = m_store->api()->baseUrl();
+    return ApiService::resolveFileUrl(reference, base);
+}
+
+void VehiclesPageState::openNew()
+{
+    if (m_readOnly || m_form.saving())
+        return;
+    m_form.openNew(QDate::currentDate().year());
+}
+
+bool VehiclesPageState::openEdit(const QString& key)
+{
+    const std::optional<Vehicle> v = vehicleByKey(key);
+    if (m_readOnly || !v || m_form.saving())
+        return false;
+    m_form.openEdit(*v);
+    return true;
+}
+
+void VehiclesPageState::save()
+{
+    saveTask();
+}
+
+QCoro::Task<bool> VehiclesPageState::saveTask()
+{
+    if (!m_store || !m_form.isOpen() || m_form.saving() || m_form.uploading())
+        co_return false;
+    const std::optional<Vehicle> vehicle = m_form.vehicle();
+    if (!vehicle)
+        co_return false; // the refused km field says why
+    m_form.setErrorText(QString());
+    m_form.setSaving(true);
+    QPointer<VehiclesPageState> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_store->saveVehicle(*vehicle);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    m_form.setSaving(false);
+    if (failure) {
+        m_form.setErrorText(VehicleForm::saveErrorMessage(failureText(failure)));
+        co_return false;
+    }
+    m_form.close();
+    co_return true;
+}
+
+void VehiclesPageState::choosePhoto()
+{
+    choosePhotoTask();
+}
+
+QCoro::Task<void> VehiclesPageState::choosePhotoTask()
+{
+    ImageCapture* capture = m_device ? m_device->imageCapture() : nullptr;
+    if (!m_store || !capture || !m_form.isOpen() || m_form.uploading() || m_form.saving())
+        co_return;
+    // Busy from the picker on: a second tap must not open a second picker.
+    m_form.setUploading(true);
+    QPointer<VehiclesPageState> self(this);
+    std::optional<QByteArray> picked;
+    try {
+        picked = co_await capture->pickImage(QStringLiteral("Foto do veiculo"));
+    } catch (...) {
+        picked.reset();
+    }
+    if (!self)
+        co_return;
+    if (!picked) {
+        m_form.setUploading(false);
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        const QByteArray bytes = *picked;
+        // Decoding and scaling a camera picture takes longer than a frame.
+        QFuture<std::optional<QByteArray>> prepared = QtConcurrent::run([bytes] { return preparePhoto(bytes); });
+        const std::optional<QByteArray> photo = co_await prepared;
+        if (!self)
+            co_return;
+        if (!photo)
+            throw ApiException(0, QStringLiteral("O arquivo escolhido nao e uma imagem."));
+        const QString name = QStringLiteral("veiculo_%1.jpg").arg(QDateTime::currentMSecsSinceEpoch());
+        const QString url = co_await m_store->uploadPhoto(*photo, name);
+        if (!self)
+            co_return;
+        if (url.isEmpty())
+            throw ApiException(0, QStringLiteral("Falha no upload da foto."));
+        m_form.setPhotoUrl(url);
+        m_form.setErrorText(QString());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        m_form.setErrorText(VehicleForm::photoErrorMessage(failureText(failure)));
+    m_form.setUploading(false);
+}
+
+void VehiclesPageState::deactivate(const QString& key)
+{
+    deactivateTask(key);
+}
+
+QCoro::Task<void> VehiclesPageState::deactivateTask(QString key)
+{
+    const std::optional<Vehicle> v = vehicleByKey(key);
+    if (m_readOnly || !v)
+        co_return;
+    QPointer<VehiclesPageState> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_store->deactivateVehicle(v->plate());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    Q_EMIT message(failure ? deactivateErrorMessage(failureText(failure)) : deactivatedMessage(v->plate()));
+}
+
+void VehiclesPageState::reactivate(const QString& key)
+{
+    reactivateTask(key);
+}
+
+QCoro::Task<void> VehiclesPageState::reactivateTask(QString key)
+{
+    const std::optional<Vehicle> v = vehicleByKey(key);
+    if (m_readOnly || !v)
+        co_return;
+    QPointer<VehiclesPageState> self(this);
+    std::exception_ptr failure;
+    try {
+        const Vehicle active = v->copyWith(kActive);
+        co_await m_store->saveVehicle(active);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        Q_EMIT message(reactivateErrorMessage(failureText(failure)));
+}

@@ -1,0 +1,113 @@
+import QtQuick
+import QtTest
+import Veloma.Vehicles
+import Veloma.Testing
+
+TestCase {
+    id: testCase
+    name: "VehiclesPage"
+    width: 400
+    height: 760
+    when: windowShown
+
+    readonly property Item host: testCase.parent
+
+    FixtureStore { id: fleet; fixture: "vehicles.json" }
+    FixtureStore { id: maintenanceFleet; fixture: "vehicles.json"; role: "maintenance" }
+    FixtureStore {
+        id: noFleet
+        fixture: "vehicles.json"
+        routes: ({ "GET /api/vehicles": [] })
+    }
+
+    Component {
+        id: pageComponent
+        VehiclesPage { width: testCase.width; height: testCase.height }
+    }
+
+    function openPage(fixture, readOnly) {
+        tryVerify(() => fixture.ready)
+        const page = createTemporaryObject(pageComponent, host, { store: fixture.store, readOnly: readOnly === true })
+        verify(page)
+        page.controller.debounceMs = 0
+        return page
+    }
+
+    function test_listAndCount() {
+        const page = openPage(fleet)
+        const list = findChild(page, "vehicleList")
+        tryCompare(list, "count", 6)
+        compare(findChild(page, "countText").text, "6 veiculo(s)")
+        const card = findChild(page, "vehicleCard_ABC1D23")
+        verify(card)
+        compare(findChild(card, "kmLine").text, "48210 km / 50000 km  (+1790)")
+    }
+
+    function test_readOnlyHasNoActions_data() {
+        return [{ tag: "admin", readOnly: false }, { tag: "maintenance", readOnly: true }]
+    }
+    function test_readOnlyHasNoActions(data) {
+        const page = openPage(data.readOnly ? maintenanceFleet : fleet, data.readOnly)
+        tryCompare(findChild(page, "vehicleList"), "count", 6)
+        compare(findChild(page, "newChip").visible, !data.readOnly)
+        compare(findChild(page, "addVehicle").visible, !data.readOnly)
+        compare(findChild(findChild(page, "vehicleCard_ABC1D23"), "cardMenu").visible, !data.readOnly)
+    }
+
+    function test_filterToNothingShowsNoMatch() {
+        const page = openPage(fleet)
+        page.controller.setStatusFilter("Revisao")
+        page.controller.setCategoryFilter("MOTO")
+        const empty = findChild(page, "emptyState")
+        tryVerify(() => empty.visible)
+        compare(empty.title, "Nenhum veiculo encontrado")
+        verify(!empty.hasAction)
+        verify(findChild(page, "clearFilters").visible)
+        mouseClick(findChild(page, "clearFilters"))
+        tryCompare(findChild(page, "vehicleList"), "count", 6)
+    }
+
+    function test_emptyFleetOffersNewVehicle() {
+        const page = openPage(noFleet)
+        const empty = findChild(page, "emptyState")
+        tryVerify(() => empty.visible)
+        compare(empty.title, "Nenhum veiculo cadastrado")
+        verify(empty.hasAction)
+        verify(!findChild(page, "categoryChip").visible)
+    }
+
+    function test_gridView() {
+        const page = openPage(fleet)
+        page.controller.gridView = true
+        const grid = findChild(page, "vehicleGrid")
+        tryCompare(grid, "count", 6)
+        verify(grid.visible)
+        compare(findChild(page, "vehicleList").count, 0)
+    }
+
+    function test_dialogRefusesDottedKm() {
+        const page = openPage(fleet)
+        page.controller.openNew()
+        const dialog = findChild(page, "vehicleDialog")
+        tryVerify(() => dialog.opened)
+        compare(dialog.form.title, "Novo veiculo")
+        dialog.form.currentKm = "12.500"
+        compare(dialog.form.kmError, "Informe o km atual em numero inteiro, sem pontos")
+        verify(!findChild(dialog.contentItem, "saveButton").enabled)
+        dialog.form.currentKm = "12500"
+        verify(findChild(dialog.contentItem, "saveButton").enabled)
+        dialog.close()
+        tryVerify(() => !page.controller.form.isOpen)
+    }
+
+    function test_cardOpensProfile() {
+        const page = openPage(fleet)
+        tryCompare(findChild(page, "vehicleList"), "count", 6)
+        mouseClick(findChild(page, "vehicleCard_ABC1D23"))
+        const profile = findChild(page, "vehicleProfile")
+        tryVerify(() => profile.visible)
+        compare(profile.profileState.plate, "ABC1D23")
+        mouseClick(findChild(profile, "backButton"))
+        tryVerify(() => !profile.visible)
+    }
+}

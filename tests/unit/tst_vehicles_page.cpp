@@ -1,0 +1,535 @@
+#include "features/vehicles/vehicle_form.h"
+#include "features/vehicles/vehicle_profile_state.h"
+#include "features/vehicles/vehicles_page_state.h"
+#include "fixture_store.h"
+#include "shared/widgets/badge_level.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList split(const QString& text)
+{
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char(','));
+}
+
+Json bodyOf(const RecordedRequest& request)
+{
+    return Json::parse(request.body.toStdString());
+}
+
+// The page state over a real store answering from tests/fixtures/vehicles.json.
+struct Page
+{
+    FixtureStore fx{QStringLiteral("vehicles.json")};
+    VehiclesPageState state;
+
+    explicit Page(UserRole role = UserRole::admin)
+    {
+        fx.start(role);
+        state.setStore(fx.store());
+        state.setDevice(fx.device());
+        state.setReadOnly(role == UserRole::maintenance);
+    }
+
+    QStringList shownPlates()
+    {
+        QStringList plates;
+        for (int row = 0; row < state.vehicles()->count(); ++row)
+            plates << state.vehicles()->get(row).value<Vehicle>().plate();
+        return plates;
+    }
+    // The server takes every save.
+    void acceptSaves()
+    {
+        fx.answer(u"POST"_s, u"/api/vehicles"_s, 201, QVariantMap{{u"id"_s, 99}, {u"plate"_s, u"NEW1A23"_s}});
+        for (const Vehicle& v : fx.store()->vehicles())
+            fx.answer(u"PUT"_s, u"/api/vehicles/%1"_s.arg(*v.id()), 200, QVariantMap{{u"id"_s, *v.id()}, {u"plate"_s, v.plate()}});
+    }
+    QString keyOf(const QString& plate) const
+    {
+        for (const Vehicle& v : fx.store()->vehicles()) {
+            if (v.plate() == plate)
+                return recordKey(v);
+        }
+        return {};
+    }
+    VehicleForm& form() { return *state.form(); }
+};
+
+} // namespace
+
+class TestVehiclesPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void filters_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("plates"); // in plate order
+
+        QTest::newRow("all") << "" << "" << "" << "" << "ABC1D23,JKL3M45,MNO7P89,QWE4R56,XYZ9K87,bcd2e34";
+        QTest::newRow("lower case query finds upper-case model") << "escolar" << "" << "" << "" << "MNO7P89";
+        QTest::newRow("query on plate ignores case") << "BCD2" << "" << "" << "" << "bcd2e34";
+        QTest::newRow("query on brand") << "toyota" << "" << "" << "" << "XYZ9K87";
+        QTest::newRow("query on department") << "educ" << "" << "" << "" << "MNO7P89,QWE4R56";
+        QTest::newRow("a blank keeps names with a blank") << " " << "" << "" << "" << "JKL3M45,MNO7P89";
+        QTest::newRow("query is not trimmed") << " gol" << "" << "" << "" << "";
+        QTest::newRow("status") << "" << "Revisao" << "" << "" << "QWE4R56";
+        QTest::newRow("department exact") << "" << "" << "Saude" << "" << "ABC1D23,bcd2e34";
+        QTest::newRow("empty department") << "" << "" << "(none)" << "" << "JKL3M45";
+        QTest::newRow("category") << "" << "" << "" << "CARRO" << "ABC1D23,QWE4R56";
+        QTest::newRow("query and two filters") << "a" << "Ativo" << "Saude" << "" << "ABC1D23,bcd2e34";
+        QTest::newRow("no match") << "zzz" << "" << "" << "" << "";
+    }
+    void filters()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, status);
+        QFETCH(QString, department);
+        QFETCH(QString, category);
+        QFETCH(QString, plates);
+        Page page;
+        page.state.setDebounceMs(0);
+        if (!status.isEmpty())
+            page.state.setStatusFilter(status);
+        if (!department.isEmpty())
+            page.state.setDepartmentFilter(department == "(none)"_L1 ? QString() : department);
+        if (!category.isEmpty())
+            page.state.setCategoryFilter(category);
+        page.state.setSearchText(query);
+        QTRY_COMPARE(page.state.query(), query);
+        QCOMPARE(page.shownPlates(), split(plates));
+        const int n = split(plates).size();
+        QCOMPARE(page.state.countText(), u"%1 veiculo(s)"_s.arg(n));
+        QCOMPARE(page.state.emptyTitle(), n == 0 ? u"Nenhum veiculo encontrado"_s : QString());
+    }
+
+    void order_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("plates");
+        QTest::newRow("plate, character codes") << int(VehiclesPageState::ByPlate)
+                                                << "ABC1D23,JKL3M45,MNO7P89,QWE4R56,XYZ9K87,bcd2e34";
+        QTest::newRow("km, highest first") << int(VehiclesPageState::ByKm)
+                                           << "MNO7P89,XYZ9K87,QWE4R56,ABC1D23,JKL3M45,bcd2e34";
+        // Equal keys keep the store's order.
+        QTest::newRow("department") << int(VehiclesPageState::ByDepartment)
+                                    << "JKL3M45,QWE4R56,MNO7P89,XYZ9K87,ABC1D23,bcd2e34";
+        QTest::newRow("status") << int(VehiclesPageState::ByStatus)
+                                << "ABC1D23,MNO7P89,bcd2e34,JKL3M45,XYZ9K87,QWE4R56";
+    }
+    void order()
+    {
+        QFETCH(int, order);
+        QFETCH(QString, plates);
+        Page page;
+        page.state.setSortOrder(order);
+        QCOMPARE(page.shownPlates(), split(plates));
+    }
+
+    void searchAppliesAfterThePause()
+    {
+        Page page;
+        page.state.setDebounceMs(20);
+        QSignalSpy applied(&page.state, &VehiclesPageState::queryChanged);
+        for (const QString& typed : {u"g"_s, u"go"_s, u"gol"_s})
+            page.state.setSearchText(typed);
+        QCOMPARE(page.state.query(), QString());
+        QCOMPARE(page.state.vehicles()->count(), 6);
+        QTRY_COMPARE(page.state.query(), u"gol"_s);
+        QCOMPARE(page.shownPlates(), QStringList{u"QWE4R56"_s});
+        // Typed and erased again before the pause ends: nothing to apply.
+        page.state.setSearchText(u"gols"_s);
+        page.state.setSearchText(u"gol"_s);
+        page.state.setSearchText(u"go"_s);
+        QTRY_COMPARE(page.state.query(), u"go"_s);
+        QCOMPARE(applied.count(), 2);
+    }
+
+    void criteriaSurviveAPoll()
+    {
+        Page page;
+        page.state.setDebounceMs(0);
+        page.state.setSearchText(u"a"_s);
+        page.state.setStatusFilter(u"Ativo"_s);
+        page.state.setSortOrder(VehiclesPageState::ByKm);
+        QTRY_COMPARE(page.state.query(), u"a"_s);
+        const QStringList before = page.shownPlates();
+        QSignalSpy reset(page.state.vehicles(), &QAbstractItemModel::modelReset);
+        page.fx.refresh();
+        QTRY_VERIFY(!page.fx.store()->isLoading());
+        QCOMPARE(page.shownPlates(), before);
+        QCOMPARE(reset.count(), 0);
+    }
+
+    void chips()
+    {
+        Page page;
+        QCOMPARE(page.state.statusChipText(), u"Status"_s);
+        page.state.setStatusFilter(u"Ativo"_s);
+        QCOMPARE(page.state.statusChipText(), u"Ativo (4)"_s);
+        page.state.setDepartmentFilter(u"Obras"_s);
+        QCOMPARE(page.state.departmentChipText(), u"Obras"_s);
+        QCOMPARE(page.state.departments(), (QStringList{QString(), u"Educacao"_s, u"Obras"_s, u"Saude"_s}));
+        QCOMPARE(page.state.categories(), (QStringList{u"AMBULANCIA"_s, u"CARRO"_s, u"MOTO"_s, u"ONIBUS"_s}));
+        // No vehicle in maintenance is left once the page filters for it: the chip shows 0.
+        page.state.clearFilters();
+        page.state.setStatusFilter(u"Revisao"_s);
+        page.state.setCategoryFilter(u"MOTO"_s);
+        QCOMPARE(page.state.statusChipText(), u"Revisao (1)"_s);
+        QCOMPARE(page.state.emptyTitle(), u"Nenhum veiculo encontrado"_s);
+        QVERIFY(!page.state.emptyHasAction());
+        page.state.clearFilters();
+        QVERIFY(!page.state.anyFilter());
+        QCOMPARE(page.state.vehicles()->count(), 6);
+    }
+
+    void emptyStore_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("admin") << false;
+        QTest::newRow("maintenance") << true;
+    }
+    void emptyStore()
+    {
+        QFETCH(bool, readOnly);
+        FixtureStore fx(u"vehicles.json"_s);
+        fx.setRoutes({{u"GET /api/vehicles"_s, QVariantList()}});
+        fx.start(readOnly ? UserRole::maintenance : UserRole::admin);
+        VehiclesPageState state;
+        state.setReadOnly(readOnly);
+        state.setStore(fx.store());
+        QCOMPARE(state.emptyTitle(), u"Nenhum veiculo cadastrado"_s);
+        QCOMPARE(state.emptyMessage(), u"Comece adicionando o primeiro veiculo da frota."_s);
+        QCOMPARE(state.emptyHasAction(), !readOnly);
+        QVERIFY(state.categories().isEmpty());
+    }
+
+    void maintenance_data()
+    {
+        QTest::addColumn<int>("currentKm");
+        QTest::addColumn<int>("nextKm");
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<bool>("overdue");
+        QTest::addColumn<bool>("near");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("near") << 9600 << 10000 << 0.96 << false << true << "9600 km / 10000 km  (+400)";
+        QTest::newRow("at the mark") << 10000 << 10000 << 1.0 << true << false << "10000 km / 10000 km  (VENCIDO)";
+        QTest::newRow("past the mark") << 12000 << 10000 << 1.0 << true << false << "12000 km / 10000 km  (VENCIDO)";
+        QTest::newRow("no mark") << 500 << 0 << 0.0 << true << false << "500 km / 0 km  (VENCIDO)";
+        QTest::newRow("one km left") << 9999 << 10000 << 0.9999 << false << true << "9999 km / 10000 km  (+1)";
+        QTest::newRow("far") << 2000 << 10000 << 0.2 << false << false << "2000 km / 10000 km  (+8000)";
+        QTest::newRow("501 left is not near") << 9499 << 10000 << 0.9499 << false << false << "9499 km / 10000 km  (+501)";
+    }
+    void maintenance()
+    {
+        QFETCH(int, currentKm);
+        QFETCH(int, nextKm);
+        QFETCH(double, progress);
+        QFETCH(bool, overdue);
+        QFETCH(bool, near);
+        QFETCH(QString, line);
+        Vehicle::Data d;
+        d.currentKm = currentKm;
+        d.nextMaintenanceKm = nextKm;
+        const Vehicle v(d);
+        const auto m = VehiclesPageState::maintenanceOf(v);
+        QVERIFY(qAbs(m.progress - progress) < 1e-9);
+        QCOMPARE(m.overdue, overdue);
+        QCOMPARE(m.near, near);
+        QCOMPARE(VehiclesPageState::kmLine(v), line);
+    }
+
+    void badgeLevel_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("level");
+        QTest::newRow("inactive") << "Inativo" << int(BadgeLevel::Neutral);
+        QTest::newRow("maintenance") << "Revisao" << int(BadgeLevel::Danger);
+        QTest::newRow("active") << "Ativo" << int(BadgeLevel::Ok);
+        QTest::newRow("anything else") << "Outro" << int(BadgeLevel::Ok);
+    }
+    void badgeLevel()
+    {
+        QFETCH(QString, status);
+        QFETCH(int, level);
+        QCOMPARE(VehiclesPageState::badgeLevel(status), level);
+    }
+
+    // What a save sends: only a new vehicle gets a first mark; edits keep the stored plan.
+    void saveBody_data()
+    {
+        QTest::addColumn<QString>("plate"); // empty: a new vehicle
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("currentKm");
+        QTest::addColumn<int>("lastMaintenanceKm");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("new, all empty") << "" << "" << "" << 0 << 0 << 10000 << "ACTIVE";
+        QTest::newRow("new with km") << "" << "currentKm" << "18000" << 18000 << 18000 << 10000 << "ACTIVE";
+        QTest::newRow("edit without changes") << "ABC1D23" << "" << "" << 48210 << 40000 << 10000 << "ACTIVE";
+        QTest::newRow("edit km") << "ABC1D23" << "currentKm" << "49000" << 49000 << 40000 << 10000 << "ACTIVE";
+        QTest::newRow("plate correction") << "ABC1D23" << "plate" << "ABC1D24" << 48210 << 40000 << 10000 << "ACTIVE";
+        QTest::newRow("overdue stays overdue") << "QWE4R56" << "department" << "Obras" << 90110 << 80000 << 10000
+                                               << "MAINTENANCE";
+        QTest::newRow("inactive keeps its status") << "XYZ9K87" << "model" << "Hilux SW4" << 120500 << 110000 << 10000
+                                                   << "INACTIVE";
+    }
+    void saveBody()
+    {
+        QFETCH(QString, plate);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(int, currentKm);
+        QFETCH(int, lastMaintenanceKm);
+        QFETCH(int, interval);
+        QFETCH(QString, status);
+        Page page;
+        page.acceptSaves();
+        if (plate.isEmpty())
+            page.state.openNew();
+        else
+            QVERIFY(page.state.openEdit(page.keyOf(plate)));
+        if (!field.isEmpty())
+            page.form().setEntry(field.toUtf8().constData(), value);
+        QVERIFY(runTask(page.state.saveTask()));
+        QVERIFY(!page.form().isOpen());
+        const auto& requests = page.fx.server().requests();
+        const RecordedRequest sent = requests.last();
+        QCOMPARE(sent.method, plate.isEmpty() ? QByteArray("POST") : QByteArray("PUT"));
+        const Json body = bodyOf(sent);
+        QCOMPARE(body["currentKm"].get<int>(), currentKm);
+        QCOMPARE(body["lastMaintenanceKm"].get<int>(), lastMaintenanceKm);
+        QCOMPARE(body["maintenanceIntervalKm"].get<int>(), interval);
+        QCOMPARE(QString::fromStdString(body["status"].get<std::string>()), status);
+        if (plate.isEmpty()) {
+            QCOMPARE(body["year"].get<int>(), QDate::currentDate().year());
+            QCOMPARE(QString::fromStdString(body["plate"].get<std::string>()), QString());
+        }
+    }
+
+    void refusedKm_data()
+    {
+        QTest::addColumn<QString>("plate");
+        QTest::addColumn<QString>("km");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("thousands point") << "" << "12.500" << "Informe o km atual em numero inteiro, sem pontos";
+        QTest::newRow("decimal comma") << "" << "12,5" << "Informe o km atual em numero inteiro, sem pontos";
+        QTest::newRow("negative") << "" << "-5" << "Informe o km atual em numero inteiro, sem pontos";
+        QTest::newRow("letters") << "" << "abc" << "Informe o km atual em numero inteiro, sem pontos";
+        QTest::newRow("backwards") << "ABC1D23" << "48000" << "O km atual nao pode ser menor que 48210 km";
+    }
+    void refusedKm()
+    {
+        QFETCH(QString, plate);
+        QFETCH(QString, km);
+        QFETCH(QString, error);
+        Page page;
+        if (plate.isEmpty())
+            page.state.openNew();
+        else
+            page.state.openEdit(page.keyOf(plate));
+        const int before = page.fx.server().requests().size();
+        page.form().setEntry("currentKm", km);
+        QCOMPARE(page.form().kmError(), error);
+        QVERIFY(!runTask(page.state.saveTask()));
+        QCOMPARE(page.fx.server().requests().size(), before);
+        QVERIFY(page.form().isOpen());
+    }
+
+    void failedSaveKeepsTheEntries()
+    {
+        Page page;
+        page.fx.answer(u"PUT"_s, u"/api/vehicles/1"_s, 409, QVariantMap{{u"message"_s, u"Ja existe um veiculo com a placa QWE4R56"_s}});
+        page.state.openEdit(page.keyOf(u"ABC1D23"_s));
+        page.form().setEntry("plate", u"QWE4R56"_s);
+        page.form().setEntry("color", u"Prata"_s);
+        QVERIFY(!runTask(page.state.saveTask()));
+        QVERIFY(page.form().isOpen());
+        QVERIFY(!page.form().saving());
+        QCOMPARE(page.form().errorText(), u"Erro ao salvar: Ja existe um veiculo com a placa QWE4R56"_s);
+        QCOMPARE(page.form().property("plate").toString(), u"QWE4R56"_s);
+        QCOMPARE(page.form().property("color").toString(), u"Prata"_s);
+        QCOMPARE(page.form().title(), u"Editar ABC1D23"_s);
+    }
+
+    void doubleTapCreatesOnce()
+    {
+        Page page;
+        page.fx.answer(u"POST"_s, u"/api/vehicles"_s, 201, QVariantMap{{u"id"_s, 99}, {u"plate"_s, u"NEW1A23"_s}});
+        page.state.openNew();
+        page.form().setEntry("plate", u"NEW1A23"_s);
+        auto first = page.state.saveTask();
+        QVERIFY(page.form().saving());
+        QVERIFY(!runTask(page.state.saveTask()));
+        QVERIFY(runTask(std::move(first)));
+        QCOMPARE(page.fx.server().count("POST", u"/api/vehicles"), 1);
+    }
+
+    void photoUpload_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("photoUrl");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("uploaded") << QVariant(QVariantMap{{u"url"_s, u"/files/uploads/v.jpg"_s}}) << 200
+                                  << "/files/uploads/v.jpg" << "";
+        QTest::newRow("no reference") << QVariant(QVariantMap{{u"url"_s, u""_s}}) << 200 << ""
+                                      << "Erro ao enviar foto: Falha no upload da foto.";
+        QTest::newRow("refused") << QVariant(QVariantMap{{u"message"_s, u"Arquivo grande demais"_s}}) << 413 << ""
+                                 << "Erro ao enviar foto: Arquivo grande demais";
+    }
+    void photoUpload()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(int, status);
+        QFETCH(QString, photoUrl);
+        QFETCH(QString, error);
+        Page page;
+        page.fx.answer(u"POST"_s, u"/api/upload"_s, status, answer);
+        page.acceptSaves();
+        page.state.openNew();
+        runTask(page.state.choosePhotoTask());
+        QCOMPARE(page.form().photoUrl(), photoUrl);
+        QCOMPARE(page.form().errorText(), error);
+        QVERIFY(!page.form().uploading());
+        QCOMPARE(page.form().photoButtonText(),
+                 photoUrl.isEmpty() ? u"Adicionar foto do veiculo"_s : u"Trocar foto do veiculo"_s);
+        if (!photoUrl.isEmpty()) {
+            QVERIFY(runTask(page.state.saveTask()));
+            QCOMPARE(QString::fromStdString(bodyOf(page.fx.server().requests().last())["photoUrl"].get<std::string>()),
+                     photoUrl);
+        }
+    }
+
+    void statusChanges_data()
+    {
+        QTest::addColumn<QString>("plate");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("statusAfter");
+        QTest::newRow("deactivated") << "ABC1D23" << 200 << "Veiculo ABC1D23 desativado." << "Inativo";
+        QTest::newRow("deactivation refused") << "ABC1D23" << 422 << "Erro ao desativar: Sem permissao" << "Ativo";
+        QTest::newRow("reactivated") << "XYZ9K87" << 200 << "" << "Ativo";
+        QTest::newRow("reactivation refused") << "XYZ9K87" << 422 << "Erro ao reativar: Sem permissao" << "Inativo";
+    }
+    void statusChanges()
+    {
+        QFETCH(QString, plate);
+        QFETCH(int, answer);
+        QFETCH(QString, message);
+        QFETCH(QString, statusAfter);
+        Page page;
+        const bool reactivating = plate == "XYZ9K87"_L1;
+        const QVariant ok = QVariantMap{{u"id"_s, reactivating ? 5 : 1}, {u"plate"_s, plate},
+                                        {u"status"_s, reactivating ? u"ACTIVE"_s : u"INACTIVE"_s}};
+        const QVariant refused = QVariantMap{{u"message"_s, u"Sem permissao"_s}};
+        if (reactivating)
+            page.fx.answer(u"PUT"_s, u"/api/vehicles/5"_s, answer, answer == 200 ? ok : refused);
+        else
+            page.fx.answer(u"POST"_s, u"/api/vehicles/1/deactivate"_s, answer, answer == 200 ? ok : refused);
+        QSignalSpy messages(&page.state, &VehiclesPageState::message);
+        const QString key = page.keyOf(plate);
+        if (reactivating)
+            runTask(page.state.reactivateTask(key));
+        else
+            runTask(page.state.deactivateTask(key));
+        QCOMPARE(messages.isEmpty() ? QString() : messages.first().first().toString(), message);
+        QString status;
+        for (const Vehicle& v : page.fx.store()->vehicles()) {
+            if (v.plate() == plate)
+                status = v.status();
+        }
+        QCOMPARE(status, statusAfter);
+    }
+
+    void readOnlyOffersNoChanges()
+    {
+        Page page(UserRole::maintenance);
+        QCOMPARE(page.state.subtitle(), u"Consulta da frota para manutencao."_s);
+        QVERIFY(!page.state.openEdit(page.keyOf(u"ABC1D23"_s)));
+        page.state.openNew();
+        QVERIFY(!page.form().isOpen());
+        runTask(page.state.deactivateTask(page.keyOf(u"ABC1D23"_s)));
+        QCOMPARE(page.fx.server().count("POST", u"/api/vehicles/1/deactivate"), 0);
+    }
+
+    void profile()
+    {
+        Page page;
+        VehicleProfileState profile;
+        profile.setStore(page.fx.store());
+        profile.setVehicleKey(page.keyOf(u"ABC1D23"_s));
+        QCOMPARE(profile.plate(), u"ABC1D23"_s);
+        QCOMPARE(profile.trips().size(), 2);
+        const QVariantMap open = profile.trips().first().toMap();
+        QCOMPARE(open.value(u"title"_s).toString(), u"Prefeitura -> Hospital Municipal"_s);
+        QCOMPARE(open.value(u"subtitle"_s).toString(), u"Joao Carlos Souza  |  48100 -> --- km"_s);
+        const QVariantMap fuel = profile.fuelRecords().at(1).toMap();
+        QCOMPARE(fuel.value(u"title"_s).toString(), u"30.5 L - R$ 180.00"_s);
+        QCOMPARE(fuel.value(u"status"_s).toString(), u"Rejeitado"_s);
+        QCOMPARE(fuel.value(u"level"_s).toInt(), int(BadgeLevel::Ok));
+        QCOMPARE(profile.fuelRecords().at(2).toMap().value(u"level"_s).toInt(), int(BadgeLevel::Warning));
+        // Fuel without the rejected record, maintenance without the pending schedule, both fines.
+        QStringList amounts;
+        for (const QVariant& card : profile.costCards())
+            amounts << card.toMap().value(u"amount"_s).toString();
+        QCOMPARE(amounts, (QStringList{u"R$ 98000.00"_s, u"R$ 353.40"_s, u"R$ 410.50"_s, u"R$ 283.61"_s}));
+        QCOMPARE(profile.totalCost(), u"R$ 99047.51"_s);
+        const QVariantMap schedule = profile.schedules().first().toMap();
+        QCOMPARE(schedule.value(u"subtitle"_s).toString().endsWith(u"  | Est. R$ 350.0"_s), true);
+        QCOMPARE(profile.schedules().at(1).toMap().value(u"title"_s).toString(), u"Troca de pastilhas"_s);
+        QCOMPARE(profile.acquisitionRows().size(), 5);
+        QCOMPARE(profile.deactivationRows().size(), 0);
+    }
+
+    void profileCards_data()
+    {
+        QTest::addColumn<QString>("plate");
+        QTest::addColumn<QString>("dataLabels");
+        QTest::addColumn<int>("acquisitionRows");
+        QTest::addColumn<QString>("deactivation");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("full register") << "ABC1D23"
+                                       << "Placa,Marca/Modelo,Secretaria,Status,Cor,Categoria,Combustivel,Tanque,Km atual,"
+                                          "Prox. revisao"
+                                       << 5 << "" << "R$ 99047.51";
+        QTest::newRow("deactivated") << "XYZ9K87"
+                                     << "Placa,Marca/Modelo,Secretaria,Status,Km atual,Prox. revisao"
+                                     << 0 << "02/11/2026,Leilao,R$ 45000.00" << "R$ 0.00";
+    }
+    void profileCards()
+    {
+        QFETCH(QString, plate);
+        QFETCH(QString, dataLabels);
+        QFETCH(int, acquisitionRows);
+        QFETCH(QString, deactivation);
+        QFETCH(QString, total);
+        Page page;
+        VehicleProfileState profile;
+        profile.setStore(page.fx.store());
+        profile.setVehicleKey(page.keyOf(plate));
+        QStringList labels;
+        for (const QVariant& row : profile.dataRows())
+            labels << row.toMap().value(u"label"_s).toString();
+        QCOMPARE(labels, split(dataLabels));
+        QCOMPARE(profile.acquisitionRows().size(), acquisitionRows);
+        QStringList values;
+        for (const QVariant& row : profile.deactivationRows())
+            values << row.toMap().value(u"value"_s).toString();
+        QCOMPARE(values, split(deactivation));
+        QCOMPARE(profile.totalCost(), total);
+    }
+};
+
+QTEST_MAIN(TestVehiclesPage)
+#include "tst_vehicles_page.moc"
