@@ -4,6 +4,7 @@
 // (1280 x 720) stream at about 30 frames per second through NfeFrameScanner for three seconds, with
 // no receipt in view so that every frame it takes is decoded; reports the UI thread's longest stall
 // (the longest gap between ticks of a 1 ms timer beyond its interval) and the frames decoded.
+// Arg 0 is the baseline without the scanner.
 
 #include "data/nfe_frame_scanner.h"
 #include "data/qr_reader.h"
@@ -58,6 +59,9 @@ void BM_CameraStream(benchmark::State& state)
     for (quint32 seed = 1; seed <= 4; ++seed)
         frames << photo(QSize(1280, 720), {{kForeign, {0.5, 0.5}, 300, double(seed)}}, seed);
 
+    // Arg 0: the same stream with nothing taking the frames, to tell the scanner's share from the
+    // machine's own scheduling noise.
+    const bool scanning = state.range(0) != 0;
     double longestStallMs = 0;
     int offered = 0;
     int decoded = 0;
@@ -67,7 +71,11 @@ void BM_CameraStream(benchmark::State& state)
         QTimer camera;
         camera.setTimerType(Qt::PreciseTimer);
         camera.setInterval(33);
-        QObject::connect(&camera, &QTimer::timeout, [&] { scanner.offer(frames.at(offered++ % frames.size())); });
+        QObject::connect(&camera, &QTimer::timeout, [&] {
+            const QImage& frame = frames.at(offered++ % frames.size());
+            if (scanning)
+                scanner.offer(frame);
+        });
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         tick.setInterval(1);
@@ -97,7 +105,7 @@ void BM_CameraStream(benchmark::State& state)
 
 BENCHMARK(BM_DecodeReceiptPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadReceiptFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CameraStream)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CameraStream)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
