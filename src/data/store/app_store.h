@@ -185,6 +185,7 @@ public:
     // The photo's path in the documents folder's "/offline_photos", or nullopt on any failure.
     std::optional<QString> savePhotoLocally(const QByteArray& bytes, const QString& fileName);
 
+    // ---- The outbox (store_outbox.cpp) ----
     // Every queued item of the signed-in user, fuel records first, each queue in sending order
     // (other users' items are theirs to retry or discard). outboxChanged when any of it changes.
     QList<OutboxItem> outboxItems() const;
