@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Veloma.Theme
 
 // The bottom bar of narrow windows: one item per destination, labels always shown.
@@ -24,10 +23,12 @@ Rectangle {
         color: Theme.line
     }
 
-    RowLayout {
+    // A positioner, not a layout: Qt 6.4's layouts can keep a stale item of a Repeater whose model
+    // is replaced while the window is being resized, and crash on the next rearrange.
+    Row {
+        id: row
         anchors.fill: parent
         anchors.topMargin: 1
-        spacing: 0
         Repeater {
             model: bar.destinations
             delegate: AbstractButton {
@@ -36,10 +37,8 @@ Rectangle {
                 required property int index
                 readonly property bool current: index === bar.selectedIndex
                 objectName: "barItem_" + modelData.label
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1 // equal shares, whatever the label
-                implicitWidth: 1
-                Layout.fillHeight: true
+                width: row.width / Math.max(1, bar.destinations.length) // equal shares, whatever the label
+                height: row.height
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.PageTab
                 Accessible.name: modelData.label

@@ -42,7 +42,10 @@ Rectangle {
         }
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.line }
 
-        ColumnLayout {
+        // A positioner, not a layout: Qt 6.4's layouts can keep a stale item of a Repeater whose model
+        // is replaced while the window is being resized, and crash on the next rearrange.
+        Column {
+            id: railItems
             Layout.fillWidth: true
             Layout.topMargin: 12
             Layout.leftMargin: 12
@@ -56,7 +59,7 @@ Rectangle {
                     required property int index
                     readonly property bool current: index === rail.selectedIndex
                     objectName: "railItem_" + modelData.label
-                    Layout.fillWidth: true
+                    width: railItems.width
                     implicitHeight: 46
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.PageTab

@@ -201,7 +201,9 @@ TestCase {
             store: fx.store,
             user: { id: 1, name: "Ana Souza", email: "ana@example.org", role: "admin", driverId: null }
         })
-        mouseClick(findChild(shell, "railItem_Operacao"))
+        const railItem = findChild(shell, "railItem_Operacao")
+        tryVerify(() => railItem.visible && railItem.y > 0) // laid out once the store has loaded
+        mouseClick(railItem)
         tryVerify(() => findChild(shell, "fuelRecordsPage") !== null)
         const before = findChild(shell, "fuelRecordsPage")
         shell.controller.openNotifications()
