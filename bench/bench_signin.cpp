@@ -23,6 +23,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkReply>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -100,6 +102,28 @@ void BM_AdminSignInToInitialized(benchmark::State& state)
     }
 }
 
+// The sign-in request alone: the server checks the password at its normal hashing cost, which is slow
+// on purpose and is part of every sign-in above.
+void BM_ServerPasswordCheck(benchmark::State& state)
+{
+    const DemoAccount account = demoAccount(QStringLiteral("ADMIN"));
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("email"), account.email},
+                                                      {QStringLiteral("password"), account.password}})
+                                .toJson(QJsonDocument::Compact);
+    QNetworkAccessManager network;
+    for (auto _ : state) {
+        QNetworkRequest request{QUrl(g_server->baseUrl() + QStringLiteral("/api/auth/login"))};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply = network.post(request, body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            state.SkipWithError("sign-in refused");
+        reply->deleteLater();
+    }
+}
+
 void BM_DecodeSignInAnswers(benchmark::State& state)
 {
     size_t bytes = 0;
@@ -136,6 +160,12 @@ BENCHMARK(BM_AdminSignInToInitialized)
     ->UseRealTime()
     ->Iterations(1)
     ->Repetitions(40)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ServerPasswordCheck)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(20)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_DecodeSignInAnswers)
     ->Unit(benchmark::kMillisecond)
@@ -188,9 +218,14 @@ int main(int argc, char** argv)
     const auto signIn = reporter.medians.find("BM_AdminSignInToInitialized");
     const auto decode = reporter.medians.find("BM_DecodeSignInAnswers");
     if (signIn != reporter.medians.end() && decode != reporter.medians.end() && signIn->second > 0) {
-        std::printf("sign-in to initialized, median: %.1f ms (goal <= 250 ms)\n", signIn->second);
+        std::printf("sign-in to initialized with %d of each, median: %.1f ms (goal <= %d ms)\n", options.bulk, signIn->second,
+                    options.bulk > 1000 ? 600 : 100);
         std::printf("decoding the same answers, median: %.1f ms = %.1f %% of the sign-in (goal <= 15 %%)\n",
                     decode->second, 100.0 * decode->second / signIn->second);
+        const auto check = reporter.medians.find("BM_ServerPasswordCheck");
+        if (check != reporter.medians.end())
+            std::printf("of the sign-in, the server's password check: %.1f ms; everything else: %.1f ms\n",
+                        check->second, signIn->second - check->second);
     }
     return 0;
 }

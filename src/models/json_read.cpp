@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
 
 namespace JsonRead {
 
@@ -75,6 +76,59 @@ struct Cursor
     }
 };
 
+constexpr qint64 kMsPerDay = 86'400'000;
+
+qint64 floorDay(qint64 msecs)
+{
+    return msecs >= 0 ? msecs / kMsPerDay : -((-msecs + kMsPerDay - 1) / kMsPerDay);
+}
+
+// The system zone's offset from UTC during the UTC day `day`, when it is the same the whole day; no
+// value on a day the offset changes (summer time). Asking the C library for the zone costs a file
+// check per call, which was a quarter of decoding a thousand records, and a day has one answer, so the
+// answers are kept per thread.
+std::optional<int> uniformLocalOffset(qint64 day)
+{
+    thread_local std::unordered_map<qint64, std::optional<int>> cache;
+    if (const auto it = cache.find(day); it != cache.end())
+        return it->second;
+    if (cache.size() > 4096)
+        cache.clear();
+    const qint64 start = day * kMsPerDay;
+    const int first = QDateTime::fromMSecsSinceEpoch(start, Qt::LocalTime).offsetFromUtc();
+    const int last = QDateTime::fromMSecsSinceEpoch(start + kMsPerDay - 1, Qt::LocalTime).offsetFromUtc();
+    const std::optional<int> offset = first == last ? std::optional<int>(first) : std::nullopt;
+    cache.emplace(day, offset);
+    return offset;
+}
+
+// Wall-clock milliseconds (the date and time as if they were UTC) of a date and time.
+qint64 wallMSecs(const QDate& date, const QTime& time)
+{
+    return (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * kMsPerDay + time.msecsSinceStartOfDay();
+}
+
+// The moment `utcMSecs` as the system zone shows it. Away from summer-time changes the value carries the
+// zone's fixed offset (same date, time and moment as a local-time value, without asking the zone).
+QDateTime localFromUtc(qint64 utcMSecs)
+{
+    if (const auto offset = uniformLocalOffset(floorDay(utcMSecs)))
+        return QDateTime::fromMSecsSinceEpoch(utcMSecs, Qt::OffsetFromUTC, *offset);
+    return QDateTime::fromMSecsSinceEpoch(utcMSecs, Qt::LocalTime);
+}
+
+// A local wall-clock date and time (no zone in the text).
+QDateTime localWallTime(const QDate& date, const QTime& time)
+{
+    const qint64 wall = wallMSecs(date, time);
+    // The offset must be the same on both UTC days the wall time can fall on, or the guess can be off.
+    const auto before = uniformLocalOffset(floorDay(wall - kMsPerDay / 2));
+    const auto after = uniformLocalOffset(floorDay(wall + kMsPerDay / 2 - 1));
+    if (before && after && *before == *after)
+        return QDateTime::fromMSecsSinceEpoch(wall - qint64(*before) * 1000, Qt::OffsetFromUTC, *before);
+    return QDateTime(date, time, Qt::LocalTime);
+}
+
 } // namespace
 
 std::optional<QDateTime> parseIsoDateTime(std::string_view text)
@@ -87,7 +141,7 @@ std::optional<QDateTime> parseIsoDateTime(std::string_view text)
     if (!date.isValid())
         return std::nullopt;
     if (c.atEnd())
-        return QDateTime(date, QTime(0, 0));
+        return localWallTime(date, QTime(0, 0));
 
     if (!c.accept('T') && !c.accept('t') && !c.accept(' '))
         return std::nullopt;
@@ -116,7 +170,7 @@ std::optional<QDateTime> parseIsoDateTime(std::string_view text)
     if (!time.isValid())
         return std::nullopt;
     if (c.atEnd())
-        return QDateTime(date, time);
+        return localWallTime(date, time);
 
     int offsetSeconds = 0;
     if (c.accept('Z') || c.accept('z')) {
@@ -140,7 +194,7 @@ std::optional<QDateTime> parseIsoDateTime(std::string_view text)
     }
     if (!c.atEnd())
         return std::nullopt;
-    return QDateTime(date, time, Qt::OffsetFromUTC, offsetSeconds).toLocalTime();
+    return localFromUtc(wallMSecs(date, time) - qint64(offsetSeconds) * 1000);
 }
 
 namespace {
@@ -234,7 +288,13 @@ namespace JsonWrite {
 
 std::string isoDateTime(const QDateTime& value)
 {
-    const QDateTime local = value.toLocalTime();
+    // Values read by parseIsoDateTime already show the local wall clock.
+    QDateTime local = value;
+    if (value.timeSpec() != Qt::LocalTime) {
+        const auto offset = JsonRead::uniformLocalOffset(JsonRead::floorDay(value.toMSecsSinceEpoch()));
+        if (!offset || value.timeSpec() != Qt::OffsetFromUTC || *offset != value.offsetFromUtc())
+            local = value.toLocalTime();
+    }
     const QDate d = local.date();
     const QTime t = local.time();
     char buffer[40];

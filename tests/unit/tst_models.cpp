@@ -13,6 +13,7 @@
 #include <QJSEngine>
 #include <QSignalSpy>
 #include <QTest>
+#include <thread>
 
 namespace {
 
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void integers();
     void isoDates_data();
     void isoDates();
+    void isoDatesAcrossSummerTime_data();
+    void isoDatesAcrossSummerTime();
 
     void vehicleMaintenanceMark_data();
     void vehicleMaintenanceMark();
@@ -256,7 +259,52 @@ void TestModels::isoDates()
     }
     QVERIFY(parsed.has_value());
     QCOMPARE(*parsed, expected);
-    QCOMPARE(parsed->timeSpec(), Qt::LocalTime);
+    // Shown as the system zone shows that moment, whatever form the value takes.
+    const QDateTime local = parsed->toLocalTime();
+    QCOMPARE(parsed->date(), local.date());
+    QCOMPARE(parsed->time(), local.time());
+    QCOMPARE(JsonWrite::isoDateTime(*parsed), JsonWrite::isoDateTime(local));
+}
+
+// Around a change of summer time the zone's offset differs within a day; the values must still be the
+// local moments. The zone is set for a thread of its own, as zone answers are kept per thread.
+void TestModels::isoDatesAcrossSummerTime_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("localText");  // as the zone shows it
+    QTest::addColumn<qint64>("utcSeconds");
+
+    // Central Europe, 2024-03-31: 02:00 local (01:00 UTC) became 03:00.
+    QTest::newRow("utc before the change") << "2024-03-31T00:30:00Z" << "2024-03-31T01:30:00" << qint64(1711845000);
+    QTest::newRow("utc after the change") << "2024-03-31T01:30:00Z" << "2024-03-31T03:30:00" << qint64(1711848600);
+    QTest::newRow("local before the change") << "2024-03-31T01:59:00" << "2024-03-31T01:59:00" << qint64(1711846740);
+    QTest::newRow("local after the change") << "2024-03-31T03:01:00" << "2024-03-31T03:01:00" << qint64(1711846860);
+    QTest::newRow("winter day") << "2024-03-30T12:00:00" << "2024-03-30T12:00:00" << qint64(1711796400);
+    QTest::newRow("summer day") << "2024-04-01T12:00:00+02:00" << "2024-04-01T12:00:00" << qint64(1711965600);
+}
+
+void TestModels::isoDatesAcrossSummerTime()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, localText);
+    QFETCH(qint64, utcSeconds);
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    std::optional<qint64> parsedSeconds;
+    std::string written;
+    std::thread([&] {
+        if (const auto parsed = JsonRead::parseIsoDateTime(toStdString(text))) {
+            parsedSeconds = parsed->toSecsSinceEpoch();
+            written = JsonWrite::isoDateTime(*parsed);
+        }
+    }).join();
+    if (savedZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedZone);
+    QVERIFY(parsedSeconds.has_value());
+    QCOMPARE(*parsedSeconds, utcSeconds);
+    QCOMPARE(QString::fromStdString(written), localText);
 }
 
 // ---- Vehicle ---------------------------------------------------------------------------------
