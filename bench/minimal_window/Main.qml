@@ -12,7 +12,8 @@ ApplicationWindow {
     Column {
         anchors.centerIn: parent
         spacing: 12
-        Label { text: "Janela minima" }
+        Label { text: "\ue531"; font.family: "Material Icons"; font.pixelSize: 32 }
+        Label { text: "Janela minima"; font.weight: Font.ExtraBold; font.pixelSize: 28 }
         TextField { placeholderText: "Email" }
         Button { text: "Entrar" }
     }

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QResource>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -21,12 +24,25 @@ static long residentKb()
     return -1;
 }
 
+// As the app registers its fonts: the resource's bytes in place, no copy.
+static void loadFonts()
+{
+    for (const char* f : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
+                          "Inter-ExtraBold.otf", "Inter-Black.otf", "MaterialIcons-Regular.ttf"}) {
+        const QResource resource(QStringLiteral(":/veloma/fonts/") + QLatin1String(f));
+        QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())));
+    }
+}
+
 int main(int argc, char* argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
     QApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    loadFonts();
+    QApplication::setFont(QFont(QStringLiteral("Inter")));
     const QStringList args = QCoreApplication::arguments();
     const int rssIndex = int(args.indexOf(QStringLiteral("--rss-after")));
     const int rssAfter = rssIndex >= 0 && rssIndex + 1 < args.size() ? args.at(rssIndex + 1).toInt() : -1;
