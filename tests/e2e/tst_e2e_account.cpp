@@ -4,6 +4,7 @@
 
 #include "e2e_client.h"
 #include "features/account/profile_page_state.h"
+#include "scripted_server.h"
 #include "server_process.h"
 
 #include <QTemporaryDir>

@@ -30,10 +30,17 @@ TestCase {
         return page
     }
 
+    // Typed as a user would, so the fields keep following the page's state.
+    function type(field, text) {
+        mouseClick(field)
+        for (const c of text)
+            keyClick(c)
+    }
     function fill(page, current, next, confirmation) {
-        findChild(page, "currentPasswordField").text = current
-        findChild(page, "newPasswordField").text = next
-        findChild(page, "confirmPasswordField").text = confirmation
+        type(findChild(page, "currentPasswordField"), current)
+        type(findChild(page, "newPasswordField"), next)
+        type(findChild(page, "confirmPasswordField"), confirmation)
+        compare(page.controller.newPassword, next)
     }
 
     function test_identityCard() {

@@ -62,22 +62,23 @@ Rectangle {
                     objectName: "tab_" + tabButton.modelData.label
                     text: tabButton.modelData.label
                     Accessible.name: tabButton.modelData.label
-                    contentItem: Row {
-                        spacing: 8
-                        Item { width: Math.max(0, (tabButton.availableWidth - tabIcon.width - tabText.implicitWidth - 8) / 2); height: 1 }
-                        Icon {
-                            id: tabIcon
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: tabButton.modelData.icon
-                            size: 20
-                            color: tabButton.current ? Theme.primary : Theme.muted
-                        }
-                        Text {
-                            id: tabText
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: tabButton.text
-                            font: Theme.labelLarge
-                            color: tabButton.current ? Theme.primary : Theme.muted
+                    contentItem: Item {
+                        implicitHeight: 24
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: 8
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: tabButton.modelData.icon
+                                size: 20
+                                color: tabButton.current ? Theme.primary : Theme.muted
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: tabButton.text
+                                font: Theme.labelLarge
+                                color: tabButton.current ? Theme.primary : Theme.muted
+                            }
                         }
                     }
                     onClicked: pageState.currentTab = tabButton.index
