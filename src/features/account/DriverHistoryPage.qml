@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Veloma.Theme
 import Veloma.Widgets
@@ -16,6 +17,7 @@ Rectangle {
     readonly property alias controller: pageState
 
     color: Theme.page
+    Material.accent: Theme.primary
 
     DriverHistoryState {
         id: pageState
@@ -28,11 +30,8 @@ Rectangle {
         spacing: 0
 
         PageTitle {
-            Layout.fillWidth: true
-            Layout.maximumWidth: 960
+            Layout.preferredWidth: Math.min(page.width - 32, 960)
             Layout.alignment: Qt.AlignHCenter
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
             Layout.topMargin: 12
             title: "Meu Historico"
         }
@@ -95,10 +94,13 @@ Rectangle {
                 ListView {
                     id: tripList
                     objectName: "tripList"
-                    anchors.fill: parent
+                    width: Math.min(parent.width, 992)
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
                     anchors.topMargin: 12
-                    leftMargin: Math.max(16, (width - 960) / 2)
-                    rightMargin: Math.max(16, (width - 960) / 2)
+                    leftMargin: 16
+                    rightMargin: 16
                     bottomMargin: 16
                     spacing: 4
                     clip: true
@@ -137,10 +139,13 @@ Rectangle {
                 ListView {
                     id: fuelList
                     objectName: "fuelList"
-                    anchors.fill: parent
+                    width: Math.min(parent.width, 992)
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
                     anchors.topMargin: 12
-                    leftMargin: Math.max(16, (width - 960) / 2)
-                    rightMargin: Math.max(16, (width - 960) / 2)
+                    leftMargin: 16
+                    rightMargin: 16
                     bottomMargin: 16
                     spacing: 4
                     clip: true

@@ -62,7 +62,7 @@ Rectangle {
         StatusChip {
             objectName: "fuelStatus"
             text: tile.texts.status ?? ""
-            tint: tile.texts.approved === true ? Theme.darkGreen : Theme.muted
+            tint: tile.texts.approved === true ? Theme.green : Theme.muted
         }
     }
 }

@@ -178,7 +178,7 @@ Rectangle {
                         visible: pageState.message !== ""
                         implicitHeight: messageRow.implicitHeight + 24
                         radius: 10
-                        color: pageState.success ? Theme.lightGreen : Theme.errorContainer
+                        color: pageState.success ? Qt.rgba(Theme.green.r, Theme.green.g, Theme.green.b, 0.14) : Theme.errorContainer
                         RowLayout {
                             id: messageRow
                             anchors.left: parent.left

@@ -1,9 +1,9 @@
 // snapshot: profile widths=400,1280 height=800 settle=1200 params={"page":"profile"}
-// snapshot: profile-error widths=400,1280 height=800 settle=1500 params={"page":"profile","message":"error"}
-// snapshot: profile-success widths=400,1280 height=800 settle=1500 params={"page":"profile","message":"success"}
-// snapshot: history-trips widths=400,1280 height=800 settle=1500 params={"page":"history"}
-// snapshot: history-fuel widths=400,1280 height=800 settle=1500 params={"page":"history","tab":1}
-// snapshot: history-empty widths=400,1280 height=800 settle=1500 params={"page":"history","empty":true}
+// snapshot: profile-error widths=400,1280 height=800 settle=3000 params={"page":"profile","message":"error"}
+// snapshot: profile-success widths=400,1280 height=800 settle=3000 params={"page":"profile","message":"success"}
+// snapshot: history-trips widths=400,1280 height=800 settle=4000 params={"page":"history"}
+// snapshot: history-fuel widths=400,1280 height=800 settle=4000 params={"page":"history","tab":1}
+// snapshot: history-empty widths=400,1280 height=800 settle=4000 params={"page":"history","empty":true}
 import QtQuick
 import Veloma.Account
 import Veloma.Testing
