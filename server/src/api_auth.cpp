@@ -173,11 +173,23 @@ void registerUserRoutes(Router& r, Services& s)
 
     r.post(QStringLiteral("/api/users/{id}/password"), Allow::All, [&s](Request& req) {
         const qint64 id = req.idArg();
+        // Refusals here are business answers (422), never 401/403: the client reads those as an
+        // ended session and would sign the user out.
         if (!req.user.isAdmin() && id != req.user.userId)
-            fail(403, QStringLiteral("Voce so pode alterar a sua propria senha"));
+            fail(422, QStringLiteral("Voce so pode alterar a sua propria senha."));
         requireRow(s.db, kUserSelect, QStringLiteral("id"), id, QStringLiteral("Usuario nao encontrado"));
         const Body body(req.jsonObject());
         const QString password = body.reqText("password");
+        // Whoever changes their own password proves they know the current one, so an unattended
+        // signed-in device cannot be used to take the account over.
+        if (id == req.user.userId) {
+            const QString current = body.optText("currentPassword").value_or(QString());
+            if (current.isEmpty())
+                fail(422, QStringLiteral("Informe a senha atual."));
+            const auto stored = s.db.one(QStringLiteral("SELECT password_hash FROM users WHERE id = ?"), {id});
+            if (!stored || !verifyPassword(current, stored->s("password_hash")))
+                fail(422, QStringLiteral("Senha atual incorreta."));
+        }
         checkPassword(password);
         s.db.exec(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
                   {hashPassword(password, s.config.hashCost), id});

@@ -161,13 +161,61 @@ private Q_SLOTS:
         const QString other = s->login(QStringLiteral("ana@test.local"));
         const QString otherRefresh = refreshTokenOf(QStringLiteral("ana@test.local"));
         const Reply r = s->post(QStringLiteral("/api/users/%1/password").arg(f.driverUserA), f.driverTokenA,
-                                Json{{"password", "NovaSenha 1 "}});
+                                Json{{"password", "NovaSenha 1 "}, {"currentPassword", kPassword}});
         QVERIFY2(r.status < 300, r.body.constData());
         QCOMPARE(s->get(QStringLiteral("/api/trips"), f.driverTokenA).status, 200);   // this session stays
         QCOMPARE(s->get(QStringLiteral("/api/trips"), other).status, 401);
         QCOMPARE(s->post(QStringLiteral("/api/auth/refresh"), QString(), Json{{"refreshToken", str(otherRefresh)}}).status, 401);
         QVERIFY(s->login(QStringLiteral("ana@test.local")).isEmpty());
         QVERIFY(!s->login(QStringLiteral("ana@test.local"), QStringLiteral("NovaSenha 1 ")).isEmpty());
+    }
+
+    // Refusals are business answers (never 401/403, which the client takes for an ended session)
+    // and change nothing: the old password still signs in, every session stays, nothing is audited.
+    void ownPasswordChangeRefused_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong current password") << "driverA" << "driverA" << "errada1" << "NovaSenha1" << "Senha atual incorreta.";
+        QTest::newRow("no current password") << "driverA" << "driverA" << "" << "NovaSenha1" << "Informe a senha atual.";
+        QTest::newRow("admin's own without current") << "admin" << "admin" << "" << "NovaSenha1" << "Informe a senha atual.";
+        QTest::newRow("short new password") << "driverA" << "driverA" << kPassword << "abc12" << "A senha deve ter pelo menos 6 caracteres";
+        QTest::newRow("blank new password") << "driverA" << "driverA" << kPassword << "       " << "A senha deve ter pelo menos 6 caracteres";
+        QTest::newRow("driver on another user") << "driverA" << "driverB" << kPassword << "NovaSenha1" << "Voce so pode alterar a sua propria senha.";
+        QTest::newRow("maintenance on the admin") << "maintenance" << "admin" << kPassword << "NovaSenha1" << "Voce so pode alterar a sua propria senha.";
+    }
+    void ownPasswordChangeRefused()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, target);
+        QFETCH(QString, current);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        const Fixture& f = s->fixture();
+        const auto token = [&](const QString& w) {
+            return w == QLatin1String("admin") ? f.adminToken : w == QLatin1String("driverA") ? f.driverTokenA
+                                                             : f.maintToken;
+        };
+        const auto userId = [&](const QString& w) {
+            return w == QLatin1String("admin") ? f.adminUser : w == QLatin1String("driverA") ? f.driverUserA : f.driverUserB;
+        };
+        const auto email = [&](const QString& w) {
+            return w == QLatin1String("admin") ? QStringLiteral("admin@test.local")
+                   : w == QLatin1String("driverA") ? QStringLiteral("ana@test.local") : QStringLiteral("bruno@test.local");
+        };
+        const qint64 audits = s->count(QStringLiteral("audit_log"));
+        Json body{{"password", str(password)}};
+        if (!current.isEmpty())
+            body["currentPassword"] = str(current);
+        const Reply r = s->post(QStringLiteral("/api/users/%1/password").arg(userId(target)), token(who), body);
+        QCOMPARE(r.status, 422);
+        QCOMPARE(r.message(), message);
+        QCOMPARE(s->count(QStringLiteral("audit_log")), audits);
+        QCOMPARE(s->get(QStringLiteral("/api/vehicles?size=1"), token(who)).status, 200);
+        QVERIFY(!s->login(email(target)).isEmpty());
     }
 
     void passwordSetByAdminEndsEverySession()

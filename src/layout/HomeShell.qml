@@ -10,6 +10,7 @@ import Veloma.Layout.Groups
 import Veloma.Trips
 import Veloma.Fuel
 import Veloma.Vehicles
+import Veloma.Account
 
 // The frame of the signed-in application: the role's destinations (side rail from 920 wide, bottom
 // bar below), status and active-trip banners, greeting header with the bell, one page at a time.
@@ -266,34 +267,14 @@ Rectangle {
             userDriverId: shellState.user.driverId
         }
     }
-    Component { id: driverHistoryPage; ComingSoonPage { title: "Historico"; iconName: "history" } }
+    Component { id: driverHistoryPage; DriverHistoryPage { store: shell.store; user: shellState.user } }
     Component { id: reservationsPage; ComingSoonPage { title: "Reservas"; iconName: "calendar_month" } }
     Component {
         id: profilePage
-        // Until the profile page arrives, this is where a driver on a narrow window signs out.
-        Item {
-            objectName: "profilePlaceholder"
-            ColumnLayout {
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 48, 360)
-                spacing: 8
-                EmptyState {
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: implicitHeight
-                    iconName: "person"
-                    title: shellState.user.name
-                    message: "Em breve: esta tela estara disponivel em uma proxima versao."
-                }
-                AppButton {
-                    objectName: "profileLogout"
-                    Layout.alignment: Qt.AlignHCenter
-                    kind: "outlined"
-                    iconName: "logout"
-                    text: "Sair"
-                    Accessible.name: "Sair"
-                    onClicked: shell.logoutRequested()
-                }
-            }
+        ProfilePage {
+            store: shell.store
+            user: shellState.user
+            onLogoutRequested: shell.logoutRequested()
         }
     }
 

@@ -618,6 +618,8 @@ void TestAppStore::operationBodies_data()
     QTest::newRow("activateUser") << "activateUser" << QByteArray("POST") << "/api/users/2/activate" << QByteArray("{}");
     QTest::newRow("setUserPassword") << "setUserPassword" << QByteArray("POST") << "/api/users/2/password"
                                      << QByteArray(R"({"password":"nova-senha"})");
+    QTest::newRow("changeOwnPassword") << "changeOwnPassword" << QByteArray("POST") << "/api/users/2/password"
+                                       << QByteArray(R"({"password":"nova-senha","currentPassword":"velha 1"})");
     QTest::newRow("linkDriver") << "linkDriver" << QByteArray("PUT") << "/api/users/2/link-driver"
                                 << QByteArray(R"({"driverId":3})");
     QTest::newRow("deactivateUser") << "deactivateUser" << QByteArray("POST") << "/api/users/2/deactivate"
@@ -706,6 +708,8 @@ void TestAppStore::operationBodies()
         runTask(s.activateUser(2));
     } else if (op == QLatin1String("setUserPassword")) {
         runTask(s.setUserPassword(2, QStringLiteral("nova-senha")));
+    } else if (op == QLatin1String("changeOwnPassword")) {
+        runTask(s.changeOwnPassword(2, QStringLiteral("velha 1"), QStringLiteral("nova-senha")));
     } else if (op == QLatin1String("linkDriver")) {
         runTask(s.linkDriver(2, 3));
     } else if (op == QLatin1String("deactivateUser")) {

@@ -247,7 +247,10 @@ public:
     QCoro::Task<void> linkDriver(int userId, std::optional<int> driverId);
     QCoro::Task<void> activateUser(int userId);
     QCoro::Task<void> deactivateUser(int userId);
+    // An administrator setting another account's password.
     QCoro::Task<void> setUserPassword(int userId, QString password);
+    // The signed-in user changing their own password: the server checks the current one.
+    QCoro::Task<void> changeOwnPassword(int userId, QString currentPassword, QString newPassword);
 
     // ---- Dashboard (store_dashboard.cpp) -------------------------------------------------------
 

@@ -129,3 +129,11 @@ QCoro::Task<void> AppStore::setUserPassword(int userId, QString password)
     co_await m_api->post(QStringLiteral("/api/users/%1/password").arg(userId), body);
 }
 
+QCoro::Task<void> AppStore::changeOwnPassword(int userId, QString currentPassword, QString newPassword)
+{
+    Json body = Json::object();
+    body["password"] = text(newPassword);
+    body["currentPassword"] = text(currentPassword);
+    co_await m_api->post(QStringLiteral("/api/users/%1/password").arg(userId), body);
+}
+
