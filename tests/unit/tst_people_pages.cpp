@@ -16,6 +16,11 @@ Json bodyOf(const RecordedRequest& request)
     return Json::parse(request.body.toStdString());
 }
 
+QString dumped(const Json& json)
+{
+    return QString::fromStdString(json.dump());
+}
+
 ManagedUser account(const QString& role, std::optional<int> driverId, bool active = true)
 {
     return ManagedUser({.id = 9, .name = u"Joana"_s, .email = u"j@x.com"_s, .role = role, .driverId = driverId, .active = active});
@@ -195,8 +200,8 @@ private Q_SLOTS:
         QVERIFY(runTask(form.saveTask()));
         QVERIFY(!form.isOpen());
         const Json body = bodyOf(fx.server().requests("PUT", u"/api/drivers/10"_s).first());
-        QCOMPARE(body, Json::parse(R"({"name":"Marcos A.","document":"111.222.333-44","phone":"(11) 98888-1111",
-                                      "department":"Saude","photoUrl":"/files/marcos.jpg"})"));
+        QCOMPARE(dumped(body), dumped(Json::parse(R"({"name":"Marcos A.","document":"111.222.333-44","phone":"(11) 98888-1111",
+                                      "department":"Saude","photoUrl":"/files/marcos.jpg"})")));
     }
 
     void failedAccountStepKeepsTheDialogAndARetryMakesNoSecondDriver()
@@ -225,8 +230,8 @@ private Q_SLOTS:
         QCOMPARE(messages.last().first().toString(), u"Erro: Email ja cadastrado"_s);
         QCOMPARE(form.property("name").toString(), u" Lia "_s);
         const Json userBody = bodyOf(fx.server().requests("POST", u"/api/users"_s).first());
-        QCOMPARE(userBody["password"], "segredo ");
-        QCOMPARE(userBody["name"], "Lia");
+        QCOMPARE(dumped(userBody["password"]), u"\"segredo \""_s);
+        QCOMPARE(dumped(userBody["name"]), u"\"Lia\""_s);
         QCOMPARE(fx.store()->driverList().indexOfId(40) >= 0, true);
 
         fx.answer(u"POST"_s, u"/api/users"_s, 201, QVariantMap{{u"id"_s, 8}, {u"name"_s, u"Lia"_s}, {u"email"_s, u"lia2@x.com"_s}, {u"role"_s, u"DRIVER"_s}});
@@ -235,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(runTask(form.saveTask()));
         QVERIFY(!form.isOpen());
         QCOMPARE(fx.server().count("POST", u"/api/drivers"_s), 1);
-        QCOMPARE(bodyOf(fx.server().requests("PUT", u"/api/users/8/link-driver"_s).first()), Json::parse(R"({"driverId":40})"));
+        QCOMPARE(dumped(bodyOf(fx.server().requests("PUT", u"/api/users/8/link-driver"_s).first())), u"{\"driverId\":40}"_s);
     }
 
     void aSecondTapWhileSavingSendsNothing()
@@ -296,8 +301,8 @@ private Q_SLOTS:
         } else {
             fx.answer(u"POST"_s, u"/api/users/2/password"_s, status, answer);
             done = runTask(state.setPasswordTask(u"2"_s, u" nova senha "_s));
-            QCOMPARE(bodyOf(fx.server().requests("POST", u"/api/users/2/password"_s).first()),
-                     Json::parse(R"({"password":" nova senha "})"));
+            QCOMPARE(dumped(bodyOf(fx.server().requests("POST", u"/api/users/2/password"_s).first())),
+                     u"{\"password\":\" nova senha \"}"_s);
         }
         QCOMPARE(done, status < 300);
         QCOMPARE(messages.size(), 1);
