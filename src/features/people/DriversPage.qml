@@ -59,7 +59,7 @@ Rectangle {
             EmptyState {
                 objectName: "emptyState"
                 Layout.fillWidth: true
-                visible: pageState.drivers.count === 0
+                visible: pageState.count === 0
                 iconName: "badge"
                 title: "Nenhum motorista cadastrado."
             }

@@ -53,155 +53,171 @@ Rectangle {
             }
         }
 
-        delegate: Loader {
+        // One delegate for the three kinds of row; only the row's own part is shown and computed.
+        delegate: Item {
             id: row
             required property string kind
             required property var record
             required property string key
             required property int count
+            readonly property bool isUser: row.kind === "user"
+            readonly property bool isDriver: row.kind === "driver"
+            readonly property bool isHeading: !row.isUser && !row.isDriver
             width: list.width - list.leftMargin - list.rightMargin
-            sourceComponent: row.kind === "user" ? userTile
-                           : row.kind === "driver" ? driverTile : sectionHeader
+            implicitHeight: row.isUser ? userTile.implicitHeight : row.isDriver ? driverTile.implicitHeight : heading.implicitHeight
 
-            Component {
-                id: sectionHeader
-                ColumnLayout {
-                    id: heading
-                    readonly property bool users: row.kind === "usersHeader"
+            ColumnLayout {
+                id: heading
+                readonly property bool users: row.kind === "usersHeader"
+                visible: row.isHeading
+                width: row.width
+                spacing: 8
+                RowLayout {
+                    Layout.topMargin: 8
                     spacing: 8
-                    RowLayout {
-                        Layout.topMargin: 8
-                        spacing: 8
-                        Icon { name: heading.users ? "manage_accounts" : "badge"; size: 20; color: Theme.primary }
-                        Text {
-                            text: heading.users ? "Acessos ao sistema" : "Motoristas"
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.titleMedium.pixelSize
-                            font.weight: Font.Bold
-                            color: Theme.ink
-                        }
-                        RoleBadge { objectName: "sectionCount"; text: String(row.count) }
-                    }
+                    Icon { name: heading.users ? "manage_accounts" : "badge"; size: 20; color: Theme.primary }
                     Text {
-                        Layout.fillWidth: true
-                        Layout.topMargin: 16
-                        Layout.bottomMargin: 16
-                        visible: row.count === 0
-                        horizontalAlignment: Text.AlignHCenter
-                        text: heading.users ? "Nenhum usuario cadastrado." : "Nenhum motorista cadastrado."
-                        font: Theme.bodyMedium
-                        color: Theme.muted
+                        text: heading.users ? "Acessos ao sistema" : "Motoristas"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.titleMedium.pixelSize
+                        font.weight: Font.Bold
+                        color: Theme.ink
                     }
+                    RoleBadge { objectName: "sectionCount"; text: String(row.count) }
+                }
+                Text {
+                    objectName: heading.users ? "noUsers" : "noDrivers"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 16
+                    Layout.bottomMargin: 16
+                    visible: row.count === 0
+                    horizontalAlignment: Text.AlignHCenter
+                    text: heading.users ? "Nenhum usuario cadastrado." : "Nenhum motorista cadastrado."
+                    font: Theme.bodyMedium
+                    color: Theme.muted
                 }
             }
 
-            Component {
+            Card {
                 id: userTile
-                Card {
-                    id: tile
-                    readonly property var figures: pageState.userCardOf(row.record, pageState.driversRevision)
-                    objectName: "userTile_" + row.key
-                    Accessible.name: row.record.name
-                    RowLayout {
-                        spacing: 12
-                        Badge {
-                            letter: tile.figures.letter
-                            fill: row.record.active ? Theme.primaryContainer : Theme.surfaceContainerHighest
-                            ink: row.record.active ? Theme.onPrimaryContainer : Theme.muted
-                        }
-                        ColumnLayout {
+                readonly property var figures: row.isUser ? pageState.userCardOf(row.record, pageState.driversRevision) : ({})
+                objectName: row.isUser ? "userTile_" + row.key : ""
+                visible: row.isUser
+                width: row.width
+                Accessible.name: row.isUser ? row.record.name : ""
+                RowLayout {
+                    spacing: 12
+                    Badge {
+                        letter: userTile.figures.letter ?? ""
+                        fill: row.record?.active ?? true ? Theme.primaryContainer : Theme.surfaceContainerHighest
+                        ink: row.record?.active ?? true ? Theme.onPrimaryContainer : Theme.muted
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Flow {
                             Layout.fillWidth: true
-                            spacing: 2
-                            Flow {
-                                Layout.fillWidth: true
-                                spacing: 8
-                                Text {
-                                    text: row.record.name
-                                    font.family: Theme.fontFamily
-                                    font.pixelSize: Theme.bodyLarge.pixelSize
-                                    font.weight: Font.DemiBold
-                                    color: Theme.ink
-                                }
-                                RoleBadge { objectName: "roleBadge"; text: tile.figures.roleLabel }
-                                RoleBadge { objectName: "inactiveBadge"; visible: !row.record.active; text: "Inativo"; tint: Theme.muted }
-                            }
+                            spacing: 8
                             Text {
-                                Layout.fillWidth: true
-                                text: row.record.email
-                                elide: Text.ElideRight
-                                font: Theme.bodyMedium
-                                color: Theme.muted
+                                text: row.isUser ? row.record.name : ""
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.bodyLarge.pixelSize
+                                font.weight: Font.DemiBold
+                                color: Theme.ink
                             }
-                            Text {
-                                objectName: "linkedLine"
-                                Layout.fillWidth: true
-                                visible: tile.figures.isDriverAccount
-                                text: tile.figures.linkedText
-                                wrapMode: Text.WordWrap
-                                font: Theme.bodySmall
-                                color: tile.figures.linkedWarning ? "#F57C00" : Theme.muted
+                            RoleBadge { objectName: "roleBadge"; text: userTile.figures.roleLabel ?? "" }
+                            RoleBadge {
+                                objectName: "inactiveBadge"
+                                visible: row.isUser && !row.record.active
+                                text: "Inativo"
+                                tint: Theme.muted
                             }
                         }
-                        ToolButton {
-                            objectName: "menuButton"
-                            Layout.alignment: Qt.AlignTop
-                            enabled: !pageState.busy
-                            Accessible.name: "Acoes de " + row.record.name
-                            contentItem: Icon { name: "more_vert"; size: 22; color: Theme.muted }
-                            onClicked: menu.open()
-                            Menu {
-                                id: menu
-                                Repeater {
-                                    model: tile.figures.menu
-                                    MenuItem {
-                                        id: item
-                                        required property var modelData
-                                        text: item.modelData.label
-                                        Accessible.name: item.modelData.label
-                                        onTriggered: page.handleAction(row.key, item.modelData.action)
-                                    }
-                                }
-                            }
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.isUser ? row.record.email : ""
+                            elide: Text.ElideRight
+                            font: Theme.bodyMedium
+                            color: Theme.muted
+                        }
+                        Text {
+                            objectName: "linkedLine"
+                            Layout.fillWidth: true
+                            visible: userTile.figures.isDriverAccount ?? false
+                            text: userTile.figures.linkedText ?? ""
+                            wrapMode: Text.WordWrap
+                            font: Theme.bodySmall
+                            color: userTile.figures.linkedWarning ?? false ? "#F57C00" : Theme.muted
+                        }
+                    }
+                    ToolButton {
+                        objectName: "menuButton"
+                        Layout.alignment: Qt.AlignTop
+                        enabled: !pageState.busy
+                        Accessible.name: "Acoes"
+                        contentItem: Icon { name: "more_vert"; size: 22; color: Theme.muted }
+                        onClicked: {
+                            menu.entries = userTile.figures.menu
+                            menu.userKey = row.key
+                            menu.popup()
                         }
                     }
                 }
             }
 
-            Component {
+            Card {
                 id: driverTile
-                Card {
-                    id: dtile
-                    readonly property var figures: pageState.driverCardOf(row.record)
-                    objectName: "driverTile_" + row.key
-                    RowLayout {
-                        spacing: 12
-                        Badge {
-                            letter: dtile.figures.letter
-                            fill: row.record.active ? Theme.secondaryContainer : Theme.surfaceContainerHighest
-                            ink: row.record.active ? Theme.onSecondaryContainer : Theme.muted
-                        }
-                        ColumnLayout {
+                readonly property var figures: row.isDriver ? pageState.driverCardOf(row.record) : ({})
+                objectName: row.isDriver ? "driverTile_" + row.key : ""
+                visible: row.isDriver
+                width: row.width
+                RowLayout {
+                    spacing: 12
+                    Badge {
+                        letter: driverTile.figures.letter ?? ""
+                        fill: row.record?.active ?? true ? Theme.secondaryContainer : Theme.surfaceContainerHighest
+                        ink: row.record?.active ?? true ? Theme.onSecondaryContainer : Theme.muted
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        RowLayout {
                             Layout.fillWidth: true
-                            spacing: 2
-                            RowLayout {
+                            spacing: 8
+                            Text {
                                 Layout.fillWidth: true
-                                spacing: 8
-                                Text {
-                                    Layout.fillWidth: true
-                                    text: row.record.name
-                                    elide: Text.ElideRight
-                                    font.family: Theme.fontFamily
-                                    font.pixelSize: Theme.bodyLarge.pixelSize
-                                    font.weight: Font.DemiBold
-                                    color: Theme.ink
-                                }
-                                RoleBadge { objectName: "workStatus"; text: dtile.figures.statusLabel }
+                                text: row.isDriver ? row.record.name : ""
+                                elide: Text.ElideRight
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.bodyLarge.pixelSize
+                                font.weight: Font.DemiBold
+                                color: Theme.ink
                             }
-                            Text { Layout.fillWidth: true; text: dtile.figures.line; elide: Text.ElideRight; font: Theme.bodyMedium; color: Theme.muted }
-                            Text { Layout.fillWidth: true; text: row.record.document; font: Theme.bodySmall; color: Theme.muted }
+                            RoleBadge { objectName: "workStatus"; text: driverTile.figures.statusLabel ?? "" }
                         }
+                        Text { Layout.fillWidth: true; text: driverTile.figures.line ?? ""; elide: Text.ElideRight; font: Theme.bodyMedium; color: Theme.muted }
+                        Text { Layout.fillWidth: true; text: row.isDriver ? row.record.document : ""; font: Theme.bodySmall; color: Theme.muted }
                     }
                 }
+            }
+        }
+    }
+
+    // One menu for every account, filled from the tapped account's entries.
+    Menu {
+        id: menu
+        objectName: "accountMenu"
+        property var entries: []
+        property string userKey
+        Repeater {
+            model: menu.entries
+            MenuItem {
+                id: item
+                required property var modelData
+                objectName: "menu_" + item.modelData.action
+                text: item.modelData.label
+                Accessible.name: item.modelData.label
+                onTriggered: page.handleAction(menu.userKey, item.modelData.action)
             }
         }
     }

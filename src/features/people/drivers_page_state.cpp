@@ -4,6 +4,7 @@ DriversPageState::DriversPageState(QObject* parent)
     : QObject(parent), m_model(this), m_form(DriverForm::Kind::Register, this)
 {
     connect(&m_form, &DriverForm::message, this, &DriversPageState::message);
+    connect(&m_model, &RecordListModel::countChanged, this, &DriversPageState::countChanged);
 }
 
 QString DriversPageState::badgeLetter(const QString& name, const QString& fallback)

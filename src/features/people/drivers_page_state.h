@@ -18,6 +18,7 @@ class DriversPageState : public QObject
     Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY storeChanged)
     // Roles are Driver's properties, `record` and `key`.
     Q_PROPERTY(RecordListModel* drivers READ drivers CONSTANT)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(DriverForm* form READ form CONSTANT)
 
 public:
@@ -30,6 +31,7 @@ public:
     AppStore* store() const { return m_store; }
     void setStore(AppStore* store);
     RecordListModel* drivers() { return &m_model; }
+    int count() const { return m_model.count(); }
     DriverForm* form() { return &m_form; }
 
     // A card's figures of a driver (a `record` role value): letter, statusText, active.
@@ -39,6 +41,7 @@ public:
 
 Q_SIGNALS:
     void storeChanged();
+    void countChanged();
     // A snack-bar text.
     void message(const QString& text);
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 // The accounts page as one list: a heading row, the accounts, a heading row, the drivers. It
 // follows its two sources row by row, so the list keeps its delegates and scroll across polls.
@@ -13,6 +14,8 @@
 class PeopleRowsModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The accounts page state owns it")
 
 public:
     enum Role { KindRole = Qt::UserRole + 1, RecordRole, KeyRole, CountRole };

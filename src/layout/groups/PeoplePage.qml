@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Veloma.Data
 import Veloma.People
+import Veloma.Layout.Groups
 
 // "Pessoas": user accounts, drivers and driver scoring.
 GroupPage {
