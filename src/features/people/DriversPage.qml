@@ -23,14 +23,45 @@ Rectangle {
         onMessage: (text) => page.SnackBar.show(text)
     }
 
+    ColumnLayout {
+        id: header
+        width: Math.min(page.width, 1100) - 32
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 16
+        spacing: 0
+        PageTitle {
+            Layout.fillWidth: true
+            title: "Motoristas"
+            subtitle: "Cadastre motoristas e defina o acesso ao app para cada um."
+        }
+        AppButton {
+            objectName: "newDriverButton"
+            text: "Novo motorista"
+            iconName: "person_add"
+            onClicked: pageState.openNew()
+        }
+    }
+
+    EmptyState {
+        objectName: "emptyState"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        visible: pageState.count === 0
+        iconName: "badge"
+        title: "Nenhum motorista cadastrado."
+    }
+
     ListView {
         id: list
         objectName: "driverList"
         width: Math.min(page.width, 1100)
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: parent.top
+        anchors.top: header.bottom
         anchors.bottom: parent.bottom
-        topMargin: 16
+        anchors.topMargin: 12
         leftMargin: 16
         rightMargin: 16
         bottomMargin: 24
@@ -40,30 +71,6 @@ Rectangle {
         reuseItems: true
         model: pageState.drivers
         ScrollBar.vertical: ScrollBar {}
-
-        header: ColumnLayout {
-            width: list.width - list.leftMargin - list.rightMargin
-            spacing: 0
-            PageTitle {
-                Layout.fillWidth: true
-                title: "Motoristas"
-                subtitle: "Cadastre motoristas e defina o acesso ao app para cada um."
-            }
-            AppButton {
-                objectName: "newDriverButton"
-                text: "Novo motorista"
-                iconName: "person_add"
-                onClicked: pageState.openNew()
-            }
-            Item { implicitHeight: 12 }
-            EmptyState {
-                objectName: "emptyState"
-                Layout.fillWidth: true
-                visible: pageState.count === 0
-                iconName: "badge"
-                title: "Nenhum motorista cadastrado."
-            }
-        }
 
         delegate: ItemDelegate {
             id: card

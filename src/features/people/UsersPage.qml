@@ -24,14 +24,29 @@ Rectangle {
         onMessage: (text) => page.SnackBar.show(text)
     }
 
+    PageTitle {
+        id: header
+        width: Math.min(page.width, 1100) - 32
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 16
+        title: "Pessoas & Acessos"
+        subtitle: "Cadastre motoristas e controle quem entra no sistema em um so lugar."
+        AppButton {
+            objectName: "newDriverButton"
+            text: "Novo motorista"
+            iconName: "person_add"
+            onClicked: pageState.openCreate()
+        }
+    }
+
     ListView {
         id: list
         objectName: "peopleList"
         width: Math.min(page.width, 1100)
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: parent.top
+        anchors.top: header.bottom
         anchors.bottom: parent.bottom
-        topMargin: 16
         leftMargin: 16
         rightMargin: 16
         bottomMargin: 24
@@ -40,18 +55,6 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         model: pageState.rows
         ScrollBar.vertical: ScrollBar {}
-
-        header: PageTitle {
-            width: list.width - list.leftMargin - list.rightMargin
-            title: "Pessoas & Acessos"
-            subtitle: "Cadastre motoristas e controle quem entra no sistema em um so lugar."
-            AppButton {
-                objectName: "newDriverButton"
-                text: "Novo motorista"
-                iconName: "person_add"
-                onClicked: pageState.openCreate()
-            }
-        }
 
         // One delegate for the three kinds of row; only the row's own part is shown and computed.
         delegate: Item {
