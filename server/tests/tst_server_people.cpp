@@ -43,7 +43,8 @@ private Q_SLOTS:
         QCOMPARE(qstr(r.json["cnhPhotoUrl"].get<std::string>()), QStringLiteral("/files/cnh.jpg"));
     }
 
-    // Refusals of the administrator's own request are not an expired session: 409/422 with a message.
+    // Refusals of the administrator's own request are not an expired session: 409/422 with a message
+    // (the account creation's refusals are in tst_server_validation).
     void businessRefusalsAreNotForbidden_data()
     {
         QTest::addColumn<QByteArray>("method");
@@ -51,8 +52,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::newRow("link a non-driver account") << QByteArray("PUT") << QStringLiteral("link admin") << 422;
         QTest::newRow("link a driver linked to another account") << QByteArray("PUT") << QStringLiteral("link taken") << 409;
-        QTest::newRow("account with an e-mail taken") << QByteArray("POST") << QStringLiteral("email taken") << 409;
-        QTest::newRow("account with a short password") << QByteArray("POST") << QStringLiteral("short password") << 422;
         QTest::newRow("block one's own account") << QByteArray("POST") << QStringLiteral("block self") << 422;
     }
     void businessRefusalsAreNotForbidden()
@@ -67,12 +66,6 @@ private Q_SLOTS:
             r = s->put(QStringLiteral("/api/users/%1/link-driver").arg(f.maintUser), admin(), Json{{"driverId", f.driverA}});
         else if (what == u"link taken")
             r = s->put(QStringLiteral("/api/users/%1/link-driver").arg(f.unlinkedDriverUser), admin(), Json{{"driverId", f.driverA}});
-        else if (what == u"email taken")
-            r = s->post(QStringLiteral("/api/users"), admin(),
-                        Json{{"name", "Outra Ana"}, {"email", "ANA@test.local"}, {"password", "segredo"}, {"role", "DRIVER"}});
-        else if (what == u"short password")
-            r = s->post(QStringLiteral("/api/users"), admin(),
-                        Json{{"name", "Lia"}, {"email", "lia@test.local"}, {"password", "12345"}, {"role", "DRIVER"}});
         else
             r = s->request(method, QStringLiteral("/api/users/%1/deactivate").arg(f.adminUser), admin(), Json::object());
         QCOMPARE(r.status, status);

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Veloma.Theme
 import Veloma.Widgets
@@ -117,6 +118,7 @@ Popup {
                     }
                     Switch {
                         objectName: "accessSwitch"
+                        Material.accent: Theme.brandBlue
                         checked: dialog.form.createAccess
                         Accessible.name: "Criar acesso ao app"
                         onToggled: dialog.form.createAccess = checked

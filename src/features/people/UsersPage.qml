@@ -109,6 +109,8 @@ Rectangle {
                 width: row.width
                 Accessible.name: row.isUser ? row.record.name : ""
                 RowLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
                     spacing: 12
                     Badge {
                         letter: userTile.figures.letter ?? ""
@@ -175,6 +177,8 @@ Rectangle {
                 visible: row.isDriver
                 width: row.width
                 RowLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
                     spacing: 12
                     Badge {
                         letter: driverTile.figures.letter ?? ""
