@@ -225,6 +225,22 @@ Rectangle {
                 text: item.modelData.label
                 Accessible.name: item.modelData.label
                 onTriggered: page.handleAction(menu.userKey, item.modelData.action)
+                contentItem: Row {
+                    spacing: 12
+                    Icon {
+                        name: item.modelData.icon
+                        size: 20
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: item.modelData.action === "deactivate" ? Theme.red
+                             : item.modelData.action === "activate" ? Theme.green : Theme.muted
+                    }
+                    Text {
+                        text: item.text
+                        font: Theme.bodyLarge
+                        color: Theme.ink
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
             }
         }
     }
