@@ -73,6 +73,16 @@ TestCase {
         mouseClick(findChild(dialog.contentItem, "accessSwitch"))
         tryVerify(() => !email.visible)
         compare(email.text, "lia@x.com")
+        mouseClick(findChild(dialog.contentItem, "accessSwitch"))
+        dialog.close()
+        tryVerify(() => !dialog.visible)
+
+        // A new dialog starts empty, with the switch off.
+        mouseClick(findChild(page, "newDriverButton"))
+        tryVerify(() => dialog.opened)
+        verify(!findChild(dialog.contentItem, "accessSwitch").checked)
+        verify(!email.visible)
+        compare(findChild(dialog.contentItem, "nameField").text, "")
         dialog.close()
     }
 

@@ -117,11 +117,16 @@ Popup {
                         }
                     }
                     Switch {
+                        id: accessSwitch
                         objectName: "accessSwitch"
                         Material.accent: Theme.brandBlue
                         checked: dialog.form.createAccess
                         Accessible.name: "Criar acesso ao app"
-                        onToggled: dialog.form.createAccess = checked
+                        onToggled: {
+                            dialog.form.createAccess = accessSwitch.checked
+                            // A tap replaces the binding; the form stays the one source (a new dialog starts off).
+                            accessSwitch.checked = Qt.binding(() => dialog.form.createAccess)
+                        }
                     }
                 }
 
