@@ -1,9 +1,9 @@
 // snapshot: people-drivers widths=400,1280 height=800 settle=1200
-// snapshot: people-driver-new widths=400,1280 height=800 settle=1400 params={"page":"drivers","dialog":"new"}
-// snapshot: people-driver-edit widths=400,1280 height=800 settle=1400 params={"page":"drivers","dialog":"edit"}
+// snapshot: people-driver-new widths=400,1280 height=800 settle=2200 params={"page":"drivers","dialog":"new"}
+// snapshot: people-driver-edit widths=400,1280 height=800 settle=2200 params={"page":"drivers","dialog":"edit"}
 // snapshot: people-users widths=400,1280 height=800 settle=1200 params={"page":"users"}
-// snapshot: people-users-link widths=400,1280 height=800 settle=1400 params={"page":"users","dialog":"link"}
-// snapshot: people-users-create widths=400,1280 height=800 settle=1400 params={"page":"users","dialog":"create"}
+// snapshot: people-users-link widths=400,1280 height=800 settle=2200 params={"page":"users","dialog":"link"}
+// snapshot: people-users-create widths=400,1280 height=800 settle=2200 params={"page":"users","dialog":"create"}
 import QtQuick
 import QtQuick.Controls
 import Veloma.People
