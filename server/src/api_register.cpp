@@ -249,12 +249,16 @@ void registerRegisterRoutes(Router& r, Services& s)
         driverById(s.db, id);
         const Body body(req.jsonObject());
         QVariantList values = driverValues(s.db, body, id);
-        // Active flag and work status change only when the body names them.
+        // Photos, active flag and work status change only when the body names them: an edit of the
+        // texts alone keeps them.
+        values.insert(4, body.has("photoUrl") ? 1 : 0);
+        values.insert(6, body.has("cnhPhotoUrl") ? 1 : 0);
         values << (body.has("active") ? QVariant(body.optBool("active", true) ? 1 : 0) : sqlNull())
                << (body.has("status") ? QVariant(body.reqText("status")) : sqlNull()) << id;
-        s.db.exec(QStringLiteral("UPDATE drivers SET name = ?, document = ?, phone = ?, department = ?, photo_url = ?,"
-                                 " cnh_photo_url = ?, active = COALESCE(?, active), status = COALESCE(?, status)"
-                                 " WHERE id = ?"),
+        s.db.exec(QStringLiteral("UPDATE drivers SET name = ?, document = ?, phone = ?, department = ?,"
+                                 " photo_url = CASE WHEN ? = 1 THEN ? ELSE photo_url END,"
+                                 " cnh_photo_url = CASE WHEN ? = 1 THEN ? ELSE cnh_photo_url END,"
+                                 " active = COALESCE(?, active), status = COALESCE(?, status) WHERE id = ?"),
                   values);
         audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("DRIVER"), id,
               QStringLiteral("Motorista %1 atualizado").arg(values.first().toString()));

@@ -186,6 +186,7 @@ public:
             if (a.role == QLatin1String("ADMIN") && !m_adminId) {
                 m_adminId = id;
                 m_adminName = a.name;
+                m_adminPassword = a.password;
             }
             if (a.role == QLatin1String("DRIVER"))
                 m_driverAccounts.push_back({id, a.name});
@@ -207,6 +208,43 @@ public:
         }
     }
 
+    // More drivers' accounts, so that the accounts page shows each case: linked, blocked and one
+    // still waiting to be linked. They sign in with the administrator's demo password.
+    void seedStaffAccounts()
+    {
+        struct Staff
+        {
+            const char* name;
+            const char* email;
+            bool linked;
+            bool active;
+        };
+        const Staff staff[] = {
+            {"Carlos Eduardo Almeida", "carlos.almeida@veloma.demo", true, true},
+            {"Sandra Regina Oliveira", "sandra.oliveira@veloma.demo", true, false},
+            {"Juliana Pacheco Martins", "juliana.martins@veloma.demo", false, true},
+        };
+        if (m_adminPassword.isEmpty())
+            return;
+        const QString hash = hashPassword(m_adminPassword, m_server.config().hashCost);
+        for (const Staff& p : staff) {
+            const QString email = QString::fromLatin1(p.email);
+            if (m_db.one(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email}))
+                continue;
+            const QString name = QString::fromLatin1(p.name);
+            QVariant driverId = sqlNull();
+            if (p.linked) {
+                if (const auto d = m_db.one(QStringLiteral("SELECT id FROM drivers WHERE name = ? AND id NOT IN"
+                                                           " (SELECT driver_id FROM users WHERE driver_id IS NOT NULL)"),
+                                            {name}))
+                    driverId = d->i("id");
+            }
+            m_db.insert(QStringLiteral("INSERT INTO users (name, email, password_hash, role, driver_id, active, created_at)"
+                                       " VALUES (?, ?, ?, 'DRIVER', ?, ?, ?)"),
+                        {name, email, hash, driverId, p.active ? 1 : 0, ts(m_now.addDays(-30))});
+        }
+    }
+
     bool alreadySeeded()
     {
         return m_db.one(QStringLiteral("SELECT config_value FROM config WHERE config_key = ?"), {kSeedMarker}).has_value();
@@ -218,6 +256,7 @@ public:
         seedVehicles();
         seedDrivers();
         linkDriverAccounts();
+        seedStaffAccounts();
         seedFuelHistory();
         simulateMonth();
         seedOpenTrips();
@@ -970,6 +1009,7 @@ private:
     QRandomGenerator m_rng;
     std::optional<qint64> m_adminId;
     QString m_adminName = QStringLiteral("Sistema");
+    QString m_adminPassword;
     std::vector<std::pair<qint64, QString>> m_driverAccounts;
     std::vector<SeedVehicle> m_vehicles;
     std::vector<SeedDriver> m_drivers;

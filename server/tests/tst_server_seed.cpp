@@ -80,7 +80,8 @@ private Q_SLOTS:
         QVERIFY2(seedDemo(s.server(), accounts, options, &error), qPrintable(error));
         QVERIFY(first == counts(s));
 
-        QCOMPARE(first.at(QStringLiteral("users")), 3);
+        // The three demo accounts and three more drivers' accounts (linked, blocked, not linked).
+        QCOMPARE(first.at(QStringLiteral("users")), 6);
         QVERIFY(first.at(QStringLiteral("vehicles")) >= 38 && first.at(QStringLiteral("vehicles")) <= 42);
         QCOMPARE(first.at(QStringLiteral("drivers")), 25);
         for (const char* t : {"trips", "tracking_points", "fuel_records", "schedules", "fines", "documents", "accidents",

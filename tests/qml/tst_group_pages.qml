@@ -26,7 +26,7 @@ TestCase {
             { tag: "Frota", page: fleet, labels: ["Veiculos", "Documentos", "Vistorias", "Reservas"] },
             { tag: "Operacao", page: operations, labels: ["Abastecimentos", "Viagens", "Mapa ao Vivo", "Acidentes", "Postos"] },
             { tag: "Manutencao", page: maintenance, labels: ["Revisoes", "Multas", "Oficinas", "Pecas", "Templates"] },
-            { tag: "Pessoas", page: people, labels: ["Usuarios", "Motoristas", "Scoring"] },
+            { tag: "Pessoas", page: people, labels: ["Usuarios", "Motoristas", "Scoring"], second: "driversPage" },
             { tag: "Mais", page: more, labels: ["Relatorios", "Orcamento", "Auditoria", "Configuracoes"] }
         ]
     }
@@ -35,10 +35,10 @@ TestCase {
         compare(page.tabs.map(t => t.label), data.labels)
         compare(page.currentIndex, 0)
         tryVerify(() => findChild(page, "tab_" + data.labels[1]) !== null) // delegates come with the first layout
-        const second = findChild(page, "tab_" + data.labels[1])
-        mouseClick(second)
+        mouseClick(findChild(page, "tab_" + data.labels[1]))
         compare(page.currentIndex, 1)
-        tryVerify(() => findChild(page, "comingSoon_" + data.labels[1]) !== null)
+        const second = data.second ?? "comingSoon_" + data.labels[1]
+        tryVerify(() => findChild(page, second) !== null)
     }
 
     function test_narrowTabRowsScroll_data() {

@@ -97,6 +97,7 @@ private Q_SLOTS:
     void deactivateUnknownVehicle();
     void linkDriverNull();
     void createDriverWithUserFailsAtUser();
+    void createDriverWithUserRetryReusesTheDriver();
     void estimateRouteKm_data();
     void estimateRouteKm();
     void uploadPhotoNonApiFailure();
@@ -857,6 +858,26 @@ void TestAppStore::createDriverWithUserFailsAtUser()
     QCOMPARE(env.server.requests("POST", QStringLiteral("/api/users")).first().body,
              QByteArray(R"({"name":"Ana","email":"ana@x","password":"segredo","role":"DRIVER"})"));
     QCOMPARE(env.server.count("PUT", QStringLiteral("/api/users/31/link-driver")), 0);
+}
+
+void TestAppStore::createDriverWithUserRetryReusesTheDriver()
+{
+    Env env;
+    env.server.on("POST", QStringLiteral("/api/drivers"),
+                  ScriptedAnswer::json(201, R"({"id":31,"name":"Ana","document":"1","phone":"2","department":"Saude"})"));
+    env.server.on("POST", QStringLiteral("/api/users"), ScriptedAnswer::json(409, R"({"message":"Email ja cadastrado"})"));
+    NewDriverAccountInput in{QStringLiteral("Ana"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("Saude"),
+                             QStringLiteral("ana@x.com"), QStringLiteral("segredo")};
+    QVERIFY_THROWS_EXCEPTION(ApiException, runTask(env.store->createDriverWithUser(in)));
+
+    env.server.on("POST", QStringLiteral("/api/users"), ScriptedAnswer::json(201, R"({"id":7,"name":"Ana","email":"ana@x.com","role":"DRIVER"})"));
+    env.server.on("PUT", QStringLiteral("/api/users/7/link-driver"), ScriptedAnswer::json(200, R"({"id":7})"));
+    in.email = QStringLiteral("ana2@x.com");
+    runTask(env.store->createDriverWithUser(in));
+
+    QCOMPARE(env.server.count("POST", QStringLiteral("/api/drivers")), 1);
+    QCOMPARE(env.server.requests("PUT", QStringLiteral("/api/users/7/link-driver")).first().body,
+             QByteArray(R"({"driverId":31})"));
 }
 
 void TestAppStore::estimateRouteKm_data()

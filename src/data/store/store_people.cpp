@@ -46,18 +46,27 @@ QCoro::Task<void> AppStore::saveDriver(Driver driver)
 QCoro::Task<void> AppStore::createDriverWithUser(NewDriverAccountInput input)
 {
     QPointer<AppStore> self(this);
-    Json driverBody = Json::object();
-    driverBody["name"] = text(input.name);
-    driverBody["document"] = text(input.document);
-    driverBody["phone"] = text(input.phone);
-    driverBody["department"] = text(input.department);
-    const RequestOptions driverOptions = withKey(newClientId());
-    const std::optional<Json> driverAnswer =
-        co_await m_api->post(QStringLiteral("/api/drivers"), driverBody, driverOptions);
-    const Driver driver = Driver::fromJson(driverAnswer.value_or(Json::object()));
-    if (!self)
-        co_return;
-    m_drivers.append(driver);
+    // A retry after a failed account step finds the driver its first attempt made (same entries, no
+    // account linked to it yet) and goes on from there instead of making a second one.
+    std::optional<Driver> driver = m_drivers.findIf([&](const Driver& d) {
+        return d.id() && d.name() == input.name && d.document() == input.document && d.phone() == input.phone
+               && d.department() == input.department
+               && !m_users.findIf([&](const ManagedUser& u) { return u.driverId() == d.id(); });
+    });
+    if (!driver) {
+        Json driverBody = Json::object();
+        driverBody["name"] = text(input.name);
+        driverBody["document"] = text(input.document);
+        driverBody["phone"] = text(input.phone);
+        driverBody["department"] = text(input.department);
+        const RequestOptions driverOptions = withKey(newClientId());
+        const std::optional<Json> driverAnswer =
+            co_await m_api->post(QStringLiteral("/api/drivers"), driverBody, driverOptions);
+        driver = Driver::fromJson(driverAnswer.value_or(Json::object()));
+        if (!self)
+            co_return;
+        m_drivers.append(*driver);
+    }
 
     Json userBody = Json::object();
     userBody["name"] = text(input.name);
@@ -72,8 +81,8 @@ QCoro::Task<void> AppStore::createDriverWithUser(NewDriverAccountInput input)
     if (userAnswer && userAnswer->is_object())
         userId = JsonRead::optInteger(*userAnswer, "id");
 
-    if (userId && driver.id()) {
-        co_await linkDriver(*userId, driver.id());
+    if (userId && driver->id()) {
+        co_await linkDriver(*userId, driver->id());
         if (!self)
             co_return;
     }

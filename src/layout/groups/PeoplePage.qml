@@ -1,5 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Veloma.Data
+import Veloma.People
+import Veloma.Layout.Groups
 
 // "Pessoas": user accounts, drivers and driver scoring.
 GroupPage {
@@ -13,7 +16,7 @@ GroupPage {
         { label: "Scoring", icon: "score", page: scoringTab }
     ]
 
-    Component { id: usersTab; ComingSoonPage { title: "Usuarios"; iconName: "manage_accounts" } }
-    Component { id: driversTab; ComingSoonPage { title: "Motoristas"; iconName: "badge" } }
+    Component { id: usersTab; UsersPage { store: page.store } }
+    Component { id: driversTab; DriversPage { store: page.store } }
     Component { id: scoringTab; ComingSoonPage { title: "Scoring"; iconName: "score" } }
 }
