@@ -1,8 +1,9 @@
 // Filtering and ordering the fleet register: 10,000 vehicles, a search text and two filters, once per
 // sort key. BM_FilterModel is what the page does on a change of criterion (the filter model over the
-// list model, refiltered and re-sorted with the page's own rules); BM_PlainBaseline does the same
-// selection with std::copy_if and std::sort over the same records. Each iteration applies one change:
-// the search text alternates between two values, so every pass really filters and sorts again.
+// list model, refiltered with the page's own rules, rows entering in their sorted places);
+// BM_PlainBaseline does the same selection with std::copy_if and std::sort over the same records. Each
+// iteration applies one change: the search text alternates between two values, so every pass really
+// filters and orders again.
 
 #include "data/store/record_filter_model.h"
 #include "data/store/record_list.h"
@@ -80,7 +81,7 @@ void BM_FilterModel(benchmark::State& state)
     for (auto _ : state) {
         flip = !flip;
         current = criteria(flip);
-        shown.refilter();
+        shown.refilterRows();
         benchmark::DoNotOptimize(shown.count());
     }
     state.counters["shown"] = shown.count();

@@ -383,13 +383,18 @@ void TestRecordList::refilterAppliesNewCriteria_data()
     QTest::addColumn<bool>("activeOnly");
     QTest::addColumn<bool>("byKm");
     QTest::addColumn<QStringList>("plates");
+    QTest::addColumn<bool>("rowsOnly"); // refilterRows: the order is the same, rows enter in place
 
     const auto list = [](QString text) { return text.split(u' ', Qt::SkipEmptyParts); };
-    QTest::newRow("narrower query") << "N" << true << false << list(QStringLiteral("MNO"));
-    QTest::newRow("wider filter") << "" << false << false << list(QStringLiteral("ABC DEF JKL MNO XYZ"));
-    QTest::newRow("other order") << "" << true << true << list(QStringLiteral("XYZ DEF MNO"));
-    QTest::newRow("filter and order") << "" << false << true << list(QStringLiteral("XYZ DEF JKL MNO ABC"));
-    QTest::newRow("nothing matches") << "Q" << true << false << QStringList();
+    QTest::newRow("narrower query") << "N" << true << false << list(QStringLiteral("MNO")) << false;
+    QTest::newRow("wider filter") << "" << false << false << list(QStringLiteral("ABC DEF JKL MNO XYZ")) << false;
+    QTest::newRow("other order") << "" << true << true << list(QStringLiteral("XYZ DEF MNO")) << false;
+    QTest::newRow("filter and order") << "" << false << true << list(QStringLiteral("XYZ DEF JKL MNO ABC")) << false;
+    QTest::newRow("nothing matches") << "Q" << true << false << QStringList() << false;
+    QTest::newRow("rows only: narrower query") << "N" << true << false << list(QStringLiteral("MNO")) << true;
+    QTest::newRow("rows only: wider filter") << "" << false << false << list(QStringLiteral("ABC DEF JKL MNO XYZ"))
+                                             << true;
+    QTest::newRow("rows only: nothing matches") << "Q" << true << false << QStringList() << true;
 }
 
 void TestRecordList::refilterAppliesNewCriteria()
@@ -398,6 +403,7 @@ void TestRecordList::refilterAppliesNewCriteria()
     QFETCH(bool, activeOnly);
     QFETCH(bool, byKm);
     QFETCH(QStringList, plates);
+    QFETCH(bool, rowsOnly);
 
     Fleet fleet;
     ModelLog log(&fleet.filtered);
@@ -407,7 +413,10 @@ void TestRecordList::refilterAppliesNewCriteria()
     fleet.activeOnly = activeOnly;
     fleet.byKm = byKm;
     QCOMPARE(fleet.plates(), initialPlates);
-    fleet.filtered.refilter();
+    if (rowsOnly)
+        fleet.filtered.refilterRows();
+    else
+        fleet.filtered.refilter();
 
     QCOMPARE(fleet.plates(), plates);
     QCOMPARE(fleet.filtered.count(), plates.size());

@@ -33,6 +33,13 @@ void RecordFilterModel::refilter()
     applyCriteria(bool(m_lessThan));
 }
 
+// Rows that enter are put in their sorted places as they enter (dynamic sorting), so the rows shown
+// need no second, whole sort when only the filter changed.
+void RecordFilterModel::refilterRows()
+{
+    applyCriteria(bool(m_lessThan) && !dynamicSortFilter());
+}
+
 // Notifies the count once, however many runs of rows the new criteria moved in or out.
 void RecordFilterModel::applyCriteria(bool resortToo)
 {

@@ -23,6 +23,9 @@ public:
     void setLessThan(RowLessThan lessThan);
     // Applies a changed criterion that the functions read: rows leave and enter, then one re-sort.
     void refilter();
+    // Applies a changed filter criterion when the order is the same: rows leave and enter in their
+    // sorted places, without a whole re-sort.
+    void refilterRows();
 
     // Rows shown.
     int count() const;

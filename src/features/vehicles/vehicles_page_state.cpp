@@ -198,7 +198,7 @@ void VehiclesPageState::applyQuery()
         return;
     m_criteria.query = m_searchText;
     Q_EMIT queryChanged();
-    m_shown.refilter();
+    m_shown.refilterRows();
 }
 
 void VehiclesPageState::setDebounceMs(int ms)
@@ -327,7 +327,7 @@ void VehiclesPageState::setStatusFilter(const QString& status)
     m_criteria.status = status;
     Q_EMIT filtersChanged();
     Q_EMIT chipsChanged();
-    m_shown.refilter();
+    m_shown.refilterRows();
 }
 
 void VehiclesPageState::setDepartmentFilter(const QString& department)
@@ -335,7 +335,7 @@ void VehiclesPageState::setDepartmentFilter(const QString& department)
     m_criteria.department = department;
     Q_EMIT filtersChanged();
     Q_EMIT chipsChanged();
-    m_shown.refilter();
+    m_shown.refilterRows();
 }
 
 void VehiclesPageState::setCategoryFilter(const QString& category)
@@ -343,7 +343,7 @@ void VehiclesPageState::setCategoryFilter(const QString& category)
     m_criteria.category = category;
     Q_EMIT filtersChanged();
     Q_EMIT chipsChanged();
-    m_shown.refilter();
+    m_shown.refilterRows();
 }
 
 void VehiclesPageState::clearFilters()
@@ -355,7 +355,7 @@ void VehiclesPageState::clearFilters()
     m_criteria.category.reset();
     Q_EMIT filtersChanged();
     Q_EMIT chipsChanged();
-    m_shown.refilter();
+    m_shown.refilterRows();
 }
 
 QVariantMap VehiclesPageState::cardOf(const QVariant& record) const
