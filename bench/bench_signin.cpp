@@ -18,6 +18,7 @@
 #include "models/trip.h"
 #include "models/vehicle.h"
 #include "models/vehicle_document.h"
+#include "data/store/store_support.h"
 #include "scripted_server.h"
 
 #include <benchmark/benchmark.h>
@@ -50,15 +51,12 @@ QByteArray fetchWithToken(const QString& url, const QString& token)
     return body;
 }
 
+// As the store decodes a list answer: parsed once, records read straight from the list.
 template<typename T>
 size_t decodeList(const QByteArray& body)
 {
-    const Json items = listItems(Json::parse(body.constData(), body.constData() + body.size()));
-    QList<T> list;
-    list.reserve(qsizetype(items.size()));
-    for (const Json& item : items)
-        list.append(T::fromJson(item));
-    return size_t(list.size());
+    const Json answer = Json::parse(body.constData(), body.constData() + body.size());
+    return size_t(store_support::buildList<T>(store_support::extractList(answer)).size());
 }
 
 size_t decodeBody(const QString& path, const QByteArray& body)

@@ -23,25 +23,26 @@ inline bool isAuthFailure(const ApiException& e)
 }
 
 // An array answer as it is; a paging object's `content` (an array, or null for none); anything
-// else is no list.
-inline Json extractList(const Json& answer)
+// else is no list. A view into the answer, not a copy (a thousand records are read straight from it).
+inline const Json& extractList(const Json& answer)
 {
+    static const Json none = Json::array();
     if (answer.is_array())
         return answer;
     if (answer.is_object()) {
         const auto it = answer.find("content");
         if (it != answer.end()) {
             if (it->is_null())
-                return Json::array();
+                return none;
             if (!it->is_array())
                 throw RecordFormatError("content: expected an array");
             return *it;
         }
     }
-    return Json::array();
+    return none;
 }
 
-inline Json requireArray(const Json& answer)
+inline const Json& requireArray(const Json& answer)
 {
     if (!answer.is_array())
         throw RecordFormatError("expected an array");
