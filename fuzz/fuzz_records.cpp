@@ -12,6 +12,7 @@
 #include "models/fine_record.h"
 #include "models/fuel_record.h"
 #include "models/fuel_station.h"
+#include "models/json_text.h"
 #include "models/maintenance_schedule.h"
 #include "models/managed_user.h"
 #include "models/offline_fuel_record.h"
@@ -70,7 +71,8 @@ void list(const Json& json)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const Json json = Json::parse(data, data + size, nullptr, false);
+    // Read as the application reads server answers and stored values.
+    const Json json = JsonText::parseOrDiscarded(std::string_view(reinterpret_cast<const char*>(data), size));
     if (json.is_discarded())
         return 0;
 

@@ -53,7 +53,8 @@ void readField(const Body& body, const char* key, const Json& value)
     refusedOnlyWithHttpError([&] { (void)body.optText(key); });
     refusedOnlyWithHttpError([&] {
         if (const auto n = body.optInt(key))
-            fuzz::check(!value.is_number_integer() || Json(*n) == value, "an integer field read as another number");
+            fuzz::check(!value.is_number_integer() || Json(*n).dump() == value.dump(),
+                        "an integer field read as another number");
     });
     refusedOnlyWithHttpError([&] {
         if (const auto d = body.optNumber(key))
