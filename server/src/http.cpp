@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace veloma::server {
 
@@ -65,10 +66,44 @@ std::optional<qint64> Request::queryInt(const QString& key) const
     return n;
 }
 
+namespace {
+// Request bodies are a few levels deep. Copying, printing and comparing JSON values recurse once per
+// level, so a body nested thousands of levels deep would overflow the stack; such a body is refused
+// before it is parsed.
+constexpr int kMaxBodyNesting = 64;
+
+bool nestingWithinLimit(const QByteArray& text)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxBodyNesting)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+} // namespace
+
 Json Request::jsonObject() const
 {
     if (body.trimmed().isEmpty())
         return Json::object();
+    if (!nestingWithinLimit(body))
+        fail(400, QStringLiteral("Corpo da requisicao nao e um JSON valido"));
     Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (parsed.is_discarded())
         fail(400, QStringLiteral("Corpo da requisicao nao e um JSON valido"));
@@ -154,8 +189,12 @@ std::optional<qint64> Body::optInt(const char* key) const
     const Json* v = find(key);
     if (!v)
         return std::nullopt;
-    if (v->is_number_integer())
+    if (v->is_number_integer()) {
+        // Past the largest signed value the number would wrap to a negative one.
+        if (v->is_number_unsigned() && v->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
+            wrongType(key);
         return v->get<qint64>();
+    }
     if (v->is_number_float()) {
         const double d = v->get<double>();
         if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9e15)
@@ -431,7 +470,9 @@ QByteArray requestFingerprint(const Request& req)
             material += p.name + '\n' + p.fileName + '\n' + sha256Hex(p.data) + '\n';
     } else {
         // nlohmann::json (not ordered) sorts keys, so equal objects dump equally.
-        const nlohmann::json parsed = nlohmann::json::parse(req.body.constBegin(), req.body.constEnd(), nullptr, false);
+        const nlohmann::json parsed = nestingWithinLimit(req.body)
+            ? nlohmann::json::parse(req.body.constBegin(), req.body.constEnd(), nullptr, false)
+            : nlohmann::json(nlohmann::json::value_t::discarded);
         if (!parsed.is_discarded()) {
             const std::string canonical = parsed.dump();
             material += QByteArray(canonical.data(), qsizetype(canonical.size()));

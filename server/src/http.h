@@ -140,7 +140,8 @@ struct PageRequest
 {
     int page = 0;
     int size = 20;
-    int offset() const { return page * size; }
+    // 64-bit: the largest page times the largest size does not fit an int.
+    qint64 offset() const { return qint64(page) * size; }
 };
 PageRequest pageRequest(const Request& req, int maxSize, int defaultSize = 20);
 Json pageJson(Json content, qint64 total, const PageRequest& page);

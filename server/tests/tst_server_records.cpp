@@ -196,6 +196,7 @@ private Q_SLOTS:
         QTest::newRow("second page of two") << 2 << 1 << 1;
         QTest::newRow("past the end") << 2 << 5 << 0;
         QTest::newRow("all") << 100 << 0 << 3;
+        QTest::newRow("largest page of the largest size") << 5000 << 500000 << 0;
     }
     void pagingHonoursSizeAndPage()
     {

@@ -54,6 +54,7 @@ private Q_SLOTS:
         QTest::newRow("fuel: unknown fuel") << "/api/fuel-records" << QByteArray(R"({"vehicleId":{vehicle},"odometerKm":1,"fuelType":"AGUA","liters":5,"totalValue":10})") << 422 << "fuel_records";
         QTest::newRow("vehicle: empty plate") << "/api/vehicles" << QByteArray(R"({"plate":"","brand":"Fiat"})") << 422 << "vehicles";
         QTest::newRow("vehicle: plate taken") << "/api/vehicles" << QByteArray(R"({"plate":"abc1d23"})") << 409 << "vehicles";
+        QTest::newRow("vehicle: km beyond any integer") << "/api/vehicles" << QByteArray(R"({"plate":"NEW1A11","currentKm":18446744073709551615})") << 400 << "vehicles";
         QTest::newRow("vehicle: km as text") << "/api/vehicles" << QByteArray(R"({"plate":"NEW1A11","currentKm":"abc"})") << 400 << "vehicles";
         QTest::newRow("vehicle: year 1800") << "/api/vehicles" << QByteArray(R"({"plate":"NEW1A11","year":1800})") << 422 << "vehicles";
         QTest::newRow("vehicle: status unknown") << "/api/vehicles" << QByteArray(R"({"plate":"NEW1A11","status":"VENDIDO"})") << 422 << "vehicles";
@@ -90,6 +91,27 @@ private Q_SLOTS:
         QCOMPARE(s->count(table), rows);
         QCOMPARE(s->count(QStringLiteral("audit_log")), audits);
         QCOMPARE(s->count(QStringLiteral("notifications")), notes);
+    }
+
+    void deeplyNestedBodiesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("idempotencyKey");
+        QTest::newRow("plain") << QByteArray();
+        QTest::newRow("with an idempotency key") << QByteArray("nested-1");
+    }
+    void deeplyNestedBodiesAreRefused()
+    {
+        QFETCH(QByteArray, idempotencyKey);
+        const int depth = 200000;
+        const QByteArray body = R"({"name":"X","document":"1","extra":)" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!idempotencyKey.isEmpty())
+            headers.append(qMakePair(QByteArray("Idempotency-Key"), idempotencyKey));
+        const qint64 rows = s->count(QStringLiteral("drivers"));
+        const Reply r = s->requestRaw("POST", QStringLiteral("/api/drivers"), s->fixture().adminToken, body,
+                                      "application/json", headers);
+        QCOMPARE(r.status, 400);
+        QCOMPARE(s->count(QStringLiteral("drivers")), rows);
     }
 
     void messagesAreAsciiPortuguese()

@@ -1,6 +1,7 @@
 #include "data/api_service.h"
 
 #include "data/app_config.h"
+#include "models/json_text.h"
 
 #include <QCoroNetworkReply>
 #include <QHostAddress>
@@ -40,7 +41,7 @@ bool isSafeBase(const QString& base)
 Json parseUtf8(const QByteArray& body)
 {
     // The declared charset is ignored on purpose: the server always speaks UTF-8.
-    return Json::parse(toStdString(QString::fromUtf8(body)));
+    return JsonText::parse(toStdString(QString::fromUtf8(body)));
 }
 
 bool isBlank(const QByteArray& body)

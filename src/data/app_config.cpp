@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <algorithm>
 #include <cmath>
 
 AppConfig AppConfig::defaults()
@@ -48,9 +49,20 @@ AppConfig AppConfig::fromFile(const QString& path)
     while (c.baseUrl.endsWith(QLatin1Char('/')))
         c.baseUrl.chop(1);
 
+    // Only the entries the file holds: the declared size is just a number in the file, and a huge one
+    // must not keep the start-up looping over entries that are not there.
     const int n = s.beginReadArray(QStringLiteral("demo"));
-    for (int i = 0; i < n; ++i) {
-        s.setArrayIndex(i);
+    QList<int> present;
+    for (const QString& group : s.childGroups()) {
+        bool ok = false;
+        const int index = group.toInt(&ok);
+        if (ok && index >= 1 && index <= n)
+            present.append(index);
+    }
+    std::sort(present.begin(), present.end());
+    present.erase(std::unique(present.begin(), present.end()), present.end());
+    for (const int index : present) {
+        s.setArrayIndex(index - 1);
         DemoAccount a;
         a.label = s.value(QStringLiteral("label")).toString();
         a.role = s.value(QStringLiteral("role")).toString();

@@ -1,5 +1,7 @@
 #include "data/local_storage_service.h"
 
+#include "models/json_text.h"
+
 #include <QDateTime>
 #include <exception>
 
@@ -24,7 +26,7 @@ QList<Record> LocalStorageService::read(const QString& key, Read readOne) const
         if (!text)
             return {};
         const QByteArray utf8 = text->toUtf8();
-        const Json array = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+        const Json array = JsonText::parseOrDiscarded(std::string_view(utf8.constData(), size_t(utf8.size())));
         if (!array.is_array())
             return {};
         QList<Record> records;

@@ -1,5 +1,6 @@
 #include "data/stored_queue.h"
 
+#include "models/json_text.h"
 #include "platform/clock.h"
 #include "platform/preferences_store.h"
 
@@ -13,7 +14,7 @@ std::optional<Json> StoredQueue::read() const
     const std::optional<QString> text = m_preferences->getString(m_key);
     if (!text)
         return Json::array();
-    Json array = Json::parse(toStdString(*text), nullptr, false);
+    Json array = JsonText::parseOrDiscarded(toStdString(*text));
     if (array.is_discarded() || !array.is_array())
         return std::nullopt;
     return array;

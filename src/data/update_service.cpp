@@ -2,6 +2,7 @@
 
 #include "data/app_config.h"
 #include "models/json.h"
+#include "models/json_text.h"
 #include "platform/app_package.h"
 
 #include <QCoroNetworkReply>
@@ -91,7 +92,7 @@ std::optional<int> UpdateService::compareVersions(const QString& a, const QStrin
 std::optional<UpdateInfo> UpdateService::readFeed(const QByteArray& text, const QString& installedVersion)
 {
     try {
-        const Json feed = Json::parse(text.constData(), text.constData() + text.size());
+        const Json feed = JsonText::parse(std::string_view(text.constData(), size_t(text.size())));
         if (!feed.is_object())
             return std::nullopt;
         bool ok = true;

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void emptyBodiesGiveNone_data();
     void emptyBodiesGiveNone();
     void emptyGetBodyIsFormatError();
+    void deeplyNestedAnswerIsFormatError();
     void bodyIsUtf8WhateverTheCharset();
     void repeatAfterRefreshCarriesNewToken_data();
     void repeatAfterRefreshCarriesNewToken();
@@ -180,6 +181,15 @@ void TestApiService::emptyGetBodyIsFormatError()
 {
     Fixture f;
     f.server.on("GET", "/api/x", ScriptedAnswer::empty(200));
+    QVERIFY_THROWS_EXCEPTION(Json::parse_error, runTask(f.api.get(QStringLiteral("/api/x"))));
+}
+
+void TestApiService::deeplyNestedAnswerIsFormatError()
+{
+    // Deep enough that copying or converting the value afterwards would overflow the stack.
+    const int depth = 200000;
+    Fixture f;
+    f.server.on("GET", "/api/x", ScriptedAnswer::json(200, QByteArray(depth, '[') + QByteArray(depth, ']')));
     QVERIFY_THROWS_EXCEPTION(Json::parse_error, runTask(f.api.get(QStringLiteral("/api/x"))));
 }
 
