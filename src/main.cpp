@@ -30,12 +30,14 @@
 #include <QCoroTimer>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QFile>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QThreadPool>
 #include <memory>
 
 namespace {
@@ -111,6 +113,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(VELOMA_VERSION));
     // Only the toolkit's own texts follow this; the application's texts are Portuguese.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The first image Qt Quick loads asks for the list of image formats, which loads every
+    // image-format plugin (the PDF one pulls in a whole PDF engine). Asked here on a worker thread,
+    // that happens while the window is being built instead of before its first frame.
+    QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -192,9 +198,20 @@ int main(int argc, char* argv[])
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Veloma/App/Main.qml")));
         if (engine.rootObjects().isEmpty())
             return 1;
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+        if (window) {
+            // The network report's backend waits for the first frame; until then the name probe decides.
+            auto started = std::make_shared<QMetaObject::Connection>();
+            *started = QObject::connect(window, &QQuickWindow::frameSwapped, &app, [started, &interfaces] {
+                QObject::disconnect(*started);
+                interfaces.start();
+            }, Qt::QueuedConnection);
+        } else {
+            interfaces.start();
+        }
 
         if (parser.isSet(firstFrameOption)) {
-            if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst())) {
+            if (window) {
                 QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&sinceStart, &root] {
                     // The sign-in page's frame, not the splash page's.
                     static bool printed = false;

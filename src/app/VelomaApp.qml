@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Veloma.App
 import Veloma.Auth
-import Veloma.Layout
 import Veloma.Update
 
 // The root component: the splash page while the saved session is restored, then the sign-in page
@@ -51,16 +50,25 @@ Item {
         }
     }
 
+    // The shell is loaded by address rather than named as a type: naming it here would load every
+    // page's type, and the plugins they import, before the sign-in page's first frame.
     Component {
         id: shellPage
-        HomeShell {
-            store: root.app.store
-            user: root.app.user
-            api: root.app.api
-            connectivity: root.app.connectivity
-            themeState: root.app.themeState
-            device: root.app.device
-            onLogoutRequested: root.app.handleLogout()
+        Loader {
+            focus: true
+            Component.onCompleted: setSource("qrc:/qt/qml/Veloma/Layout/HomeShell.qml", {
+                "store": root.app.store,
+                "user": root.app.user,
+                "api": root.app.api,
+                "connectivity": root.app.connectivity,
+                "themeState": root.app.themeState,
+                "device": root.app.device
+            })
+            onLoaded: {
+                item.store = Qt.binding(() => root.app.store)
+                item.user = Qt.binding(() => root.app.user)
+                item.logoutRequested.connect(() => root.app.handleLogout())
+            }
         }
     }
 

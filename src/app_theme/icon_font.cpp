@@ -3,22 +3,52 @@
 #include <QFile>
 #include <QHash>
 
+#include <cstring>
+
 namespace {
 
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Lines of "name hexcode". The first icon drawn waits for this table, so it is read in one pass
+// over the bytes, without a list and a string per line.
 QHash<QString, char32_t> readTable()
 {
     QHash<QString, char32_t> table;
     QFile file(QStringLiteral(":/veloma/fonts/MaterialIcons-Regular.codepoints"));
     if (!file.open(QIODevice::ReadOnly))
         return table;
-    while (!file.atEnd()) {
-        const QList<QByteArray> parts = file.readLine().trimmed().split(' ');
-        if (parts.size() != 2)
-            continue;
-        bool ok = false;
-        const uint code = parts[1].toUInt(&ok, 16);
-        if (ok)
-            table.insert(QString::fromLatin1(parts[0]), char32_t(code));
+    const QByteArray bytes = file.readAll();
+    table.reserve(bytes.count('\n') + 1);
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* lineEnd = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+        if (!lineEnd)
+            lineEnd = end;
+        const char* space = static_cast<const char*>(memchr(p, ' ', size_t(lineEnd - p)));
+        if (space && space > p) {
+            uint code = 0;
+            int digits = 0;
+            const char* h = space + 1;
+            for (; h < lineEnd && *h != '\r'; ++h) {
+                const int d = hexDigit(*h);
+                if (d < 0 || ++digits > 6)
+                    break;
+                code = code * 16 + uint(d);
+            }
+            if (digits > 0 && (h == lineEnd || *h == '\r'))
+                table.insert(QString::fromLatin1(p, space - p), char32_t(code));
+        }
+        p = lineEnd + 1;
     }
     return table;
 }

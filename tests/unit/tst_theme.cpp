@@ -97,6 +97,8 @@ private Q_SLOTS:
         QTest::newRow("car") << "directions_car" << 0xe531u;
         QTest::newRow("wrench") << "build" << 0xe869u;
         QTest::newRow("fuel pump") << "local_gas_station" << 0xe546u;
+        QTest::newRow("first line") << "10k" << 0xe951u;
+        QTest::newRow("last line") << "zoom_out_map" << 0xe56bu;
         QTest::newRow("unknown") << "no_such_icon" << 0u;
         QTest::newRow("empty") << "" << 0u;
     }

@@ -11,15 +11,19 @@ Item {
     readonly property real aspect: 830 / 240
 
     implicitHeight: logo.size
+    // While the image loads, the asset's proportions hold its place, so nothing moves when it arrives.
     implicitWidth: logo.usingFallback ? fallback.implicitWidth
                                       : (image.implicitHeight > 0 ? image.implicitWidth * logo.size / image.implicitHeight
-                                                                   : logo.size)
+                                                                   : logo.size * logo.aspect)
     Accessible.role: Accessible.Graphic
     Accessible.name: "Veloma"
 
     Image {
         id: image
-        source: logo.source
+        // A hidden logo (the narrow form's, on a wide page) is not decoded; a shown one is decoded
+        // off the UI thread, so the first frame does not wait for it.
+        source: logo.visible ? logo.source : ""
+        asynchronous: true
         visible: !logo.usingFallback
         height: logo.size
         width: logo.implicitWidth
