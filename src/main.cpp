@@ -34,7 +34,9 @@
 #include <QFile>
 #include <QLocale>
 #include <QNetworkAccessManager>
+#include <QEventLoop>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QThreadPool>
@@ -140,9 +142,6 @@ int main(int argc, char* argv[])
     QQuickStyle::setStyle(QStringLiteral("Material"));
     // Lets QML chain .then() on the store's asynchronous operations.
     QCoro::Qml::registerTypes();
-    AppTheme::loadFonts();
-    QApplication::setFont(QFont(AppTheme::fontFamily()));
-
     QNetworkAccessManager network;
     ApiService::setDefaultBase(config.baseUrl);
     ApiService api(&network, config.baseUrl);
@@ -191,14 +190,33 @@ int main(int argc, char* argv[])
     {
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&root)}});
+        // The window's types load on the engine's loader thread while this one registers the fonts
+        // (tens of milliseconds each); the window is built once both are done.
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Veloma/App/Main.qml")),
+                                QQmlComponent::Asynchronous);
+        AppTheme::loadFonts();
+        QApplication::setFont(QFont(AppTheme::fontFamily()));
         // Started before the window is built: when nothing is saved the restore ends at once and
         // the window opens on the sign-in page without building the splash page first.
         root.start();
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Veloma/App/Main.qml")));
-        if (engine.rootObjects().isEmpty())
+        if (component.isLoading()) {
+            QEventLoop loading;
+            QObject::connect(&component, &QQmlComponent::statusChanged, &loading, &QEventLoop::quit);
+            loading.exec();
+        }
+        if (!component.isReady()) {
+            for (const QQmlError& error : component.errors())
+                fprintf(stderr, "%s\n", qPrintable(error.toString()));
             return 1;
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+        }
+        const std::unique_ptr<QObject> rootObject(
+            component.createWithInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&root)}}));
+        if (!rootObject) {
+            for (const QQmlError& error : component.errors())
+                fprintf(stderr, "%s\n", qPrintable(error.toString()));
+            return 1;
+        }
+        auto* window = qobject_cast<QQuickWindow*>(rootObject.get());
         if (window) {
             // The network report's backend waits for the first frame; until then the name probe decides.
             auto started = std::make_shared<QMetaObject::Connection>();
