@@ -296,7 +296,7 @@ void addFleet(sqlite3* db, int vehicles, int activeTrips)
              " INSERT INTO trips (vehicle_id, driver_id, origin, destination, purpose, start_km, started_at, status,"
              " tracking_active, created_at)"
              " SELECT (SELECT id FROM vehicles WHERE plate = printf('CRG%05d', k)),"
-             " (SELECT id FROM drivers ORDER BY id LIMIT 1 OFFSET k % (SELECT COUNT(*) FROM drivers)),"
+             " (SELECT d.id FROM drivers d WHERE d.id >= (SELECT MIN(id) FROM drivers) + k % 50 ORDER BY d.id LIMIT 1),"
              " 'Garagem', 'Centro', 'Outro', 1000 * k, datetime('now'), 'IN_PROGRESS', 1, datetime('now') FROM n");
     exec(db, "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 20)"
              " INSERT INTO tracking_points (trip_id, latitude, longitude, speed_kmh, recorded_at)"

@@ -177,6 +177,44 @@ private Q_SLOTS:
         }
     }
 
+    // Other databases read through the Qt driver; a bind the native path leaves to it (a date)
+    // shows that path gives the same values, column by column.
+    void cursorReadsAlikeOnEitherPath()
+    {
+        const QString sql = kTripSelect + QStringLiteral(" WHERE t.started_at > ? ORDER BY t.id");
+        Cursor viaQt = db().cursor(sql, {QVariant(QDate(2000, 1, 1))});
+        Cursor native = db().cursor(sql, {QStringLiteral("2000-01-01")});
+        int rows = 0;
+        while (native.next()) {
+            QVERIFY(viaQt.next());
+            ++rows;
+            auto columnOf = [&](const char* name) {
+                const int k = native.column(name);
+                return k >= 0 && k == viaQt.column(name) ? k : -1;
+            };
+            for (const char* name : {"origin", "purpose", "observations", "finished_at", "status", "v_plate", "d_name"}) {
+                const int k = columnOf(name);
+                QVERIFY2(k >= 0, name);
+                QCOMPARE(viaQt.isNull(k), native.isNull(k));
+                QCOMPARE(viaQt.text(k).toByteArray(), native.text(k).toByteArray());
+            }
+            for (const char* name : {"id", "start_km", "end_km", "tracking_active"}) {
+                const int k = columnOf(name);
+                QVERIFY2(k >= 0, name);
+                QCOMPARE(viaQt.isNull(k), native.isNull(k));
+                QCOMPARE(viaQt.i(k), native.i(k));
+            }
+            for (const char* name : {"estimated_distance_km", "start_latitude", "start_longitude", "gps_distance_km"}) {
+                const int k = columnOf(name);
+                QVERIFY2(k >= 0, name);
+                QCOMPARE(viaQt.isNull(k), native.isNull(k));
+                QCOMPARE(viaQt.d(k), native.d(k));
+            }
+        }
+        QVERIFY(!viaQt.next());
+        QCOMPARE(qint64(rows), db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM trips")));
+    }
+
     // The rows written above reach the lists with their texts intact.
     void awkwardTextsTravelIntact()
     {
