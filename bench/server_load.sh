@@ -2,7 +2,9 @@
 # Load figures of the reference fleet server: requests per second and median latency of the two
 # heaviest lists the client loads at sign-in (1000 trips, 1000 fuel records) on the demo database
 # with a bulk seed, beside a yardstick: bench/list_baseline answers the same queries with a plain
-# loop over SQLite's C API, and "ratio" is the server's median over the yardstick's.
+# loop over SQLite's C API, and "ratio" is the server's time per answer (one second over the
+# requests per second: the server answers one request at a time, so with several connections the
+# median also holds the wait behind the others) over the yardstick's median.
 # With "fleet" as fifth argument the database first grows by 5,000 vehicles and 200 trips under
 # way, and the lists those make long are measured too.
 # Usage: bench/server_load.sh [build-dir] [bulk-n] [seconds] [connections] [fleet]
@@ -52,8 +54,6 @@ if [ "$FLEET" = fleet ]; then
           "/api/trips/active-locations" "/api/drivers?size=1000" "/api/notifications/unread")
 fi
 
-# wrk's "850.12us", "46.66ms", "1.02s" in milliseconds.
-to_ms() { echo "$1" | awk '/us$/ {printf "%.2f", $1 / 1000; next} /ms$/ {printf "%.2f", $1 + 0; next} /s$/ {printf "%.2f", $1 * 1000}'; }
 
 echo "server: $BASE  bulk: $BULK  run: ${SECONDS_PER_RUN}s x $CONNECTIONS connections"
 for path in "${PATHS[@]}"; do
@@ -71,8 +71,9 @@ for path in "${PATHS[@]}"; do
   esac
   if [ -n "$BASELINE" ] && [ -n "$list" ]; then
     read -r base_ms base_bytes < <("$BASELINE" "$WORK/fleet.db" "$list" 50 1000)
-    ratio=$(awk -v s="$(to_ms "$p50")" -v b="$base_ms" 'BEGIN {printf "%.1f", (b > 0 ? s / b : 0)}')
-    yardstick=$(printf '   yardstick %6sms (%s bytes)   ratio %s' "$base_ms" "$base_bytes" "$ratio")
+    per=$(awk -v r="$rps" 'BEGIN {printf "%.2f", (r > 0 ? 1000 / r : 0)}')
+    ratio=$(awk -v s="$per" -v b="$base_ms" 'BEGIN {printf "%.1f", (b > 0 ? s / b : 0)}')
+    yardstick=$(printf '   per answer %6sms   yardstick %6sms (%s bytes)   ratio %s' "$per" "$base_ms" "$base_bytes" "$ratio")
   fi
   printf '%-40s %8s req/s   median %8s   p99 %8s   body %7s bytes   non-2xx %s%s\n' "$path" "$rps" "$p50" "$p99" \
     "$bytes" "${errors:-0}" "$yardstick"
