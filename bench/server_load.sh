@@ -54,7 +54,6 @@ if [ "$FLEET" = fleet ]; then
           "/api/trips/active-locations" "/api/drivers?size=1000" "/api/notifications/unread")
 fi
 
-
 echo "server: $BASE  bulk: $BULK  run: ${SECONDS_PER_RUN}s x $CONNECTIONS connections"
 for path in "${PATHS[@]}"; do
   bytes=$(curl -s -H "Authorization: Bearer $TOKEN" "$BASE$path" | wc -c)
