@@ -106,10 +106,8 @@ void registerFuelRoutes(Router& r, Services& s)
         const qint64 total = s.db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM fuel_records f") + where, binds);
         QVariantList pageBinds = binds;
         pageBinds << page.size << page.offset();
-        Json list = Json::array();
-        for (const Row& row : s.db.rows(kFuelSelect + where + QStringLiteral(" ORDER BY f.id DESC LIMIT ? OFFSET ?"), pageBinds))
-            list.push_back(fuelJson(row));
-        return Response::json(pageJson(std::move(list), total, page));
+        Cursor rows = s.db.cursor(kFuelSelect + where + QStringLiteral(" ORDER BY f.id DESC LIMIT ? OFFSET ?"), pageBinds);
+        return pageResponse(rows, writeFuelRecords, total, page);
     });
 
     r.get(QStringLiteral("/api/fuel-records/{id}"), Allow::All, [&s](Request& req) {

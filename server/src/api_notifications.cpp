@@ -48,10 +48,8 @@ void registerNotificationRoutes(Router& r, Services& s)
             binds << QVariant::fromValue(a.driverId.value_or(-1));
         }
         sql += QStringLiteral(" ORDER BY id DESC LIMIT 100");
-        Json list = Json::array();
-        for (const Row& row : s.db.rows(sql, binds))
-            list.push_back(notificationJson(row));
-        return Response::json(list);
+        Cursor rows = s.db.cursor(sql, binds);
+        return listResponse(rows, writeNotifications);
     });
 
     // Marking read is bookkeeping of the inbox, not a change of fleet data: it is not audited.

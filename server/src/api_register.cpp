@@ -127,10 +127,8 @@ void registerRegisterRoutes(Router& r, Services& s)
         const qint64 total = s.db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM vehicles") + where, binds);
         QVariantList pageBinds = binds;
         pageBinds << page.size << page.offset();
-        Json list = Json::array();
-        for (const Row& row : s.db.rows(kVehicleSelect + where + QStringLiteral(" ORDER BY plate LIMIT ? OFFSET ?"), pageBinds))
-            list.push_back(vehicleJson(row));
-        return Response::json(pageJson(std::move(list), total, page));
+        Cursor rows = s.db.cursor(kVehicleSelect + where + QStringLiteral(" ORDER BY plate LIMIT ? OFFSET ?"), pageBinds);
+        return pageResponse(rows, writeVehicles, total, page);
     });
 
     r.get(QStringLiteral("/api/vehicles/{id}"), Allow::All, [&s](Request& req) {
@@ -211,10 +209,8 @@ void registerRegisterRoutes(Router& r, Services& s)
         const qint64 total = s.db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM drivers d") + where, binds);
         QVariantList pageBinds = binds;
         pageBinds << page.size << page.offset();
-        Json list = Json::array();
-        for (const Row& row : s.db.rows(kDriverSelect + where + QStringLiteral(" ORDER BY d.name, d.id LIMIT ? OFFSET ?"), pageBinds))
-            list.push_back(driverJson(row));
-        return Response::json(pageJson(std::move(list), total, page));
+        Cursor rows = s.db.cursor(kDriverSelect + where + QStringLiteral(" ORDER BY d.name, d.id LIMIT ? OFFSET ?"), pageBinds);
+        return pageResponse(rows, writeDrivers, total, page);
     });
 
     r.get(QStringLiteral("/api/drivers/me"), Allow::All, [&s](Request& req) {

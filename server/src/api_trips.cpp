@@ -79,10 +79,8 @@ void registerTripRoutes(Router& r, Services& s)
         const qint64 total = s.db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM trips t") + where, binds);
         QVariantList pageBinds = binds;
         pageBinds << page.size << page.offset();
-        Json list = Json::array();
-        for (const Row& row : s.db.rows(kTripSelect + where + QStringLiteral(" ORDER BY t.id DESC LIMIT ? OFFSET ?"), pageBinds))
-            list.push_back(tripJson(row));
-        return Response::json(pageJson(std::move(list), total, page));
+        Cursor rows = s.db.cursor(kTripSelect + where + QStringLiteral(" ORDER BY t.id DESC LIMIT ? OFFSET ?"), pageBinds);
+        return pageResponse(rows, writeTrips, total, page);
     });
 
     r.get(QStringLiteral("/api/trips/active-locations"), Allow::Admin, [&s](Request&) {
@@ -263,11 +261,9 @@ void registerTripRoutes(Router& r, Services& s)
         // after: the largest id the caller already has (ids grow with arrival, so new arrivals
         // are never missed, whatever their fix time).
         const qint64 after = req.queryInt(QStringLiteral("after")).value_or(0);
-        Json list = Json::array();
-        for (const Row& row : s.db.rows(QStringLiteral("SELECT * FROM tracking_points WHERE trip_id = ? AND id > ?"
-                                                       " ORDER BY recorded_at, id"), {id, after}))
-            list.push_back(trackingPointJson(row));
-        return Response::json(list);
+        Cursor rows = s.db.cursor(QStringLiteral("SELECT * FROM tracking_points WHERE trip_id = ? AND id > ?"
+                                                 " ORDER BY recorded_at, id"), {id, after});
+        return listResponse(rows, writeTrackingPoints);
     });
 
     r.post(QStringLiteral("/api/routes/estimate"), Allow::All, [&s](Request& req) {

@@ -88,6 +88,7 @@ Db::Db(const QString& path, const QString& connectionName) : m_name(connectionNa
 
 Db::~Db()
 {
+    m_native.reset();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);

@@ -47,6 +47,44 @@ private:
     std::vector<QVariant> m_values;
 };
 
+class Db;
+struct CachedStatement;
+struct NativeStatements;
+struct NativeStatementsDeleter
+{
+    void operator()(NativeStatements* p) const;
+};
+
+// Forward-only reading of a result in place, for long lists: no row is copied, columns are
+// found by name once and read by index, text comes as UTF-8 bytes. On SQLite the statement is
+// kept prepared for the next request with the same text.
+class Cursor
+{
+public:
+    Cursor(Cursor&& other) noexcept;
+    Cursor& operator=(Cursor&&) = delete;
+    ~Cursor();
+
+    bool next();
+    // Index of a result column by name; -1 when the result has none of that name.
+    int column(const char* name) const;
+
+    bool isNull(int col) const;
+    qint64 i(int col) const;
+    double d(int col) const;
+    bool b(int col) const { return !isNull(col) && i(col) != 0; }
+    // UTF-8 bytes of a text column, valid until the next call of next().
+    QByteArrayView text(int col) const;
+
+private:
+    friend class Db;
+    Cursor(CachedStatement* native, std::optional<QSqlQuery> query);
+    CachedStatement* m_native = nullptr;   // SQLite statement, owned by the Db's cache
+    std::optional<QSqlQuery> m_query;    // any other driver
+    mutable std::vector<QByteArray> m_texts;
+    std::vector<QByteArray> m_names;
+};
+
 // Thin layer over Qt SQL: prepared statements only, errors become exceptions so a failed write
 // rolls the request's transaction back. SQL stays portable (SQLite today, PostgreSQL later):
 // INSERT ... RETURNING id, TEXT timestamps, INTEGER flags.
@@ -65,6 +103,7 @@ public:
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
     std::vector<Row> rows(const QString& sql, const QVariantList& binds = {});
     std::optional<Row> one(const QString& sql, const QVariantList& binds = {});
+    Cursor cursor(const QString& sql, const QVariantList& binds = {});
     qint64 insert(const QString& sql, const QVariantList& binds = {});
     qint64 scalarInt(const QString& sql, const QVariantList& binds = {});
     double scalarDouble(const QString& sql, const QVariantList& binds = {});
@@ -78,6 +117,7 @@ public:
     QString idColumn() const;
 
 private:
+    std::unique_ptr<NativeStatements, NativeStatementsDeleter> m_native;   // finalised before m_db closes
     QSqlDatabase m_db;
     QString m_name;
     QString m_openError;

@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "http.h"
+#include "json_writer.h"
 
 namespace veloma::server {
 
@@ -52,6 +53,19 @@ Json inspectionTemplateJson(const Row& r);
 Json auditJson(const Row& r);
 Json budgetJson(const Row& r);
 Json trackingPointJson(const Row& r);
+
+// The long lists, written from a cursor straight into the answer: every row of the cursor
+// becomes one element of the same shape as the functions above give. Each returns the count.
+qint64 writeVehicles(JsonWriter& w, Cursor& c);
+qint64 writeDrivers(JsonWriter& w, Cursor& c);
+qint64 writeTrips(JsonWriter& w, Cursor& c);
+qint64 writeFuelRecords(JsonWriter& w, Cursor& c);
+qint64 writeNotifications(JsonWriter& w, Cursor& c);
+qint64 writeTrackingPoints(JsonWriter& w, Cursor& c);
+
+// A JSON array answer from a cursor, and the paged answer (as pageJson shapes it).
+Response listResponse(Cursor& c, qint64 (*write)(JsonWriter&, Cursor&));
+Response pageResponse(Cursor& c, qint64 (*write)(JsonWriter&, Cursor&), qint64 total, const PageRequest& page);
 
 // One record by id through its SELECT (which must end in a WHERE-able form); 404 when absent.
 Row requireRow(Db& db, const QString& select, const QString& idColumn, qint64 id, const QString& notFound);

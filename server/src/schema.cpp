@@ -116,6 +116,28 @@ QStringList schemaV3()
     };
 }
 
+// Version 4: every list's filters and order are served by an index (the status filters, the
+// drivers' account link read per driver row, the date orders of the paged lists).
+QStringList schemaV4()
+{
+    return {
+        "CREATE INDEX IF NOT EXISTS trips_status ON trips(status)",
+        "CREATE INDEX IF NOT EXISTS fuel_records_status ON fuel_records(status)",
+        "CREATE INDEX IF NOT EXISTS fuel_records_vehicle ON fuel_records(vehicle_id)",
+        "CREATE INDEX IF NOT EXISTS vehicles_status ON vehicles(status)",
+        "CREATE INDEX IF NOT EXISTS drivers_name ON drivers(name, id)",
+        "CREATE INDEX IF NOT EXISTS users_driver ON users(driver_id)",
+        "CREATE INDEX IF NOT EXISTS schedules_vehicle ON schedules(vehicle_id)",
+        "CREATE INDEX IF NOT EXISTS schedules_workshop ON schedules(workshop_name)",
+        "CREATE INDEX IF NOT EXISTS fines_date ON fines(fine_date, id)",
+        "CREATE INDEX IF NOT EXISTS accidents_date ON accidents(accident_date, id)",
+        "CREATE INDEX IF NOT EXISTS documents_expiry ON documents(expiry_date, id)",
+        "CREATE INDEX IF NOT EXISTS reservations_start ON reservations(start_datetime, id)",
+        "CREATE INDEX IF NOT EXISTS reservations_driver ON reservations(driver_id)",
+        "CREATE INDEX IF NOT EXISTS audit_log_created ON audit_log(created_at, id)",
+    };
+}
+
 } // namespace
 
 void migrateSchema(Db& db)
@@ -123,7 +145,7 @@ void migrateSchema(Db& db)
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
     qint64 version = db.scalarInt(QStringLiteral("SELECT MAX(version) FROM schema_version"));
 
-    const std::vector<QStringList> steps = {schemaV1(db), schemaV2(), schemaV3()};
+    const std::vector<QStringList> steps = {schemaV1(db), schemaV2(), schemaV3(), schemaV4()};
     for (qint64 v = version; v < qint64(steps.size()); ++v) {
         Transaction tx(db);
         for (const QString& sql : steps[size_t(v)])
