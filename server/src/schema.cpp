@@ -116,6 +116,15 @@ QStringList schemaV3()
     };
 }
 
+// Version 4: failed sign-ins per account and per client address (times in seconds since the epoch).
+QStringList schemaV4()
+{
+    return {
+        "CREATE TABLE sign_in_failures (scope TEXT NOT NULL, subject TEXT NOT NULL, failures INTEGER NOT NULL,"
+        " window_start INTEGER NOT NULL, blocked_until INTEGER NOT NULL, PRIMARY KEY (scope, subject))",
+    };
+}
+
 } // namespace
 
 void migrateSchema(Db& db)
@@ -123,7 +132,7 @@ void migrateSchema(Db& db)
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
     qint64 version = db.scalarInt(QStringLiteral("SELECT MAX(version) FROM schema_version"));
 
-    const std::vector<QStringList> steps = {schemaV1(db), schemaV2(), schemaV3()};
+    const std::vector<QStringList> steps = {schemaV1(db), schemaV2(), schemaV3(), schemaV4()};
     for (qint64 v = version; v < qint64(steps.size()); ++v) {
         Transaction tx(db);
         for (const QString& sql : steps[size_t(v)])
