@@ -106,6 +106,7 @@ private Q_SLOTS:
         QTest::newRow("unknown seed") << QStringList{"--seed", "tudo", "--config", "x.ini"};
         QTest::newRow("bad listen") << QStringList{"--listen", "127.0.0.1:porta"};
         QTest::newRow("bad ttl") << QStringList{"--access-ttl", "0"};
+        QTest::newRow("unknown time zone") << QStringList{"--time-zone", "Marte/Olimpo"};
         QTest::newRow("drive log into a missing folder") << QStringList{"--write-nmea", "/nao/existe/drive.nmea"};
     }
     void refusesBadCommandLines()
