@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace veloma::server {
@@ -40,6 +41,7 @@ void logRequest(const QByteArray& method, const QByteArray& encodedPath, int sta
     std::fprintf(stderr, "method=%s path=%s status=%d ms=%lld\n", method.constData(), encodedPath.constData(), status,
                  static_cast<long long>(ms));
 }
+
 QString addressText(const QHostAddress& address)
 {
     bool v4 = false;
@@ -156,11 +158,15 @@ quint16 FleetServer::listen()
     RequestGate::RefusalLog log;
     if (m_config.logRequests) {
         log = [](const QByteArray& requestLine, int status) {
+            // The request line is whatever the client sent: only a plain method and an encoded path.
             const QList<QByteArray> parts = requestLine.split(' ');
-            const QByteArray target = parts.value(1);
-            const qsizetype query = target.indexOf('?');
-            logRequest(parts.value(0).left(16), QUrl::fromEncoded(query < 0 ? target : target.left(query)).path(QUrl::FullyEncoded).toLatin1(),
-                       status, 0);
+            QByteArray method = parts.value(0);
+            if (method.isEmpty() || method.size() > 10
+                || !std::all_of(method.cbegin(), method.cend(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+                method = "OTHER";
+            QByteArray target = parts.value(1);
+            target.truncate(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
+            logRequest(method, QUrl::fromEncoded(target).path(QUrl::FullyEncoded).toLatin1(), status, 0);
         };
     }
     auto* gate = new RequestGate(limits, std::move(log));

@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -199,13 +200,21 @@ private Q_SLOTS:
         QCOMPARE(call(port, "GET", QStringLiteral("/api/vehicles/12?token=segredo-da-consulta"), "segredo-do-token").status, 401);
         QCOMPARE(call(port, "POST", QStringLiteral("/api/auth/login"), {}, R"({"email":"x@y.z","password":"segredo-do-corpo"})").status, 401);
         QCOMPARE(call(port, "GET", QStringLiteral("/healthz")).status, 200);
+        QTcpSocket raw;
+        raw.connectToHost(QStringLiteral("127.0.0.1"), port);
+        QVERIFY(raw.waitForConnected(30000));
+        raw.write("POST /api/upload?token=segredo-na-porta HTTP/1.1\r\nHost: t\r\n"
+                  "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 999999999\r\n\r\n");
+        QVERIFY(raw.waitForReadyRead(60000));
+        QVERIFY(raw.readAll().startsWith("HTTP/1.1 413"));
         stop(proc);
         const QByteArray err = proc.readAllStandardError();
         QVERIFY2(!err.contains("segredo"), err.constData());
         const QList<QByteArray> expected = quiet ? QList<QByteArray>{}
                                                  : QList<QByteArray>{"method=GET path=/api/vehicles/12 status=401",
                                                                      "method=POST path=/api/auth/login status=401",
-                                                                     "method=GET path=/healthz status=200"};
+                                                                     "method=GET path=/healthz status=200",
+                                                                     "method=POST path=/api/upload status=413"};
         QList<QByteArray> got;
         for (const QByteArray& line : err.split('\n')) {
             if (!line.startsWith("method="))
