@@ -1,5 +1,6 @@
 #include "domain.h"
 #include "records.h"
+#include "sign_in_throttle.h"
 
 #include <QRegularExpression>
 
@@ -28,6 +29,15 @@ void checkPassword(const QString& password)
         fail(422, QStringLiteral("Senha muito longa"));
 }
 
+Response tooManyAttempts(qint64 waitSeconds)
+{
+    const qint64 minutes = (waitSeconds + 59) / 60;
+    Response r = Response::error(429, QStringLiteral("Muitas tentativas de entrada. Tente de novo em %1 minuto(s).")
+                                          .arg(minutes));
+    r.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray::number(waitSeconds)));
+    return r;
+}
+
 Json userById(Db& db, qint64 id)
 {
     return userJson(requireRow(db, kUserSelect, QStringLiteral("id"), id, QStringLiteral("Usuario nao encontrado")));
@@ -41,12 +51,19 @@ void registerAuthRoutes(Router& r, Services& s)
         const Body body(req.jsonObject());
         const QString email = normalizedEmail(body.reqText("email"));
         const QString password = body.reqText("password");
+        SignInThrottle throttle(s.db);
+        if (const qint64 wait = throttle.secondsToWait(email, req.remoteAddress, req.nowEpoch); wait > 0)
+            return tooManyAttempts(wait);
         const auto user = s.db.one(QStringLiteral("SELECT * FROM users WHERE email = ?"), {email});
         // Unknown accounts still pay for one hash, so the answer time does not reveal which e-mails exist.
         static const QString decoy = hashPassword(QStringLiteral("decoy-password"), s.config.hashCost);
         const bool ok = verifyPassword(password, user ? user->s("password_hash") : decoy) && user.has_value();
-        if (!ok)
-            fail(401, QStringLiteral("Email ou senha invalidos"));
+        if (!ok) {
+            // Answered, not thrown: the count must outlive the request's transaction.
+            throttle.recordFailure(email, req.remoteAddress, req.nowEpoch);
+            return Response::error(401, QStringLiteral("Email ou senha invalidos"));
+        }
+        throttle.recordSuccess(email);
         if (!user->b("active"))
             fail(403, QStringLiteral("Acesso bloqueado. Procure o administrador."));
         const qint64 userId = user->i("id");

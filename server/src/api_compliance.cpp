@@ -228,7 +228,7 @@ void registerComplianceRoutes(Router& r, Services& s)
         if (req.user.isDriver()) {
             const qint64 own = ownDriverId(req);
             if (driverId && *driverId != own)
-                fail(403, QStringLiteral("Motoristas so podem reservar em seu proprio nome"));
+                fail(422, QStringLiteral("Motoristas so podem reservar em seu proprio nome"));
             driverId = own;
         } else if (driverId) {
             requireDriver(s.db, *driverId);

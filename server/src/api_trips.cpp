@@ -125,7 +125,7 @@ void registerTripRoutes(Router& r, Services& s)
         if (req.user.isDriver()) {
             const qint64 own = ownDriverId(req);
             if (driverId && *driverId != own)
-                fail(403, QStringLiteral("Motoristas so podem iniciar viagens em seu proprio nome"));
+                fail(422, QStringLiteral("Motoristas so podem iniciar viagens em seu proprio nome"));
             driverId = own;
         }
         if (!driverId)

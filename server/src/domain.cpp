@@ -52,8 +52,10 @@ void advanceOdometer(Db& db, const QString& nowText, qint64 vehicleId, qint64 km
 
 qint64 ownDriverId(const Request& req)
 {
+    // A state of the account an administrator fixes, not a refused session: 401/403 would make the
+    // client renew its token and repeat the request.
     if (!req.user.driverId)
-        fail(403, QStringLiteral("Usuario sem motorista vinculado. Procure o administrador."));
+        fail(409, QStringLiteral("Usuario sem motorista vinculado. Procure o administrador."));
     return *req.user.driverId;
 }
 

@@ -1,12 +1,18 @@
 #include "fleet_server.h"
 
+#include "request_gate.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QStandardPaths>
 #include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace veloma::server {
 
@@ -25,6 +31,42 @@ QByteArray methodText(QHttpServerRequest::Method m)
     default: return "OTHER";
     }
 }
+
+// Uploads are multipart: the file plus its part headers and boundaries.
+constexpr qint64 kMultipartMargin = 64 * 1024;
+
+// One line per request for operations: no query string (it may carry secrets), no header, no body.
+void logRequest(const QByteArray& method, const QByteArray& encodedPath, int status, qint64 ms)
+{
+    std::fprintf(stderr, "method=%s path=%s status=%d ms=%lld\n", method.constData(), encodedPath.constData(), status,
+                 static_cast<long long>(ms));
+}
+
+QString addressText(const QHostAddress& address)
+{
+    bool v4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ipv4).toString() : address.toString();
+}
+
+// The address sign-in attempts are counted by. Behind a reverse proxy on the same host every
+// connection comes from loopback, so there the proxy's X-Forwarded-For is believed (its last entry,
+// the one the proxy itself added); from any other peer it is not.
+QString clientAddress(const QHttpServerRequest& request)
+{
+    const QHostAddress peer = request.remoteAddress();
+    if (peer.isLoopback()) {
+        QByteArray forwarded;
+        for (const auto& h : request.headers()) {
+            if (h.first.compare("X-Forwarded-For", Qt::CaseInsensitive) == 0)
+                forwarded = h.second;
+        }
+        const QHostAddress client(QString::fromLatin1(forwarded.mid(forwarded.lastIndexOf(',') + 1).trimmed()));
+        if (!client.isNull())
+            return addressText(client);
+    }
+    return addressText(peer);
+}
 } // namespace
 
 FleetServer::FleetServer(ServerConfig config, QObject* parent)
@@ -32,6 +74,8 @@ FleetServer::FleetServer(ServerConfig config, QObject* parent)
 {
     if (!m_config.clock)
         m_config.clock = [] { return QDateTime::currentDateTime(); };
+    setServiceTimeZone(m_config.timeZone.isEmpty() ? QTimeZone::systemTimeZone()
+                                                   : QTimeZone(m_config.timeZone.toUtf8()));
 }
 
 FleetServer::~FleetServer()
@@ -44,7 +88,7 @@ FleetServer::~FleetServer()
 
 QDateTime FleetServer::now() const
 {
-    return m_config.clock();
+    return inServiceZone(m_config.clock());
 }
 
 bool FleetServer::open(QString* error)
@@ -85,32 +129,71 @@ bool FleetServer::open(QString* error)
     registerNotificationRoutes(m_router, *m_services);
     registerDashboardRoutes(m_router, *m_services);
     registerAdminRoutes(m_router, *m_services);
+    m_router.get(QStringLiteral("/healthz"), Allow::Public, [this](Request&) {
+        try {
+            if (m_db->scalarInt(QStringLiteral("SELECT 1")) == 1)
+                return Response::json(Json{{"status", "ok"}});
+        } catch (const std::exception& e) {
+            qWarning("veloma-server: health check failed: %s", e.what());
+        }
+        return Response::json(Json{{"status", "unavailable"}, {"message", "Banco de dados indisponivel"}}, 503);
+    });
     m_tokens->purgeExpired(now().toSecsSinceEpoch());
     return true;
 }
 
 quint16 FleetServer::listen()
 {
-    if (!m_http) {
-        m_http = new QHttpServer();
-        // Every request goes through our own router: one place for authentication, roles,
-        // transactions and idempotency.
-        m_http->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-            onRequest(request, std::move(responder));
-        });
+    if (m_http)
+        return 0;
+    m_http = new QHttpServer();
+    // Every request goes through our own router: one place for authentication, roles,
+    // transactions and idempotency.
+    m_http->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        onRequest(request, std::move(responder));
+    });
+    RequestGate::Limits limits;
+    limits.multipartBytes = m_config.maxUploadBytes + kMultipartMargin;
+    limits.otherBytes = m_config.maxJsonBytes;
+    RequestGate::RefusalLog log;
+    if (m_config.logRequests) {
+        log = [](const QByteArray& requestLine, int status) {
+            // The request line is whatever the client sent: only a plain method and an encoded path.
+            const QList<QByteArray> parts = requestLine.split(' ');
+            QByteArray method = parts.value(0);
+            if (method.isEmpty() || method.size() > 10
+                || !std::all_of(method.cbegin(), method.cend(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+                method = "OTHER";
+            QByteArray target = parts.value(1);
+            target.truncate(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
+            logRequest(method, QUrl::fromEncoded(target).path(QUrl::FullyEncoded).toLatin1(), status, 0);
+        };
     }
-    return m_http->listen(m_config.listenAddress, m_config.port);
+    auto* gate = new RequestGate(limits, std::move(log));
+    if (!gate->listen(m_config.listenAddress, m_config.port)) {
+        delete gate;
+        return 0;
+    }
+    m_http->bind(gate);
+    gate->watchAfterBind();
+    return gate->serverPort();
 }
 
 void FleetServer::onRequest(const QHttpServerRequest& request, QHttpServerResponder&& responder)
 {
+    QElapsedTimer timer;
+    timer.start();
     Request req;
     req.method = methodText(request.method());
     req.path = request.url().path(QUrl::FullyDecoded);
     req.query = request.query();
     req.body = request.body();
     req.headers = request.headers();
+    req.remoteAddress = clientAddress(request);
+    const QByteArray method = req.method;
     const Response res = handle(std::move(req));
+    if (m_config.logRequests)
+        logRequest(method, request.url().path(QUrl::FullyEncoded).toLatin1(), res.status, timer.elapsed());
 
     QHttpServerResponse out = res.status == 204 || res.body.isEmpty()
         ? QHttpServerResponse(QHttpServerResponder::StatusCode(res.status))

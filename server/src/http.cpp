@@ -272,11 +272,51 @@ std::optional<QDateTime> Body::optDateTime(const char* key) const
     return d;
 }
 
+namespace {
+struct ServiceZone
+{
+    QTimeZone zone = QTimeZone::systemTimeZone();
+    // The host's own zone goes through Qt's local time, which is much cheaper than a QTimeZone.
+    bool isHostZone = true;
+};
+
+ServiceZone& serviceZone()
+{
+    static ServiceZone z;
+    return z;
+}
+} // namespace
+
+void setServiceTimeZone(const QTimeZone& zone)
+{
+    ServiceZone& z = serviceZone();
+    const QTimeZone host = QTimeZone::systemTimeZone();
+    z.zone = zone.isValid() ? zone : host;
+    z.isHostZone = z.zone.id() == host.id();
+}
+
+QTimeZone serviceTimeZone()
+{
+    return serviceZone().zone;
+}
+
+QDateTime inServiceZone(const QDateTime& dt)
+{
+    const ServiceZone& z = serviceZone();
+    return z.isHostZone ? dt.toLocalTime() : dt.toTimeZone(z.zone);
+}
+
+QDateTime startOfServiceDay(const QDate& day)
+{
+    const ServiceZone& z = serviceZone();
+    return z.isHostZone ? day.startOfDay() : day.startOfDay(z.zone);
+}
+
 QString isoDateTime(const QDateTime& dt)
 {
     // Milliseconds only when there are some (a fix time keeps them); either way the texts of one
     // offset sort in time order, which ORDER BY on these columns relies on.
-    const QDateTime local = dt.toLocalTime();
+    const QDateTime local = inServiceZone(dt);
     QString text = local.toString(local.time().msec() != 0 ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
                                                            : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     const int offset = local.offsetFromUtc();
@@ -302,11 +342,14 @@ std::optional<QDateTime> parseDateTime(const QString& text)
     if (!dt.isValid()) {
         const QDate d = QDate::fromString(t, Qt::ISODate);
         if (d.isValid())
-            dt = d.startOfDay();
+            dt = startOfServiceDay(d);
     }
     if (!dt.isValid())
         return std::nullopt;
-    return dt.toLocalTime();
+    // Without an offset the text is a wall time of the service's zone, whatever the host's zone.
+    if (dt.timeSpec() == Qt::LocalTime && !serviceZone().isHostZone)
+        dt = QDateTime(dt.date(), dt.time(), serviceZone().zone);
+    return inServiceZone(dt);
 }
 
 std::optional<QDate> parseDate(const QString& text)

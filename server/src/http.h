@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 #include <QUrlQuery>
 
 #include <optional>
@@ -79,7 +80,8 @@ struct Request
     QList<QPair<QByteArray, QByteArray>> headers;
     QStringList args;    // captured path segments, in order
     Principal user;
-    QDateTime now;       // local time of the request, from the server clock
+    QString remoteAddress; // the client's address; empty for requests run in-process
+    QDateTime now;       // time of the request in the service's zone, from the server clock
     qint64 nowEpoch = 0; // seconds since the epoch
 
     QByteArray header(const QByteArray& name) const;
@@ -117,7 +119,7 @@ public:
     double reqNumber(const char* key) const;
     std::optional<double> optNumber(const char* key) const;
     bool optBool(const char* key, bool fallback) const;
-    // Dates: "yyyy-MM-dd" or an ISO date-time (its date part); moments: ISO date-time, local.
+    // Dates: "yyyy-MM-dd" or an ISO date-time (its date part); moments: ISO date-time, in the service's zone.
     QDate reqDate(const char* key) const;
     std::optional<QDate> optDate(const char* key) const;
     QDateTime reqDateTime(const char* key) const;
@@ -128,8 +130,15 @@ private:
     Json m_json;
 };
 
-// Timestamps are stored and sent as ISO text in the server's local time with its UTC offset
-// ("2026-12-15T10:00:00-03:00"); texts without an offset are read as local time.
+// The zone of the service's users (the municipality's), by default the host's. It decides what
+// "today" is, how texts without an offset are read, and the offset timestamps are written with.
+void setServiceTimeZone(const QTimeZone& zone);
+QTimeZone serviceTimeZone();
+QDateTime inServiceZone(const QDateTime& dt);
+QDateTime startOfServiceDay(const QDate& day);
+
+// Timestamps are stored and sent as ISO text in the service's zone with its UTC offset
+// ("2026-12-15T10:00:00-03:00"); texts without an offset are read as wall time in that zone.
 QString isoDateTime(const QDateTime& dt);
 QString isoDate(const QDate& d);
 std::optional<QDateTime> parseDateTime(const QString& text);

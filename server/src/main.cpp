@@ -1,6 +1,7 @@
 // veloma-server: the reference fleet server.
 //   veloma-server --db PATH [--listen 127.0.0.1:PORT] [--files DIR] [--seed demo] [--seed-bulk N]
 //                 [--access-ttl SECONDS] [--config FILE] [--hash-ops N] [--hash-mem-kib N]
+//                 [--time-zone ZONE] [--quiet]
 //   veloma-server --write-nmea FILE     (writes the demo drive's NMEA log and exits)
 #include "fleet_server.h"
 #include "nmea_drive.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QTimeZone>
 
 #include <csignal>
 #include <cstdio>
@@ -84,7 +86,12 @@ int main(int argc, char** argv)
                                     QStringLiteral("kib"));
     const QCommandLineOption nmeaOpt(QStringLiteral("write-nmea"),
                                      QStringLiteral("Write the demo drive's NMEA log to FILE and exit."), QStringLiteral("file"));
-    parser.addOptions({dbOpt, listenOpt, filesOpt, seedOpt, bulkOpt, noImagesOpt, ttlOpt, configOpt, opsOpt, memOpt, nmeaOpt});
+    const QCommandLineOption zoneOpt(QStringLiteral("time-zone"),
+                                     QStringLiteral("Users' time zone, an IANA id such as America/Sao_Paulo (default: the host's)."),
+                                     QStringLiteral("zone"));
+    const QCommandLineOption quietOpt(QStringLiteral("quiet"), QStringLiteral("No log line per request on stderr."));
+    parser.addOptions({dbOpt, listenOpt, filesOpt, seedOpt, bulkOpt, noImagesOpt, ttlOpt, configOpt, opsOpt, memOpt, nmeaOpt,
+                       zoneOpt, quietOpt});
     parser.process(app);
 
     if (parser.isSet(nmeaOpt)) {
@@ -117,6 +124,12 @@ int main(int argc, char** argv)
         if (!ok || config.accessTtlSeconds < 1)
             return failWith(QStringLiteral("--access-ttl expects a positive number of seconds"));
     }
+    if (parser.isSet(zoneOpt)) {
+        config.timeZone = parser.value(zoneOpt).trimmed();
+        if (!QTimeZone(config.timeZone.toUtf8()).isValid())
+            return failWith(QStringLiteral("--time-zone expects a zone id such as America/Sao_Paulo, got %1").arg(config.timeZone));
+    }
+    config.logRequests = !parser.isSet(quietOpt);
     if (parser.isSet(opsOpt)) {
         bool ok = false;
         config.hashCost.opsLimit = parser.value(opsOpt).toULongLong(&ok);

@@ -138,6 +138,15 @@ QStringList schemaV4()
     };
 }
 
+// Version 5: failed sign-ins per account and per client address (times in seconds since the epoch).
+QStringList schemaV5()
+{
+    return {
+        "CREATE TABLE sign_in_failures (scope TEXT NOT NULL, subject TEXT NOT NULL, failures INTEGER NOT NULL,"
+        " window_start INTEGER NOT NULL, blocked_until INTEGER NOT NULL, PRIMARY KEY (scope, subject))",
+    };
+}
+
 } // namespace
 
 void migrateSchema(Db& db)
@@ -145,7 +154,7 @@ void migrateSchema(Db& db)
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
     qint64 version = db.scalarInt(QStringLiteral("SELECT MAX(version) FROM schema_version"));
 
-    const std::vector<QStringList> steps = {schemaV1(db), schemaV2(), schemaV3(), schemaV4()};
+    const std::vector<QStringList> steps = {schemaV1(db), schemaV2(), schemaV3(), schemaV4(), schemaV5()};
     for (qint64 v = version; v < qint64(steps.size()); ++v) {
         Transaction tx(db);
         for (const QString& sql : steps[size_t(v)])

@@ -523,7 +523,7 @@ private:
                 continue;
             if (day == m_today.addDays(-4))
                 m_pendingLeft = 3;   // the office has not reviewed the latest refuellings yet
-            auditRow(day.startOfDay().addSecs(7 * 3600 + between(0, 1800)), m_adminId, m_adminName,
+            auditRow(startOfServiceDay(day).addSecs(7 * 3600 + between(0, 1800)), m_adminId, m_adminName,
                      QStringLiteral("LOGIN"), QStringLiteral("USER"), m_adminId, QStringLiteral("Entrada no sistema"));
             const int count = dow == 6 ? 4 : between(14, 20);
             std::vector<size_t> usedDrivers;
@@ -553,7 +553,7 @@ private:
                 const Place* dest = nullptr;
                 while (!dest || dest == origin || (m_rng.bounded(5) < 2 && Gazetteer::roadKm(*origin, *dest) < 6))
                     dest = &places.places()[m_rng.bounded(int(places.places().size()))];
-                const QDateTime start = day.startOfDay().addSecs(7 * 3600 + k * 3900 + between(0, 1500));
+                const QDateTime start = startOfServiceDay(day).addSecs(7 * 3600 + k * 3900 + between(0, 1500));
                 addCompletedTrip(*vehicle, driver, *origin, *dest, start);
             }
         }
@@ -658,7 +658,7 @@ private:
                 const double liters = round2(std::min(v.model->tank, legs[k] / v.model->kmPerLiter * uniform(0.92, 1.08)));
                 const double total = round2(liters * (diesel ? uniform(5.85, 6.25) : uniform(5.59, 5.95)));
                 const SeedDriver& d = m_drivers[m_rng.bounded(int(m_drivers.size()))];
-                const QDateTime at = days[k].startOfDay().addSecs(between(7, 17) * 3600 + between(0, 3599));
+                const QDateTime at = startOfServiceDay(days[k]).addSecs(between(7, 17) * 3600 + between(0, 3599));
                 m_db.insert(QStringLiteral("INSERT INTO fuel_records (vehicle_id, driver_id, driver_name, odometer_km, fuel_type,"
                                            " liters, total_value, status, created_at, reviewed_at, reviewed_by)"
                                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -819,7 +819,7 @@ private:
             const int done = v.status == QLatin1String("INACTIVE") ? 0 : between(0, 2);
             for (int k = 0; k < done; ++k) {
                 const int daysAgo = between(5, 360);
-                const QDateTime completed = m_today.addDays(-daysAgo).startOfDay().addSecs(between(8, 17) * 3600);
+                const QDateTime completed = startOfServiceDay(m_today.addDays(-daysAgo)).addSecs(between(8, 17) * 3600);
                 const int rating = between(3, 5);
                 const double cost = double(between(5, 90)) * 50.0;
                 const qint64 km = std::max<qint64>(0, v.km - daysAgo * between(20, 60));
@@ -871,8 +871,8 @@ private:
                 vehicleId = m_vehicles[size_t(between(0, 35))].id;
                 date = m_today.addDays(-between(35, 80));
             }
-            const QDateTime registered = std::min(date.addDays(5).startOfDay().addSecs(36000), m_now.addSecs(-3600));
-            const QDateTime paidAt = date.addDays(20).startOfDay().addSecs(36000);
+            const QDateTime registered = std::min(startOfServiceDay(date.addDays(5)).addSecs(36000), m_now.addSecs(-3600));
+            const QDateTime paidAt = startOfServiceDay(date.addDays(20)).addSecs(36000);
             const bool paid = (i % 5 == 1 || i >= 9) && paidAt < m_now;
             const qint64 id = m_db.insert(
                 QStringLiteral("INSERT INTO fines (vehicle_id, driver_id, fine_date, amount, infraction, location, paid,"
@@ -953,7 +953,7 @@ private:
             const Res& r = list[i];
             const SeedVehicle& v = m_vehicles[(i * 4 + 1) % 36];
             const qint64 driverId = r.demo && demoDriver ? *demoDriver : m_drivers[(i * 3) % m_drivers.size()].id;
-            const QDateTime start = m_today.addDays(r.dayOffset).startOfDay().addSecs(r.hour * 3600);
+            const QDateTime start = startOfServiceDay(m_today.addDays(r.dayOffset)).addSecs(r.hour * 3600);
             const qint64 id = m_db.insert(
                 QStringLiteral("INSERT INTO reservations (vehicle_id, driver_id, title, start_datetime, end_datetime, status,"
                                " created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),

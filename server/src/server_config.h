@@ -25,6 +25,9 @@ struct ServerConfig
     qint64 accessTtlSeconds = 15 * 60;
     qint64 refreshTtlSeconds = 30LL * 24 * 3600;
     qint64 maxUploadBytes = 10LL * 1024 * 1024;
+    qint64 maxJsonBytes = 1024LL * 1024;   // every request body that is not an upload
+    QString timeZone;                 // IANA id of the users' zone; empty: the host's
+    bool logRequests = true;          // one line per request on stderr
     int maxPageSize = 5000;
     HashCost hashCost;
     // "Now" for tokens and records; tests move it forward to expire tokens without waiting.

@@ -38,6 +38,7 @@ TestServer::TestServer() : m_start(QDateTime::currentDateTime())
     config.hashCost.opsLimit = 1;
     config.hashCost.memLimitBytes = 8 * 1024;
     config.clock = [this] { return m_start.addSecs(m_offset); };
+    config.logRequests = false;
     m_server = std::make_unique<FleetServer>(config);
     QString error;
     if (!m_server->open(&error))
@@ -138,7 +139,7 @@ qint64 TestServer::createUser(const QString& name, const QString& email, const Q
 {
     return m_server->db().insert(
         QStringLiteral("INSERT INTO users (name, email, password_hash, role, driver_id, active, created_at)"
-                       " VALUES (?, ?, ?, ?, ?, 1, '2026-01-01T00:00:00')"),
+                       " VALUES (?, ?, ?, ?, ?, 1, '2026-01-01T00:00:00Z')"),
         {name, email, hashPassword(QString::fromLatin1(kPassword), m_server->config().hashCost), role, opt(driverId)});
 }
 

@@ -117,8 +117,6 @@ private Q_SLOTS:
             {"maintenance", "POST", "/api/fines"},
             {"maintenance", "GET", "/api/v1/reservations"},
             {"maintenance", "GET", "/api/notifications/unread?role=ADMIN"},
-            {"unlinked", "POST", "/api/trips"},
-            {"unlinked", "POST", "/api/fuel-records"},
         };
         for (const Row& r : rows)
             QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(QLatin1String(r.who), QLatin1String(r.method), QLatin1String(r.path))))
@@ -163,12 +161,43 @@ private Q_SLOTS:
         QCOMPARE(s->post(QStringLiteral("/api/trips/%1/finish").arg(b), f.driverTokenA, Json{{"endKm", 2000}}).status, 403);
         QVERIFY(s->get(QStringLiteral("/api/trips/") + b, f.adminToken).json["status"] == "IN_PROGRESS");
         QCOMPARE(s->count(QStringLiteral("tracking_points")), 0);
-        // Starting a trip or a refuelling in another driver's name.
-        QCOMPARE(s->post(QStringLiteral("/api/trips"), f.driverTokenA,
-                         Json{{"vehicleId", f.vehicle1}, {"driverId", f.driverB}, {"startKm", 1}}).status, 403);
-        QCOMPARE(s->post(QStringLiteral("/api/fuel-records"), f.driverTokenA,
-                         Json{{"vehicleId", f.vehicle1}, {"driverId", f.driverB}, {"odometerKm", 1}, {"fuelType", "DIESEL"},
-                              {"liters", 5}, {"totalValue", 30}}).status, 403);
+    }
+
+    // What a signed-in driver asks is refused for its content or his account's state: never 401/403,
+    // which the client takes for a refused session (it renews the token and repeats the request).
+    void businessRefusalsAreNotSessionErrors_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");   // {driverB} and {vehicle} are replaced
+        QTest::addColumn<int>("status");
+        QTest::newRow("trip in another driver's name") << "driver" << "/api/trips"
+            << R"({"vehicleId":{vehicle},"driverId":{driverB},"startKm":1})" << 422;
+        QTest::newRow("refuelling in another driver's name") << "driver" << "/api/fuel-records"
+            << R"({"vehicleId":{vehicle},"driverId":{driverB},"odometerKm":1,"fuelType":"DIESEL","liters":5,"totalValue":30})" << 422;
+        QTest::newRow("reservation in another driver's name") << "driver" << "/api/v1/reservations"
+            << R"({"title":"Visita","driverId":{driverB},"startDatetime":"2026-12-20T08:00:00","endDatetime":"2026-12-20T10:00:00"})" << 422;
+        QTest::newRow("trip by an unlinked driver account") << "unlinked" << "/api/trips"
+            << R"({"vehicleId":{vehicle},"startKm":1})" << 409;
+        QTest::newRow("refuelling by an unlinked driver account") << "unlinked" << "/api/fuel-records"
+            << R"({"vehicleId":{vehicle},"odometerKm":1,"fuelType":"DIESEL","liters":5,"totalValue":30})" << 409;
+    }
+    void businessRefusalsAreNotSessionErrors()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        const Fixture& f = s->fixture();
+        body.replace(QLatin1String("{driverB}"), QString::number(f.driverB))
+            .replace(QLatin1String("{vehicle}"), QString::number(f.vehicle1));
+        const qint64 trips = s->count(QStringLiteral("trips"));
+        const qint64 fuel = s->count(QStringLiteral("fuel_records"));
+        const Reply r = s->requestRaw("POST", path, tokenFor(who), body.toUtf8(), "application/json");
+        QCOMPARE(r.status, status);
+        QVERIFY(!r.message().isEmpty());
+        QCOMPARE(s->count(QStringLiteral("trips")), trips);
+        QCOMPARE(s->count(QStringLiteral("fuel_records")), fuel);
     }
 
     void driverSeesHisOwnRecordAndTheVehiclesHeMayTake()

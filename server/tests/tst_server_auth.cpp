@@ -275,6 +275,111 @@ private Q_SLOTS:
                                                     {s->fixture().maintUser})->s("password_hash");
         QVERIFY(!passwordNeedsRehash(stored, s->server().config().hashCost));
     }
+
+    // Sign-in attempts run in-process, each from the address it names. A step is
+    // "<account> <address> <right|wrong> <status>[:<Retry-After>]", or "+<seconds>" to move the clock.
+    void failedSignInsAreThrottled_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        const QStringList fiveOnAna{"ana 10.0.0.1 wrong 401", "ana 10.0.0.2 wrong 401", "ana 10.0.0.3 wrong 401",
+                                    "ana 10.0.0.4 wrong 401", "ana 10.0.0.5 wrong 401"};
+        QTest::newRow("five failures on an account make it wait a minute")
+            << fiveOnAna + QStringList{"ana 10.0.0.6 right 429:60", "bruno 10.0.0.6 right 200"};
+        QTest::newRow("after the wait the right password works")
+            << fiveOnAna + QStringList{"+59", "ana 10.0.0.6 right 429:1", "+1", "ana 10.0.0.6 right 200"};
+        QTest::newRow("each further failure doubles the wait")
+            << fiveOnAna + QStringList{"+60", "ana 10.0.0.6 wrong 401", "ana 10.0.0.6 right 429:120", "+120",
+                                       "ana 10.0.0.7 wrong 401", "ana 10.0.0.7 right 429:240"};
+        QTest::newRow("the wait stops growing at an hour")
+            << fiveOnAna + QStringList{"+60", "ana 10.0.0.6 wrong 401", "+120", "ana 10.0.0.6 wrong 401", "+240",
+                                       "ana 10.0.0.6 wrong 401", "+480", "ana 10.0.0.6 wrong 401", "+960",
+                                       "ana 10.0.0.6 wrong 401", "+1920", "ana 10.0.0.6 wrong 401",
+                                       "ana 10.0.0.6 right 429:3600", "+3600", "ana 10.0.0.6 right 200"};
+        QTest::newRow("a success clears the account's count")
+            << QStringList{"ana 10.0.0.1 wrong 401", "ana 10.0.0.2 wrong 401", "ana 10.0.0.3 wrong 401",
+                           "ana 10.0.0.4 wrong 401", "ana 10.0.0.5 right 200", "ana 10.0.0.6 wrong 401",
+                           "ana 10.0.0.7 wrong 401", "ana 10.0.0.8 wrong 401", "ana 10.0.0.9 wrong 401",
+                           "ana 10.0.0.10 right 200"};
+        QTest::newRow("failures more than five minutes apart do not add up")
+            << QStringList{"ana 10.0.0.1 wrong 401", "ana 10.0.0.2 wrong 401", "ana 10.0.0.3 wrong 401",
+                           "ana 10.0.0.4 wrong 401", "+301", "ana 10.0.0.5 wrong 401", "ana 10.0.0.6 right 200"};
+        QTest::newRow("five failures from one address make it wait for every account")
+            << QStringList{"ana 10.0.0.1 wrong 401", "bruno 10.0.0.1 wrong 401", "admin 10.0.0.1 wrong 401",
+                           "manut 10.0.0.1 wrong 401", "ninguem 10.0.0.1 wrong 401", "manut 10.0.0.1 right 429:60",
+                           "manut 10.0.0.2 right 200", "ana 10.0.0.3 right 200"};
+        QTest::newRow("a success does not clear the address's count")
+            << QStringList{"ana 10.0.0.1 wrong 401", "bruno 10.0.0.1 wrong 401", "admin 10.0.0.1 wrong 401",
+                           "ninguem 10.0.0.1 wrong 401", "manut 10.0.0.1 right 200", "ana 10.0.0.1 wrong 401",
+                           "ana 10.0.0.1 right 429:60"};
+    }
+    void failedSignInsAreThrottled()
+    {
+        QFETCH(QStringList, steps);
+        for (const QString& step : steps) {
+            if (step.startsWith(QLatin1Char('+'))) {
+                s->advanceClock(step.mid(1).toLongLong());
+                continue;
+            }
+            const QStringList w = step.split(QLatin1Char(' '));
+            const QStringList expected = w.at(3).split(QLatin1Char(':'));
+            Request req;
+            req.method = "POST";
+            req.path = QStringLiteral("/api/auth/login");
+            req.headers = {{"Content-Type", "application/json"}};
+            req.remoteAddress = w.at(1);
+            req.body = Json{{"email", str(w.at(0) + QStringLiteral("@test.local"))},
+                            {"password", w.at(2) == QLatin1String("right") ? kPassword : "Errada@123"}}
+                           .dump()
+                           .c_str();
+            const Response r = s->server().handle(req);
+            QVERIFY2(r.status == expected.at(0).toInt(), qPrintable(step + QStringLiteral(" answered ") + QString::number(r.status)));
+            QByteArray retryAfter;
+            for (const auto& h : r.headers) {
+                if (h.first == "Retry-After")
+                    retryAfter = h.second;
+            }
+            QCOMPARE(retryAfter, expected.value(1).toLatin1());
+            if (r.status == 429) {
+                const Json body = Json::parse(r.body.constBegin(), r.body.constEnd());
+                const qint64 minutes = (expected.at(1).toLongLong() + 59) / 60;
+                QCOMPARE(qstr(body["message"].get<std::string>()),
+                         QStringLiteral("Muitas tentativas de entrada. Tente de novo em %1 minuto(s).").arg(minutes));
+            }
+        }
+    }
+
+    // Over HTTP the count follows the connection's address: every test request comes from loopback.
+    void throttleCountsTheConnectionsAddress()
+    {
+        const qint64 sessions = s->count(QStringLiteral("sessions"));
+        for (const char* account : {"ana", "bruno", "admin", "manut", "caio"}) {
+            const Reply r = s->post(QStringLiteral("/api/auth/login"), QString(),
+                                    Json{{"email", std::string(account) + "@test.local"}, {"password", "Errada@123"}});
+            QCOMPARE(r.status, 401);
+        }
+        const Reply r = s->post(QStringLiteral("/api/auth/login"), QString(),
+                                Json{{"email", "ana@test.local"}, {"password", kPassword}});
+        QCOMPARE(r.status, 429);
+        QCOMPARE(r.header("Retry-After"), QByteArray("60"));
+        QVERIFY(r.message().startsWith(QLatin1String("Muitas tentativas de entrada.")));
+        QCOMPARE(s->count(QStringLiteral("sessions")), sessions);
+    }
+
+    // A reverse proxy on the same host names the client in X-Forwarded-For.
+    void throttleBehindALocalProxyCountsTheForwardedAddress()
+    {
+        const QList<QPair<QByteArray, QByteArray>> viaProxy{{"X-Forwarded-For", "198.51.100.4, 203.0.113.7"}};
+        for (const char* account : {"ana", "bruno", "admin", "manut", "caio"}) {
+            const Reply r = s->request("POST", QStringLiteral("/api/auth/login"), QString(),
+                                       Json{{"email", std::string(account) + "@test.local"}, {"password", "Errada@123"}}, viaProxy);
+            QCOMPARE(r.status, 401);
+        }
+        const Json right{{"email", "ana@test.local"}, {"password", kPassword}};
+        QCOMPARE(s->request("POST", QStringLiteral("/api/auth/login"), QString(), right, viaProxy).status, 429);
+        QCOMPARE(s->request("POST", QStringLiteral("/api/auth/login"), QString(), right,
+                            {{"X-Forwarded-For", "203.0.113.8"}}).status, 200);
+        QCOMPARE(s->request("POST", QStringLiteral("/api/auth/login"), QString(), right).status, 200);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstServerAuth)

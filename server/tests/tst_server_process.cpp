@@ -1,8 +1,12 @@
+#include "test_server.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +21,54 @@ private:
         return {QStringLiteral("--db"), dir.filePath(QStringLiteral("fleet.db")), QStringLiteral("--files"),
                 dir.filePath(QStringLiteral("files")), QStringLiteral("--hash-ops"), QStringLiteral("1"),
                 QStringLiteral("--hash-mem-kib"), QStringLiteral("8")};
+    }
+
+    // Starts the server on a free port; the port from its start-up line, 0 when it did not start.
+    static quint16 start(QProcess& proc, const QStringList& args,
+                         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+    {
+        proc.setProcessEnvironment(env);
+        proc.start(QStringLiteral(VELOMA_SERVER_EXE), args + QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+        if (!proc.waitForStarted())
+            return 0;
+        QByteArray out;
+        while (!out.contains('\n') && proc.waitForReadyRead(60000))
+            out += proc.readAllStandardOutput();
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)\n$")).match(QString::fromLatin1(out));
+        return m.hasMatch() ? quint16(m.captured(1).toUInt()) : 0;
+    }
+
+    struct Answer
+    {
+        int status = 0;
+        veloma::server::Json json;
+    };
+
+    static Answer call(quint16 port, const QByteArray& method, const QString& path, const QByteArray& token = {},
+                       const QByteArray& body = {})
+    {
+        QNetworkAccessManager nam;
+        QNetworkRequest req(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
+        req.setRawHeader("Content-Type", "application/json");
+        if (!token.isEmpty())
+            req.setRawHeader("Authorization", "Bearer " + token);
+        QNetworkReply* reply = method == "GET" ? nam.get(req) : nam.sendCustomRequest(req, method, body);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        done.wait(60000);
+        Answer a;
+        a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray bytes = reply->readAll();
+        a.json = veloma::server::Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+        delete reply;
+        return a;
+    }
+
+    static void stop(QProcess& proc)
+    {
+        proc.terminate();
+        QVERIFY(proc.waitForFinished(60000));
+        QCOMPARE(proc.exitCode(), 0);
     }
 
 private Q_SLOTS:
@@ -55,6 +107,7 @@ private Q_SLOTS:
         QTest::newRow("unknown seed") << QStringList{"--seed", "tudo", "--config", "x.ini"};
         QTest::newRow("bad listen") << QStringList{"--listen", "127.0.0.1:porta"};
         QTest::newRow("bad ttl") << QStringList{"--access-ttl", "0"};
+        QTest::newRow("unknown time zone") << QStringList{"--time-zone", "Marte/Olimpo"};
         QTest::newRow("drive log into a missing folder") << QStringList{"--write-nmea", "/nao/existe/drive.nmea"};
     }
     void refusesBadCommandLines()
@@ -67,6 +120,109 @@ private Q_SLOTS:
         QCOMPARE(proc.exitCode(), 2);
         QVERIFY(!proc.readAllStandardError().isEmpty());
         QVERIFY(proc.readAllStandardOutput().isEmpty());
+    }
+
+    void helpListsEveryOption()
+    {
+        QProcess proc;
+        proc.start(QStringLiteral(VELOMA_SERVER_EXE), {QStringLiteral("--help")});
+        QVERIFY(proc.waitForFinished(60000));
+        QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(proc.exitCode(), 0);
+        const QString help = QString::fromLocal8Bit(proc.readAllStandardOutput());
+        for (const char* option : {"db", "listen", "files", "seed", "seed-bulk", "seed-without-images", "access-ttl", "config",
+                                   "hash-ops", "hash-mem-kib", "write-nmea", "time-zone", "quiet", "help"}) {
+            const QRegularExpression line(QStringLiteral("^ +(-\\w, )?--%1( <[^>]+>)? +\\S").arg(QLatin1String(option)),
+                                          QRegularExpression::MultilineOption);
+            QVERIFY2(line.match(help).hasMatch(), option);
+        }
+    }
+
+    // Offsets in the answers follow the configured zone, not the host's: the same texts whatever TZ is.
+    void timesDoNotDependOnTheHostsZone_data()
+    {
+        QTest::addColumn<QString>("hostZone");
+        QTest::newRow("Tokyo") << "Asia/Tokyo";
+        QTest::newRow("Sao Paulo") << "America/Sao_Paulo";
+        QTest::newRow("UTC") << "UTC";
+        QTest::newRow("Lisbon") << "Europe/Lisbon";
+    }
+    void timesDoNotDependOnTheHostsZone()
+    {
+        QFETCH(QString, hostZone);
+        QTemporaryDir dir;
+        {
+            veloma::server::ServerConfig config;
+            config.dbPath = dir.filePath(QStringLiteral("fleet.db"));
+            config.filesDir = dir.filePath(QStringLiteral("files"));
+            config.hashCost.opsLimit = 1;
+            config.hashCost.memLimitBytes = 8 * 1024;
+            veloma::server::FleetServer server(config);
+            QVERIFY(server.open(nullptr));
+            server.db().insert(QStringLiteral("INSERT INTO users (name, email, password_hash, role, active, created_at)"
+                                              " VALUES ('Ana', 'ana@test.local', ?, 'ADMIN', 1, '2026-01-01T00:00:00Z')"),
+                               {veloma::server::hashPassword(QStringLiteral("Senha@123"), config.hashCost)});
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TZ"), hostZone);
+        QProcess proc;
+        const quint16 port = start(proc, baseArgs(dir) << QStringLiteral("--time-zone") << QStringLiteral("America/Sao_Paulo")
+                                                       << QStringLiteral("--quiet"), env);
+        QVERIFY(port);
+        const Answer login = call(port, "POST", QStringLiteral("/api/auth/login"), {},
+                                  R"({"email":"ana@test.local","password":"Senha@123"})");
+        QCOMPARE(login.status, 200);
+        const QByteArray token = QByteArray::fromStdString(login.json["token"].get<std::string>());
+        // A wall time without an offset is the users' wall time; one with an offset keeps its instant.
+        const Answer made = call(port, "POST", QStringLiteral("/api/v1/reservations"), token,
+                                 R"({"title":"Visita","startDatetime":"2026-12-20T08:00:00","endDatetime":"2026-12-20T11:30:00Z"})");
+        QCOMPARE(made.status, 201);
+        QCOMPARE(QString::fromStdString(made.json["startDatetime"].get<std::string>()), QStringLiteral("2026-12-20T08:00:00-03:00"));
+        QCOMPARE(QString::fromStdString(made.json["endDatetime"].get<std::string>()), QStringLiteral("2026-12-20T08:30:00-03:00"));
+        QVERIFY(made.json["createdAt"].get<std::string>().ends_with("-03:00"));
+        stop(proc);
+    }
+
+    // One line per request on stderr, without query string, token or body; none with --quiet.
+    void logsOneLinePerRequest_data()
+    {
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("logging") << false;
+        QTest::newRow("quiet") << true;
+    }
+    void logsOneLinePerRequest()
+    {
+        QFETCH(bool, quiet);
+        QTemporaryDir dir;
+        QProcess proc;
+        const quint16 port = start(proc, baseArgs(dir) + (quiet ? QStringList{QStringLiteral("--quiet")} : QStringList{}));
+        QVERIFY(port);
+        QCOMPARE(call(port, "GET", QStringLiteral("/api/vehicles/12?token=segredo-da-consulta"), "segredo-do-token").status, 401);
+        QCOMPARE(call(port, "POST", QStringLiteral("/api/auth/login"), {}, R"({"email":"x@y.z","password":"segredo-do-corpo"})").status, 401);
+        QCOMPARE(call(port, "GET", QStringLiteral("/healthz")).status, 200);
+        QTcpSocket raw;
+        raw.connectToHost(QStringLiteral("127.0.0.1"), port);
+        QVERIFY(raw.waitForConnected(30000));
+        raw.write("POST /api/upload?token=segredo-na-porta HTTP/1.1\r\nHost: t\r\n"
+                  "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 999999999\r\n\r\n");
+        QVERIFY(raw.waitForReadyRead(60000));
+        QVERIFY(raw.readAll().startsWith("HTTP/1.1 413"));
+        stop(proc);
+        const QByteArray err = proc.readAllStandardError();
+        QVERIFY2(!err.contains("segredo"), err.constData());
+        const QList<QByteArray> expected = quiet ? QList<QByteArray>{}
+                                                 : QList<QByteArray>{"method=GET path=/api/vehicles/12 status=401",
+                                                                     "method=POST path=/api/auth/login status=401",
+                                                                     "method=GET path=/healthz status=200",
+                                                                     "method=POST path=/api/upload status=413"};
+        QList<QByteArray> got;
+        for (const QByteArray& line : err.split('\n')) {
+            if (!line.startsWith("method="))
+                continue;
+            QVERIFY2(QRegularExpression(QStringLiteral(" ms=\\d+$")).match(QString::fromLatin1(line)).hasMatch(), line.constData());
+            got.append(line.left(line.lastIndexOf(" ms=")));
+        }
+        QCOMPARE(got, expected);
     }
 
     void withoutDatabaseItRefusesToStart()

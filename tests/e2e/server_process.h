@@ -94,6 +94,8 @@ private:
                          m_dir + QStringLiteral("/files")};
         if (m_options.accessTtlSeconds > 0)
             args << QStringLiteral("--access-ttl") << QString::number(m_options.accessTtlSeconds);
+        // The per-request log lines would bury the tests' own output.
+        args << QStringLiteral("--quiet");
         if (m_options.cheapHashes)
             args << QStringLiteral("--hash-ops") << QStringLiteral("1") << QStringLiteral("--hash-mem-kib")
                  << QStringLiteral("8");
