@@ -99,6 +99,23 @@ private Q_SLOTS:
         QCOMPARE(proc.exitCode(), 2);
     }
 
+    void databaseLocationsAreShownWithoutPasswords_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("sqlite file") << "/var/lib/veloma/fleet.db" << "/var/lib/veloma/fleet.db";
+        QTest::newRow("password in the address") << "postgresql://frota:s3nh%40@db.local:5432/frota"
+                                                  << "postgresql://frota@db.local:5432/frota";
+        QTest::newRow("password as a query item") << "postgres:///frota?host=/run/postgresql&password=s3nh&sslmode=require"
+                                                   << "postgres:///frota?host=/run/postgresql&sslmode=require";
+    }
+    void databaseLocationsAreShownWithoutPasswords()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, shown);
+        QCOMPARE(veloma::server::Db::displayLocation(location), shown);
+    }
+
     void unreachableDatabaseIsReportedWithoutItsPassword()
     {
         QTemporaryDir dir;
