@@ -1,6 +1,9 @@
 #include "db.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace veloma::server {
 
@@ -69,10 +72,19 @@ std::optional<QString> Row::optS(const char* column) const
     return value(column).toString();
 }
 
-Db::Db(const QString& path, const QString& connectionName) : m_name(connectionName)
+Db::Db(const QString& location, const QString& connectionName) : m_name(connectionName)
 {
+    if (isPostgresUrl(location)) {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        if (openPostgres(m_db, location, &m_openError)) {
+            // Notices ("already exists, skipping") would go to stderr, which carries only problems.
+            QSqlQuery q(m_db);
+            q.exec(QStringLiteral("SET client_min_messages TO warning"));
+        }
+        return;
+    }
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    m_db.setDatabaseName(path);
+    m_db.setDatabaseName(location);
     if (!m_db.open()) {
         m_openError = m_db.lastError().text();
         return;
@@ -84,6 +96,83 @@ Db::Db(const QString& path, const QString& connectionName) : m_name(connectionNa
         q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
         q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
     }
+}
+
+namespace {
+QString conninfoQuoted(QString value)
+{
+    value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    value.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+} // namespace
+
+bool Db::isPostgresUrl(const QString& location)
+{
+    return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+QString Db::displayLocation(const QString& location)
+{
+    if (!isPostgresUrl(location))
+        return location;
+    QUrl url(location);
+    if (!url.isValid())
+        return QStringLiteral("(invalid PostgreSQL URL)");
+    QUrlQuery query(url);
+    if (query.hasQueryItem(QStringLiteral("password"))) {
+        query.removeAllQueryItems(QStringLiteral("password"));
+        url.setQuery(query);
+    }
+    return url.toDisplayString(QUrl::RemovePassword);
+}
+
+bool Db::openPostgres(QSqlDatabase& db, const QString& urlText, QString* error)
+{
+    const QUrl url(urlText);
+    if (!url.isValid()) {
+        if (error)
+            *error = QStringLiteral("invalid PostgreSQL URL");
+        return false;
+    }
+    QString host = url.host(QUrl::FullyDecoded);
+    int port = url.port(-1);
+    QString user = url.userName(QUrl::FullyDecoded);
+    QString password = url.password(QUrl::FullyDecoded);
+    QString name = url.path(QUrl::FullyDecoded);
+    if (name.startsWith(QLatin1Char('/')))
+        name.remove(0, 1);
+    // libpq's own query keys win over the URL's parts, as in libpq's URLs (host=/socket/dir for a
+    // unix socket); the rest (sslmode, connect_timeout...) go to libpq as they are.
+    QStringList options;
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        if (key == QLatin1String("host"))
+            host = value;
+        else if (key == QLatin1String("port"))
+            port = value.toInt();
+        else if (key == QLatin1String("user"))
+            user = value;
+        else if (key == QLatin1String("password"))
+            password = value;
+        else if (key == QLatin1String("dbname"))
+            name = value;
+        else
+            options << key + QStringLiteral("=") + conninfoQuoted(value);
+    }
+    db.setHostName(host);
+    if (port > 0)
+        db.setPort(port);
+    db.setUserName(user);
+    db.setPassword(password);
+    db.setDatabaseName(name);
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 Db::~Db()
@@ -110,16 +199,39 @@ QString Db::idColumn() const
                       : QStringLiteral("BIGSERIAL PRIMARY KEY");
 }
 
+QString Db::ddl(const QString& sql) const
+{
+    if (isSqlite())
+        return sql;
+    // SQLite's REAL and INTEGER hold 64 bits; PostgreSQL's are 32.
+    static const QRegularExpression real(QStringLiteral("\\bREAL\\b"));
+    static const QRegularExpression integer(QStringLiteral("\\bINTEGER\\b"));
+    static const QRegularExpression blob(QStringLiteral("\\bBLOB\\b"));
+    QString out = sql;
+    out.replace(real, QStringLiteral("DOUBLE PRECISION"));
+    out.replace(integer, QStringLiteral("BIGINT"));
+    out.replace(blob, QStringLiteral("BYTEA"));
+    return out;
+}
+
 QSqlQuery Db::exec(const QString& sql, const QVariantList& binds)
 {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
+    // PostgreSQL prepares only plain statements (no DDL); without values nothing needs preparing.
+    if (binds.isEmpty() && !isSqlite()) {
+        if (!q.exec(sql))
+            throw DbError(("exec failed: " + q.lastError().text() + " in " + sql).toStdString());
+        return q;
+    }
     if (!q.prepare(sql))
         throw DbError(("prepare failed: " + q.lastError().text() + " in " + sql).toStdString());
     for (const QVariant& v : binds) {
         // A null QString would bind as SQL NULL; empty text stays text. NULL is asked with sqlNull().
         if (v.typeId() == QMetaType::QString && v.toString().isNull())
             q.addBindValue(QStringLiteral(""));
+        else if (v.typeId() == QMetaType::Bool)   // flags are INTEGER columns; PostgreSQL will not compare them to a boolean
+            q.addBindValue(int(v.toBool()));
         else
             q.addBindValue(v);
     }

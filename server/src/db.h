@@ -86,12 +86,14 @@ private:
 };
 
 // Thin layer over Qt SQL: prepared statements only, errors become exceptions so a failed write
-// rolls the request's transaction back. SQL stays portable (SQLite today, PostgreSQL later):
+// rolls the request's transaction back. SQL stays portable between SQLite and PostgreSQL:
 // INSERT ... RETURNING id, TEXT timestamps, INTEGER flags.
 class Db
 {
 public:
-    Db(const QString& path, const QString& connectionName);
+    // location: a SQLite file (or :memory:), or postgresql://user:pass@host:port/dbname
+    // (also postgresql:///dbname?host=/socket/dir; other query items go to the driver as options).
+    Db(const QString& location, const QString& connectionName);
     ~Db();
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
@@ -99,6 +101,12 @@ public:
     bool isOpen() const;
     QString lastOpenError() const { return m_openError; }
     bool isSqlite() const;
+
+    static bool isPostgresUrl(const QString& location);
+    // The location as it may appear in messages and logs: never with a password.
+    static QString displayLocation(const QString& location);
+    // Opens a PostgreSQL connection from a URL (see the constructor); false with a reason otherwise.
+    static bool openPostgres(QSqlDatabase& db, const QString& url, QString* error);
 
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
     std::vector<Row> rows(const QString& sql, const QVariantList& binds = {});
@@ -113,8 +121,10 @@ public:
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
 
-    // Column type of an auto-generated key, the one place the dialects differ in our schema.
+    // Column type of an auto-generated key.
     QString idColumn() const;
+    // A CREATE/ALTER statement written with SQLite's type names, in this database's dialect.
+    QString ddl(const QString& sql) const;
 
 private:
     std::unique_ptr<NativeStatements, NativeStatementsDeleter> m_native;   // finalised before m_db closes

@@ -106,7 +106,7 @@ bool FleetServer::open(QString* error)
     m_db = std::make_unique<Db>(m_config.dbPath, connection);
     if (!m_db->isOpen()) {
         if (error)
-            *error = QStringLiteral("cannot open database %1: %2").arg(m_config.dbPath, m_db->lastOpenError());
+            *error = QStringLiteral("cannot open database %1: %2").arg(Db::displayLocation(m_config.dbPath), m_db->lastOpenError());
         return false;
     }
     try {
@@ -259,12 +259,23 @@ Response FleetServer::dispatch(Request& req)
         if (key.size() > 200)
             fail(400, QStringLiteral("Idempotency-Key muito longa"));
     }
+    qint64 claim = 0;
     if (!key.isEmpty()) {
         fingerprint = requestFingerprint(req);
-        const auto seen = m_db->one(QStringLiteral("SELECT fingerprint, status, content_type, body FROM idempotency"
-                                                   " WHERE user_id = ? AND idem_key = ?"),
-                                    {req.user.userId, key});
-        if (seen) {
+        // The key is claimed before the work is done: a retry that reaches another server (or this
+        // one) at the same time waits on the unique key until this request commits, then replays.
+        const auto claimed = m_db->one(QStringLiteral("INSERT INTO idempotency (user_id, idem_key, fingerprint, status,"
+                                                      " content_type, created_at) VALUES (?, ?, ?, 0, '', ?)"
+                                                      " ON CONFLICT (user_id, idem_key) DO NOTHING RETURNING id"),
+                                       {req.user.userId, key, QString::fromLatin1(fingerprint), isoDateTime(req.now)});
+        if (claimed) {
+            claim = claimed->i("id");
+        } else {
+            const auto seen = m_db->one(QStringLiteral("SELECT fingerprint, status, content_type, body FROM idempotency"
+                                                       " WHERE user_id = ? AND idem_key = ?"),
+                                        {req.user.userId, key});
+            if (!seen)
+                throw DbError("idempotency record vanished");
             if (seen->s("fingerprint").toLatin1() != fingerprint)
                 fail(422, QStringLiteral("Idempotency-Key ja usada com outro conteudo"));
             Response replay;
@@ -276,11 +287,13 @@ Response FleetServer::dispatch(Request& req)
         }
     }
     Response res = route->handler(req);
-    if (!key.isEmpty() && res.status < 400) {
-        m_db->insert(QStringLiteral("INSERT INTO idempotency (user_id, idem_key, fingerprint, status, content_type,"
-                                    " body, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                     {req.user.userId, key, QString::fromLatin1(fingerprint), res.status,
-                      QString::fromLatin1(res.contentType), res.body, isoDateTime(req.now)});
+    if (claim) {
+        // Refusals are not remembered: the client may correct the cause and retry with the same key.
+        if (res.status < 400)
+            m_db->exec(QStringLiteral("UPDATE idempotency SET status = ?, content_type = ?, body = ? WHERE id = ?"),
+                       {res.status, QString::fromLatin1(res.contentType), res.body, claim});
+        else
+            m_db->exec(QStringLiteral("DELETE FROM idempotency WHERE id = ?"), {claim});
     }
     tx.commit();
     return res;

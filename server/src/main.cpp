@@ -1,5 +1,5 @@
 // veloma-server: the reference fleet server.
-//   veloma-server --db PATH [--listen 127.0.0.1:PORT] [--files DIR] [--seed demo] [--seed-bulk N]
+//   veloma-server --db PATH|URL [--listen 127.0.0.1:PORT] [--files DIR] [--seed demo] [--seed-bulk N]
 //                 [--access-ttl SECONDS] [--config FILE] [--hash-ops N] [--hash-mem-kib N]
 //                 [--time-zone ZONE] [--quiet]
 //   veloma-server --write-nmea FILE     (writes the demo drive's NMEA log and exits)
@@ -10,6 +10,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSaveFile>
+#include <QSettings>
 #include <QSocketNotifier>
 #include <QTimeZone>
 
@@ -65,8 +66,11 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Veloma reference fleet server"));
     parser.addHelpOption();
-    const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("SQLite database file (:memory: for a throwaway one)."),
-                                   QStringLiteral("path"));
+    const QCommandLineOption dbOpt(QStringLiteral("db"),
+                                   QStringLiteral("SQLite database file (:memory: for a throwaway one), or a PostgreSQL URL"
+                                                  " postgresql://user:password@host:port/dbname. Also db= in the [server]"
+                                                  " section of the --config file."),
+                                   QStringLiteral("path|url"));
     const QCommandLineOption listenOpt(QStringLiteral("listen"), QStringLiteral("Address and port (default 127.0.0.1:8787; port 0 picks one)."),
                                        QStringLiteral("host:port"), QStringLiteral("127.0.0.1:8787"));
     const QCommandLineOption filesOpt(QStringLiteral("files"), QStringLiteral("Folder of uploaded and generated images."),
@@ -78,7 +82,8 @@ int main(int argc, char** argv)
                                          QStringLiteral("Seed without generating pictures."));
     const QCommandLineOption ttlOpt(QStringLiteral("access-ttl"), QStringLiteral("Access token lifetime in seconds (default 900)."),
                                     QStringLiteral("seconds"));
-    const QCommandLineOption configOpt(QStringLiteral("config"), QStringLiteral("INI file with the [demo] accounts."),
+    const QCommandLineOption configOpt(QStringLiteral("config"),
+                                       QStringLiteral("INI file with the [demo] accounts and [server] db=."),
                                        QStringLiteral("file"));
     const QCommandLineOption opsOpt(QStringLiteral("hash-ops"), QStringLiteral("Argon2id passes (default 2)."),
                                     QStringLiteral("n"));
@@ -102,9 +107,14 @@ int main(int argc, char** argv)
     }
 
     ServerConfig config;
-    if (!parser.isSet(dbOpt))
-        return failWith(QStringLiteral("--db PATH is required"));
-    config.dbPath = parser.value(dbOpt);
+    if (parser.isSet(dbOpt))
+        config.dbPath = parser.value(dbOpt);
+    else if (parser.isSet(configOpt))
+        config.dbPath = QSettings(parser.value(configOpt), QSettings::IniFormat).value(QStringLiteral("server/db")).toString().trimmed();
+    else
+        config.dbPath.clear();
+    if (config.dbPath.isEmpty())
+        return failWith(QStringLiteral("--db PATH|URL (or db= in the --config file's [server] section) is required"));
     config.filesDir = parser.value(filesOpt);
 
     const QString listen = parser.value(listenOpt);

@@ -6,6 +6,9 @@ namespace veloma::server {
 
 namespace {
 
+// Any fixed number shared by every server on a database; "veloma" in ASCII.
+constexpr qint64 kMigrationLock = 0x76656c6f6d61;
+
 // Version 1: the whole fleet model. Later versions append steps; a step never changes once shipped.
 QStringList schemaV1(const Db& db)
 {
@@ -151,6 +154,11 @@ QStringList schemaV5()
 
 void migrateSchema(Db& db)
 {
+    // One migration at a time when several servers start on one database: the others wait here
+    // and then find the schema current.
+    Transaction all(db);
+    if (!db.isSqlite())
+        db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kMigrationLock});
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
     qint64 version = db.scalarInt(QStringLiteral("SELECT MAX(version) FROM schema_version"));
 
@@ -158,10 +166,11 @@ void migrateSchema(Db& db)
     for (qint64 v = version; v < qint64(steps.size()); ++v) {
         Transaction tx(db);
         for (const QString& sql : steps[size_t(v)])
-            db.exec(sql);
+            db.exec(db.ddl(sql));
         db.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {v + 1});
         tx.commit();
     }
+    all.commit();
 }
 
 } // namespace veloma::server

@@ -8,7 +8,11 @@
 #include <QImage>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
+#include <QUrlQuery>
+#include <QUuid>
 
 namespace veloma::server::test {
 
@@ -28,10 +32,58 @@ QByteArray Reply::header(const QByteArray& name) const
     return {};
 }
 
+namespace {
+QString adminUrl()
+{
+    return qEnvironmentVariable("VELOMA_TEST_PG");
+}
+
+// Runs one statement on the server named by VELOMA_TEST_PG, outside any transaction.
+void adminExec(const QString& sql)
+{
+    const QString connection = QStringLiteral("veloma-test-admin-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        QString error;
+        if (!Db::openPostgres(db, adminUrl(), &error))
+            qFatal("VELOMA_TEST_PG %s: %s", qPrintable(Db::displayLocation(adminUrl())), qPrintable(error));
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SET client_min_messages TO warning"));
+        if (!q.exec(sql))
+            qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+} // namespace
+
+ScratchDatabase::ScratchDatabase(const QString& sqliteLocation) : m_location(sqliteLocation)
+{
+    if (adminUrl().isEmpty())
+        return;
+    // A schema of its own rather than a database: creating and dropping databases costs a checkpoint each.
+    m_name = QStringLiteral("veloma_test_") + QUuid::createUuid().toString(QUuid::Id128);
+    adminExec(QStringLiteral("CREATE SCHEMA %1").arg(m_name));
+    QUrl url(adminUrl());
+    QUrlQuery query(url);
+    QString options = query.queryItemValue(QStringLiteral("options"), QUrl::FullyDecoded);
+    query.removeAllQueryItems(QStringLiteral("options"));
+    options += QStringLiteral(" -c search_path=") + m_name;
+    query.addQueryItem(QStringLiteral("options"), QString::fromLatin1(QUrl::toPercentEncoding(options.trimmed())));
+    url.setQuery(query);
+    m_location = url.toString();
+}
+
+ScratchDatabase::~ScratchDatabase()
+{
+    if (!m_name.isEmpty())
+        adminExec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_name));
+}
+
 TestServer::TestServer() : m_start(QDateTime::currentDateTime())
 {
     ServerConfig config;
-    config.dbPath = QStringLiteral(":memory:");
+    config.dbPath = m_database.location();
     config.listenAddress = QHostAddress::LocalHost;
     config.port = 0;
     config.filesDir = m_files.path();

@@ -41,7 +41,27 @@ struct Fixture
 
 inline constexpr const char* kPassword = "Senha@123";
 
-// A fleet server in the test process: in-memory database, a temporary files folder, the cheapest
+// A database of the test's own. When VELOMA_TEST_PG holds a PostgreSQL URL, a fresh schema on
+// that database (the connection's search path), dropped at the end; otherwise the SQLite location
+// given. Lists sort text byte by byte as SQLite does when the PostgreSQL database collates with "C".
+class ScratchDatabase
+{
+public:
+    explicit ScratchDatabase(const QString& sqliteLocation = QStringLiteral(":memory:"));
+    ~ScratchDatabase();
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+
+    // What --db or ServerConfig::dbPath takes.
+    QString location() const { return m_location; }
+    bool isPostgres() const { return !m_name.isEmpty(); }
+
+private:
+    QString m_location;
+    QString m_name;
+};
+
+// A fleet server in the test process: a scratch database, a temporary files folder, the cheapest
 // password hash and a clock the test moves.
 class TestServer
 {
@@ -76,6 +96,7 @@ public:
 
 private:
     QTemporaryDir m_files;
+    ScratchDatabase m_database;
     qint64 m_offset = 0;
     QDateTime m_start;
     std::unique_ptr<FleetServer> m_server;

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -16,11 +17,14 @@ class TstServerProcess : public QObject
     Q_OBJECT
 
 private:
-    static QStringList baseArgs(const QTemporaryDir& dir)
+    static QStringList costArgs(const QTemporaryDir& dir)
     {
-        return {QStringLiteral("--db"), dir.filePath(QStringLiteral("fleet.db")), QStringLiteral("--files"),
-                dir.filePath(QStringLiteral("files")), QStringLiteral("--hash-ops"), QStringLiteral("1"),
+        return {QStringLiteral("--files"), dir.filePath(QStringLiteral("files")), QStringLiteral("--hash-ops"), QStringLiteral("1"),
                 QStringLiteral("--hash-mem-kib"), QStringLiteral("8")};
+    }
+    static QStringList baseArgs(const QTemporaryDir& dir, const veloma::server::test::ScratchDatabase& db)
+    {
+        return QStringList{QStringLiteral("--db"), db.location()} + costArgs(dir);
     }
 
     // Starts the server on a free port; the port from its start-up line, 0 when it did not start.
@@ -72,11 +76,26 @@ private:
     }
 
 private Q_SLOTS:
+    void printsOneLineAnswersAndStopsOnTerm_data()
+    {
+        QTest::addColumn<bool>("fromSettingsFile");
+        QTest::newRow("--db") << false;
+        QTest::newRow("db= in the --config file") << true;
+    }
     void printsOneLineAnswersAndStopsOnTerm()
     {
+        QFETCH(bool, fromSettingsFile);
         QTemporaryDir dir;
+        const veloma::server::test::ScratchDatabase db(dir.filePath(QStringLiteral("fleet.db")));
+        QStringList args = baseArgs(dir, db);
+        if (fromSettingsFile) {
+            QSettings ini(dir.filePath(QStringLiteral("server.ini")), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("server/db"), db.location());
+            ini.sync();
+            args = costArgs(dir) << QStringLiteral("--config") << ini.fileName();
+        }
         QProcess proc;
-        proc.start(QStringLiteral(VELOMA_SERVER_EXE), baseArgs(dir) << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0"));
+        proc.start(QStringLiteral(VELOMA_SERVER_EXE), args << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0"));
         QVERIFY(proc.waitForStarted());
         QByteArray out;
         while (!out.contains('\n') && proc.waitForReadyRead(60000))
@@ -114,8 +133,9 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, extra);
         QTemporaryDir dir;
+        const veloma::server::test::ScratchDatabase db(dir.filePath(QStringLiteral("fleet.db")));
         QProcess proc;
-        proc.start(QStringLiteral(VELOMA_SERVER_EXE), baseArgs(dir) + extra);
+        proc.start(QStringLiteral(VELOMA_SERVER_EXE), baseArgs(dir, db) + extra);
         QVERIFY(proc.waitForFinished(60000));
         QCOMPARE(proc.exitCode(), 2);
         QVERIFY(!proc.readAllStandardError().isEmpty());
@@ -231,6 +251,37 @@ private Q_SLOTS:
         proc.start(QStringLiteral(VELOMA_SERVER_EXE), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
         QVERIFY(proc.waitForFinished(60000));
         QCOMPARE(proc.exitCode(), 2);
+    }
+
+    void databaseLocationsAreShownWithoutPasswords_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("sqlite file") << "/var/lib/veloma/fleet.db" << "/var/lib/veloma/fleet.db";
+        QTest::newRow("password in the address") << "postgresql://frota:s3nh%40@db.local:5432/frota"
+                                                  << "postgresql://frota@db.local:5432/frota";
+        QTest::newRow("password as a query item") << "postgres:///frota?host=/run/postgresql&password=s3nh&sslmode=require"
+                                                   << "postgres:///frota?host=/run/postgresql&sslmode=require";
+    }
+    void databaseLocationsAreShownWithoutPasswords()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, shown);
+        QCOMPARE(veloma::server::Db::displayLocation(location), shown);
+    }
+
+    void unreachableDatabaseIsReportedWithoutItsPassword()
+    {
+        QTemporaryDir dir;
+        QProcess proc;
+        proc.start(QStringLiteral(VELOMA_SERVER_EXE),
+                   QStringList{QStringLiteral("--db"), QStringLiteral("postgresql://frota:segredo-42@127.0.0.1:1/frota?connect_timeout=5")}
+                       + costArgs(dir));
+        QVERIFY(proc.waitForFinished(60000));
+        QCOMPARE(proc.exitCode(), 2);
+        const QByteArray err = proc.readAllStandardError();
+        QVERIFY2(err.contains("postgresql://frota@127.0.0.1:1/frota"), err.constData());
+        QVERIFY2(!err.contains("segredo-42"), err.constData());
     }
 };
 
