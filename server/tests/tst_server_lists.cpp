@@ -181,6 +181,8 @@ private Q_SLOTS:
     // shows that path gives the same values, column by column.
     void cursorReadsAlikeOnEitherPath()
     {
+        if (!db().isSqlite())
+            QSKIP("Only SQLite has a native reading path beside the Qt driver's.");
         const QString sql = kTripSelect + QStringLiteral(" WHERE t.started_at > ? ORDER BY t.id");
         Cursor viaQt = db().cursor(sql, {QVariant(QDate(2000, 1, 1))});
         Cursor native = db().cursor(sql, {QStringLiteral("2000-01-01")});

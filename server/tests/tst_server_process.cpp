@@ -171,9 +171,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, hostZone);
         QTemporaryDir dir;
+        const veloma::server::test::ScratchDatabase db(dir.filePath(QStringLiteral("fleet.db")));
         {
             veloma::server::ServerConfig config;
-            config.dbPath = dir.filePath(QStringLiteral("fleet.db"));
+            config.dbPath = db.location();
             config.filesDir = dir.filePath(QStringLiteral("files"));
             config.hashCost.opsLimit = 1;
             config.hashCost.memLimitBytes = 8 * 1024;
@@ -186,7 +187,7 @@ private Q_SLOTS:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TZ"), hostZone);
         QProcess proc;
-        const quint16 port = start(proc, baseArgs(dir) << QStringLiteral("--time-zone") << QStringLiteral("America/Sao_Paulo")
+        const quint16 port = start(proc, baseArgs(dir, db) << QStringLiteral("--time-zone") << QStringLiteral("America/Sao_Paulo")
                                                        << QStringLiteral("--quiet"), env);
         QVERIFY(port);
         const Answer login = call(port, "POST", QStringLiteral("/api/auth/login"), {},
@@ -214,8 +215,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, quiet);
         QTemporaryDir dir;
+        const veloma::server::test::ScratchDatabase db(dir.filePath(QStringLiteral("fleet.db")));
         QProcess proc;
-        const quint16 port = start(proc, baseArgs(dir) + (quiet ? QStringList{QStringLiteral("--quiet")} : QStringList{}));
+        const quint16 port = start(proc, baseArgs(dir, db) + (quiet ? QStringList{QStringLiteral("--quiet")} : QStringList{}));
         QVERIFY(port);
         QCOMPARE(call(port, "GET", QStringLiteral("/api/vehicles/12?token=segredo-da-consulta"), "segredo-do-token").status, 401);
         QCOMPARE(call(port, "POST", QStringLiteral("/api/auth/login"), {}, R"({"email":"x@y.z","password":"segredo-do-corpo"})").status, 401);
