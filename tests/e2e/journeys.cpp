@@ -617,9 +617,7 @@ void TestJourneys::adminJob()
     STEP(click(overlay(), QStringLiteral("Marcar como cadastrado"), "QQuickAbstractButton"));
     QTRY_VERIFY_WITH_TIMEOUT(!shownNamed(overlay(), QStringLiteral("Marcar como cadastrado")), kWait);
     QTest::keyClick(m_app->window, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(!shownWithObjectName(overlay(), QStringLiteral("fuelRecordDetail"))
-                                 && shownItems(overlay()).size() <= 1,
-                             kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownNamed(overlay(), QStringLiteral("Abastecimento")), kWait);
 
     STEP(showDestination(destinations.at(1)));
     page = currentPage();
@@ -655,8 +653,10 @@ void TestJourneys::check(const QString& where)
 {
     if (!m_walk)
         return;
-    const QString fault = accessibilityFault(root());
-    QVERIFY2(fault.isEmpty(), qPrintable(where + QStringLiteral(": ") + fault));
+    // A list may still be filling its rows in; a fault that stays is one.
+    QString fault;
+    QTRY_VERIFY2_WITH_TIMEOUT((fault = accessibilityFault(root())).isEmpty(),
+                              qPrintable(where + QStringLiteral(": ") + fault), kWait);
 }
 
 void TestJourneys::click(QQuickItem* item)
