@@ -85,12 +85,14 @@ Rectangle {
             width: list.width - list.leftMargin - list.rightMargin
             padding: 12
             hoverEnabled: false
+            // Keyboard users read the list row by row, as they do the other record lists.
+            focusPolicy: Qt.StrongFocus
             Accessible.name: card.name
             background: Rectangle {
                 radius: Theme.cardRadius
                 color: Theme.surface
-                border.width: 1
-                border.color: Theme.line
+                border.width: card.visualFocus ? 2 : 1
+                border.color: card.visualFocus ? Theme.brightBlue : Theme.line
             }
             contentItem: RowLayout {
                 spacing: 12

@@ -177,6 +177,8 @@ Item {
                             font: Theme.bodyLarge
                             color: Theme.ink
                             wrapMode: Text.WordWrap
+                            // The check box beside it carries this text for assistive technologies.
+                            Accessible.ignored: true
                             TapHandler {
                                 onTapped: tab.controller.inspectionConfirmed = !tab.controller.inspectionConfirmed
                             }
