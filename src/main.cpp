@@ -204,13 +204,10 @@ int main(int argc, char* argv[])
             QObject::connect(&component, &QQmlComponent::statusChanged, &loading, &QEventLoop::quit);
             loading.exec();
         }
-        if (!component.isReady()) {
-            for (const QQmlError& error : component.errors())
-                fprintf(stderr, "%s\n", qPrintable(error.toString()));
-            return 1;
-        }
         const std::unique_ptr<QObject> rootObject(
-            component.createWithInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&root)}}));
+            component.isReady()
+                ? component.createWithInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&root)}})
+                : nullptr);
         if (!rootObject) {
             for (const QQmlError& error : component.errors())
                 fprintf(stderr, "%s\n", qPrintable(error.toString()));
