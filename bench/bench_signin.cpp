@@ -13,6 +13,7 @@
 #include "models/driver.h"
 #include "models/fine_record.h"
 #include "models/fuel_record.h"
+#include "models/json_text.h"
 #include "models/maintenance_schedule.h"
 #include "models/managed_user.h"
 #include "models/trip.h"
@@ -51,34 +52,39 @@ QByteArray fetchWithToken(const QString& url, const QString& token)
     return body;
 }
 
+// How an answer's text becomes JSON: as the app reads it, or with the library's own parser (the
+// comparison).
+enum class Parser { App, Library };
+
 // As the store decodes a list answer: parsed once, records read straight from the list.
 template<typename T>
-size_t decodeList(const QByteArray& body)
+size_t decodeList(const QByteArray& body, Parser parser)
 {
-    const Json answer = Json::parse(body.constData(), body.constData() + body.size());
+    const std::string_view text(body.constData(), size_t(body.size()));
+    const Json answer = parser == Parser::App ? JsonText::parse(text) : Json::parse(text.begin(), text.end());
     return size_t(store_support::buildList<T>(store_support::extractList(answer)).size());
 }
 
-size_t decodeBody(const QString& path, const QByteArray& body)
+size_t decodeBody(const QString& path, const QByteArray& body, Parser parser = Parser::App)
 {
     if (path.startsWith(QLatin1String("/api/vehicles")))
-        return decodeList<Vehicle>(body);
+        return decodeList<Vehicle>(body, parser);
     if (path.startsWith(QLatin1String("/api/drivers")))
-        return decodeList<Driver>(body);
+        return decodeList<Driver>(body, parser);
     if (path.startsWith(QLatin1String("/api/fuel-records")))
-        return decodeList<FuelRecord>(body);
+        return decodeList<FuelRecord>(body, parser);
     if (path.startsWith(QLatin1String("/api/trips")))
-        return decodeList<Trip>(body);
+        return decodeList<Trip>(body, parser);
     if (path.startsWith(QLatin1String("/api/notifications")))
-        return decodeList<AppNotification>(body);
+        return decodeList<AppNotification>(body, parser);
     if (path.startsWith(QLatin1String("/api/fines")))
-        return decodeList<FineRecord>(body);
+        return decodeList<FineRecord>(body, parser);
     if (path.startsWith(QLatin1String("/api/schedules")))
-        return decodeList<MaintenanceSchedule>(body);
+        return decodeList<MaintenanceSchedule>(body, parser);
     if (path.startsWith(QLatin1String("/api/documents")))
-        return decodeList<VehicleDocument>(body);
+        return decodeList<VehicleDocument>(body, parser);
     if (path.startsWith(QLatin1String("/api/users")))
-        return decodeList<ManagedUser>(body);
+        return decodeList<ManagedUser>(body, parser);
     return 0;
 }
 
@@ -122,7 +128,7 @@ void BM_ServerPasswordCheck(benchmark::State& state)
     }
 }
 
-void BM_DecodeSignInAnswers(benchmark::State& state)
+void decodeAll(benchmark::State& state, Parser parser)
 {
     size_t bytes = 0;
     for (const auto& [path, body] : g_bodies)
@@ -130,10 +136,21 @@ void BM_DecodeSignInAnswers(benchmark::State& state)
     for (auto _ : state) {
         size_t records = 0;
         for (const auto& [path, body] : g_bodies)
-            records += decodeBody(path, body);
+            records += decodeBody(path, body, parser);
         benchmark::DoNotOptimize(records);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+void BM_DecodeSignInAnswers(benchmark::State& state)
+{
+    decodeAll(state, Parser::App);
+}
+
+// The same with the library's own parser, for comparison.
+void BM_DecodeSignInAnswersLibraryParser(benchmark::State& state)
+{
+    decodeAll(state, Parser::Library);
 }
 
 // Keeps the medians so that decoding's share of the sign-in can be printed.
@@ -166,6 +183,12 @@ BENCHMARK(BM_ServerPasswordCheck)
     ->Repetitions(20)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_DecodeSignInAnswers)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeSignInAnswersLibraryParser)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5)

@@ -1,6 +1,6 @@
-// Every record decoder and the store's list readers over one JSON value. A decoder may refuse a
-// value only with RecordFormatError; a record it accepts must read back from the form it is cached
-// and sent in, and that form must be stable from then on.
+// The JSON reader against the library's, then every record decoder and the store's list readers
+// over one JSON value. A decoder may refuse a value only with RecordFormatError; a record it accepts
+// must read back from the form it is cached and sent in, and that form must be stable from then on.
 
 #include "fuzz_support.h"
 
@@ -72,9 +72,14 @@ void list(const Json& json)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Read as the application reads server answers and stored values.
-    const Json json = JsonText::parseOrDiscarded(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const Json json = JsonText::parseOrDiscarded(text);
     if (json.is_discarded())
         return 0;
+    // What the application's own reader accepts, the library reads alike (refusals are the
+    // library's by construction).
+    const Json library = Json::parse(text.begin(), text.end(), nullptr, false);
+    fuzz::check(!library.is_discarded() && library.dump() == json.dump(), "a text reads differently from the library");
 
     auto enc = [](const auto& r) { return r.toJson(); };
     roundTrip(json, [](const Json& j) { return Vehicle::fromJson(j); },

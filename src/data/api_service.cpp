@@ -41,7 +41,16 @@ bool isSafeBase(const QString& base)
 Json parseUtf8(const QByteArray& body)
 {
     // The declared charset is ignored on purpose: the server always speaks UTF-8.
-    return JsonText::parse(toStdString(QString::fromUtf8(body)));
+    const std::string_view text(body.constData(), size_t(body.size()));
+    try {
+        return JsonText::parse(text);
+    } catch (const Json::parse_error&) {
+        // Malformed UTF-8 inside a string is read with replacement characters rather than refused.
+        const std::string repaired = toStdString(QString::fromUtf8(body));
+        if (repaired == text)
+            throw;
+        return JsonText::parse(repaired);
+    }
 }
 
 bool isBlank(const QByteArray& body)

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void emptyGetBodyIsFormatError();
     void deeplyNestedAnswerIsFormatError();
     void bodyIsUtf8WhateverTheCharset();
+    void malformedUtf8IsReadWithReplacements();
     void repeatAfterRefreshCarriesNewToken_data();
     void repeatAfterRefreshCarriesNewToken();
     void refreshPathNeverRefreshes();
@@ -202,6 +203,15 @@ void TestApiService::bodyIsUtf8WhateverTheCharset()
     const Json j = runTask(f.api.get(QStringLiteral("/api/x?size=10")));
     QCOMPARE(toQString(j["name"].get<std::string>()), QString::fromUtf8("São João"));
     QCOMPARE(f.server.requests().first().query, QStringLiteral("size=10"));
+}
+
+void TestApiService::malformedUtf8IsReadWithReplacements()
+{
+    Fixture f;
+    f.server.on("GET", "/api/x", ScriptedAnswer::json(200, QByteArray("{\"name\":\"S\xE3o\",\"n\":1}")));
+    const Json j = runTask(f.api.get(QStringLiteral("/api/x")));
+    QCOMPARE(toQString(j["name"].get<std::string>()), QStringLiteral("S\uFFFDo"));
+    QCOMPARE(j["n"].get<int>(), 1);
 }
 
 void TestApiService::repeatAfterRefreshCarriesNewToken_data()
