@@ -40,6 +40,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QThreadPool>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -225,19 +226,30 @@ int main(int argc, char* argv[])
             interfaces.start();
         }
 
-        if (parser.isSet(firstFrameOption)) {
-            if (window) {
-                QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&sinceStart, &root] {
-                    // The sign-in page's frame, not the splash page's.
-                    static bool printed = false;
-                    if (printed || root.loading() || root.signedIn())
-                        return;
-                    printed = true;
-                    printf("first-frame-ms %lld\n", static_cast<long long>(sinceStart.elapsed()));
-                    fflush(stdout);
-                    QCoreApplication::exit(0);
-                }, Qt::QueuedConnection);
-            }
+        if (parser.isSet(firstFrameOption) && window) {
+            // The time is taken as the sign-in page's first frame is swapped (on the render thread
+            // where there is one) and printed from this thread afterwards, so that work queued
+            // behind the frame is not counted in it. Whether the sign-in page shows, rather than
+            // the splash page, is followed on this thread.
+            auto signInShown = std::make_shared<std::atomic<bool>>(!root.loading() && !root.signedIn());
+            auto swappedAt = std::make_shared<std::atomic<qint64>>(-1);
+            const auto follow = [&root, signInShown] { *signInShown = !root.loading() && !root.signedIn(); };
+            QObject::connect(&root, &VelomaAppState::loadingChanged, &app, follow);
+            QObject::connect(&root, &VelomaAppState::userChanged, &app, follow);
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&sinceStart, signInShown, swappedAt] {
+                qint64 none = -1;
+                if (*signInShown)
+                    swappedAt->compare_exchange_strong(none, sinceStart.elapsed());
+            }, Qt::DirectConnection);
+            QObject::connect(window, &QQuickWindow::frameSwapped, &app, [swappedAt] {
+                static bool printed = false;
+                if (printed || *swappedAt < 0)
+                    return;
+                printed = true;
+                printf("first-frame-ms %lld\n", static_cast<long long>(swappedAt->load()));
+                fflush(stdout);
+                QCoreApplication::exit(0);
+            }, Qt::QueuedConnection);
         }
 
         if (parser.isSet(rssOption)) {

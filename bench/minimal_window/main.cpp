@@ -10,6 +10,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
 
 static long residentKb()
@@ -52,13 +53,19 @@ int main(int argc, char* argv[])
     if (engine.rootObjects().isEmpty())
         return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    // As the app measures: the time is taken as the first frame is swapped, printed afterwards.
+    std::atomic<qint64> swappedAt{-1};
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        qint64 none = -1;
+        swappedAt.compare_exchange_strong(none, sinceStart.elapsed());
+    }, Qt::DirectConnection);
     QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
         static bool done = false;
         if (done)
             return;
         done = true;
         if (rssAfter < 0) {
-            printf("first-frame-ms %lld\n", static_cast<long long>(sinceStart.elapsed()));
+            printf("first-frame-ms %lld\n", static_cast<long long>(swappedAt.load()));
             fflush(stdout);
             QCoreApplication::exit(0);
             return;
