@@ -16,6 +16,13 @@ TestCase {
         }
     }
 
+    function countNamed(item, name) {
+        let n = item.objectName === name ? 1 : 0
+        for (let i = 0; i < item.children.length; ++i)
+            n += countNamed(item.children[i], name)
+        return n
+    }
+
     function makePage(width, accounts) {
         const page = createTemporaryObject(pageComponent, testCase.parent, {
             width: width,
@@ -63,14 +70,47 @@ TestCase {
 
     function test_emptyDemoListKeepsCaption() {
         const page = makePage(400, [])
-        verify(findChild(page, "demoCaption").visible)
+        tryVerify(() => findChild(page, "demoCaption") !== null && findChild(page, "demoCaption").visible)
         compare(findChild(page, "demoTile"), null)
+    }
+
+    // The demonstration accounts are built after the form is drawn, in the room kept for them: what
+    // is kept must be what they take, or the form jumps when they arrive.
+    function test_demoSectionKeepsItsRoom_data() {
+        const account = { label: "Motorista", role: "DRIVER", email: "m@exemplo.com", password: "pw" }
+        return [
+            { tag: "none", accounts: [] },
+            { tag: "one", accounts: [account] },
+            { tag: "three", accounts: [account, account, account] }
+        ]
+    }
+    function test_demoSectionKeepsItsRoom(data) {
+        const page = makePage(400, data.accounts)
+        tryVerify(() => findChild(page, "demoCaption") !== null)
+        const section = findChild(page, "demoCaption").parent.parent
+        compare(section.status, Loader.Ready)
+        tryVerify(() => countNamed(page, "demoTile") === data.accounts.length)
+        waitForRendering(page)
+        compare(section.item.implicitHeight, section.expectedHeight)
+        compare(section.height, section.expectedHeight)
+    }
+
+    // The band's words are built after the first frame, and only on wide pages.
+    function test_brandBandWordsOnWidePagesOnly() {
+        const wide = makePage(1280)
+        tryVerify(() => findChild(wide, "brandHeading") !== null)
+        const heading = findChild(wide, "brandHeading")
+        verify(heading.visible)
+        verify(heading.width > 0)
+        const narrow = makePage(400)
+        wait(100)
+        compare(findChild(narrow, "brandHeading"), null)
     }
 
     function test_demoTileFillsFields() {
         const page = makePage(1280, [{ label: "Motorista", role: "DRIVER", email: "m@exemplo.com", password: "pw" }])
+        tryVerify(() => findChild(page, "demoTile") !== null)
         const tile = findChild(page, "demoTile")
-        verify(tile)
         mouseClick(tile)
         compare(findChild(page, "emailField").text, "m@exemplo.com")
         compare(page.controller.password, "pw")

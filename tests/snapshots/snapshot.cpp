@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QQuickStyle>
@@ -112,6 +113,14 @@ bool render(QQmlEngine& engine, const Scene& scene, int width, const QString& ou
     view.resize(width, scene.height);
     view.show();
     QTest::qWait(scene.settleMs);
+    // What asynchronous loaders still build is finished first: an offscreen window that draws no
+    // further frames gives them no time of its own.
+    if (QQmlIncubationController* incubation = engine.incubationController()) {
+        for (int i = 0; i < 100 && incubation->incubatingObjectCount() > 0; ++i) {
+            incubation->incubateFor(20);
+            QTest::qWait(10);
+        }
+    }
     const QImage image = view.grabWindow();
     const QString file = QStringLiteral("%1/%2-%3.png").arg(outDir, scene.name).arg(width);
     if (!image.save(file)) {

@@ -192,35 +192,18 @@ ColumnLayout {
         }
     }
 
-    RowLayout {
-        objectName: "demoCaption"
+    // The demonstration caption and accounts are built after the first frame, so that the form is
+    // drawn and usable sooner; the room they take is kept from the start, so nothing moves.
+    Loader {
+        id: demoSection
+        readonly property int accounts: form.controller.demoAccounts.length
+        // DemoAccountsSection's caption (16) and tiles (52 each, 14 above the first, 8 between).
+        readonly property int expectedHeight: 16 + (accounts > 0 ? 14 + accounts * 52 + (accounts - 1) * 8 : 0)
         Layout.fillWidth: true
         Layout.topMargin: 30
-        spacing: 12
-        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.line }
-        Text {
-            text: "CONTAS DE DEMONSTRACAO"
-            font.family: Theme.fontFamily
-            font.pixelSize: 11
-            font.weight: Font.DemiBold
-            font.letterSpacing: 0.8
-            color: Theme.faint
-        }
-        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.line }
-    }
-
-    Repeater {
-        model: form.controller.demoAccounts
-        TestAccountTile {
-            objectName: "demoTile"
-            required property var modelData
-            required property int index
-            Layout.fillWidth: true
-            Layout.topMargin: index === 0 ? 14 : 8
-            iconName: modelData.icon
-            label: modelData.label
-            email: modelData.email
-            onClicked: form.controller.useDemoAccount(index)
-        }
+        // The tiles may arrive a little after the caption.
+        Layout.preferredHeight: Math.max(expectedHeight, implicitHeight)
+        asynchronous: true
+        Component.onCompleted: setSource("DemoAccountsSection.qml", { controller: form.controller })
     }
 }
