@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up figures of the app against the minimal Material window, built the same way and run side
 # by side (offscreen, fresh settings, no saved session):
-#   P1  process start to the first frame of the sign-in page (median of N runs), as a ratio;
+#   P1  the first frame of the sign-in page (median of N runs), as a ratio: counted in the process from
+#       main() to the frame's swap, and as a whole from starting the process to that swap;
 #   P2  resident memory after signing in with the demo data (needs the reference server), as a ratio
 #       and against the goal of 1.5 x minimal + 40 MB.
 # Usage: bench/bench_startup.sh [build-dir] [runs]   (default build/bench, 7 runs)
@@ -28,8 +29,8 @@ export QT_QPA_PLATFORM="offscreen:configfile=$work/screen.json" XDG_CONFIG_HOME=
        XDG_CACHE_HOME="$work/cache" HOME="$work"
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-wall_ms() { # wall time of a whole process run, in ms
-  local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1 || true; t1=$(date +%s%N); echo $(( (t1 - t0) / 1000000 ))
+wall_ms() { # from starting the process to its first frame's swap (which it prints), in ms
+  local t0 at; t0=$(date +%s%N); at=$("$@" 2>/dev/null | awk '/first-frame-wall-us/ {print $2}'); echo $(( (at * 1000 - t0) / 1000000 ))
 }
 
 app_ms=(); min_ms=(); app_ff=(); min_ff=()

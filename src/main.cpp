@@ -41,6 +41,7 @@
 #include <QQuickWindow>
 #include <QThreadPool>
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -65,6 +66,13 @@ AppConfig readConfig(const QString& fileOption)
     if (!server.isEmpty())
         config.baseUrl = server;
     return config;
+}
+
+// Microseconds since the epoch, as `date +%s%N` counts them.
+qint64 wallClockUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 long residentKb()
@@ -233,20 +241,24 @@ int main(int argc, char* argv[])
             // the splash page, is followed on this thread.
             auto signInShown = std::make_shared<std::atomic<bool>>(!root.loading() && !root.signedIn());
             auto swappedAt = std::make_shared<std::atomic<qint64>>(-1);
+            // The same moment on the wall clock, so that a caller can count from the process start.
+            auto swappedAtWallUs = std::make_shared<std::atomic<qint64>>(-1);
             const auto follow = [&root, signInShown] { *signInShown = !root.loading() && !root.signedIn(); };
             QObject::connect(&root, &VelomaAppState::loadingChanged, &app, follow);
             QObject::connect(&root, &VelomaAppState::userChanged, &app, follow);
-            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&sinceStart, signInShown, swappedAt] {
+            QObject::connect(window, &QQuickWindow::frameSwapped, window,
+                             [&sinceStart, signInShown, swappedAt, swappedAtWallUs] {
                 qint64 none = -1;
-                if (*signInShown)
-                    swappedAt->compare_exchange_strong(none, sinceStart.elapsed());
+                if (*signInShown && swappedAt->compare_exchange_strong(none, sinceStart.elapsed()))
+                    *swappedAtWallUs = wallClockUs();
             }, Qt::DirectConnection);
-            QObject::connect(window, &QQuickWindow::frameSwapped, &app, [swappedAt] {
+            QObject::connect(window, &QQuickWindow::frameSwapped, &app, [swappedAt, swappedAtWallUs] {
                 static bool printed = false;
-                if (printed || *swappedAt < 0)
+                if (printed || *swappedAtWallUs < 0)
                     return;
                 printed = true;
-                printf("first-frame-ms %lld\n", static_cast<long long>(swappedAt->load()));
+                printf("first-frame-ms %lld\nfirst-frame-wall-us %lld\n", static_cast<long long>(swappedAt->load()),
+                       static_cast<long long>(swappedAtWallUs->load()));
                 fflush(stdout);
                 QCoreApplication::exit(0);
             }, Qt::QueuedConnection);

@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 
 static long residentKb()
@@ -55,9 +56,12 @@ int main(int argc, char* argv[])
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     // As the app measures: the time is taken as the first frame is swapped, printed afterwards.
     std::atomic<qint64> swappedAt{-1};
+    std::atomic<qint64> swappedAtWallUs{-1};
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
         qint64 none = -1;
-        swappedAt.compare_exchange_strong(none, sinceStart.elapsed());
+        if (swappedAt.compare_exchange_strong(none, sinceStart.elapsed()))
+            swappedAtWallUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch()).count();
     }, Qt::DirectConnection);
     QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
         static bool done = false;
@@ -65,7 +69,8 @@ int main(int argc, char* argv[])
             return;
         done = true;
         if (rssAfter < 0) {
-            printf("first-frame-ms %lld\n", static_cast<long long>(swappedAt.load()));
+            printf("first-frame-ms %lld\nfirst-frame-wall-us %lld\n", static_cast<long long>(swappedAt.load()),
+                   static_cast<long long>(swappedAtWallUs.load()));
             fflush(stdout);
             QCoreApplication::exit(0);
             return;
