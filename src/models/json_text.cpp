@@ -368,7 +368,8 @@ private:
         // A small filter on the keys' lengths and ends: only a key that may repeat an earlier one
         // is searched for.
         std::array<uint64_t, 4> seen{};
-        for (auto& [name, value] : level.members) {
+        for (auto& member : level.members) {
+            const std::string& name = member.first;
             const size_t slot =
                 (name.size() * 31 + (name.empty() ? 0 : uint8_t(name.back()) * 7 + uint8_t(name.front()))) & 255;
             uint64_t& word = seen[slot / 64];
@@ -376,14 +377,14 @@ private:
             if (word & bit) {
                 auto earlier = std::find_if(map.begin(), map.end(), [&](const auto& m) { return m.first == name; });
                 if (earlier != map.end()) {
-                    earlier->second = std::move(value);
+                    earlier->second = std::move(member.second);
                     continue;
                 }
             }
             word |= bit;
             // The map's own emplace would search for the key again.
-            static_cast<std::vector<std::pair<const std::string, Json>>&>(map).emplace_back(std::move(name),
-                                                                                             std::move(value));
+            static_cast<std::vector<std::pair<const std::string, Json>>&>(map).emplace_back(std::move(member.first),
+                                                                                             std::move(member.second));
         }
         level.members.clear();
         --m_depth;
