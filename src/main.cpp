@@ -10,6 +10,7 @@
 #include "data/device_facilities.h"
 #include "data/location_service.h"
 #include "data/update_service.h"
+#include "features/auth/login_page_state.h"
 #include "platform/clock.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/qsettings_preferences_store.h"
@@ -39,6 +40,7 @@
 #include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <atomic>
 #include <chrono>
@@ -124,10 +126,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(VELOMA_VERSION));
     // Only the toolkit's own texts follow this; the application's texts are Portuguese.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    // The first image Qt Quick loads asks for the list of image formats, which loads every
-    // image-format plugin (the PDF one pulls in a whole PDF engine). Asked here on a worker thread,
-    // that happens while the window is being built instead of before its first frame.
-    QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -146,11 +144,19 @@ int main(int argc, char* argv[])
     parser.addOption(rssOption);
     parser.process(app);
 
-    const AppConfig config = readConfig(parser.value(configOption));
-
     QQuickStyle::setStyle(QStringLiteral("Material"));
     // Lets QML chain .then() on the store's asynchronous operations.
     QCoro::Qml::registerTypes();
+    // The window's types load on the engine's loader thread from here on (tens of milliseconds),
+    // while this thread sets up the services and registers the fonts; the window is built once both
+    // are done. The engine goes before the services (see the block below).
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    auto component = std::make_unique<QQmlComponent>(
+        engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Veloma/App/Main.qml")), QQmlComponent::Asynchronous);
+
+    const AppConfig config = readConfig(parser.value(configOption));
+
     QNetworkAccessManager network;
     ApiService::setDefaultBase(config.baseUrl);
     ApiService api(&network, config.baseUrl);
@@ -197,41 +203,54 @@ int main(int argc, char* argv[])
 
     int status = 0;
     {
-        QQmlApplicationEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        // The window's types load on the engine's loader thread while this one registers the fonts
-        // (tens of milliseconds each); the window is built once both are done.
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Veloma/App/Main.qml")),
-                                QQmlComponent::Asynchronous);
+        // The window (declared below, so gone first), then its component and engine, go before the
+        // services they use.
+        const auto releaseEngine = qScopeGuard([&component, &engine] {
+            component.reset();
+            engine.reset();
+        });
         AppTheme::loadFonts();
         QApplication::setFont(QFont(AppTheme::fontFamily()));
         // Started before the window is built: when nothing is saved the restore ends at once and
         // the window opens on the sign-in page without building the splash page first.
         root.start();
-        if (component.isLoading()) {
+        if (component->isLoading()) {
+            // This thread would wait for the loader here: it opens the sign-in form's faces meanwhile.
+            if (!root.signedIn())
+                AppTheme::prepareFonts(LoginPageState::pageFonts());
             QEventLoop loading;
-            QObject::connect(&component, &QQmlComponent::statusChanged, &loading, &QEventLoop::quit);
+            QObject::connect(component.get(), &QQmlComponent::statusChanged, &loading, &QEventLoop::quit);
             loading.exec();
         }
         const std::unique_ptr<QObject> rootObject(
-            component.isReady()
-                ? component.createWithInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&root)}})
+            component->isReady()
+                ? component->createWithInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&root)}})
                 : nullptr);
         if (!rootObject) {
-            for (const QQmlError& error : component.errors())
+            for (const QQmlError& error : component->errors())
                 fprintf(stderr, "%s\n", qPrintable(error.toString()));
             return 1;
         }
         auto* window = qobject_cast<QQuickWindow*>(rootObject.get());
+        // What the first frame does not need waits for it, so as not to compete with it for the
+        // processor and the library loader:
+        // - the network report's backend (until then the name probe decides);
+        // - the list of image formats. The first image decoded on this thread asks for it, which
+        //   loads every image-format plugin (the PDF one pulls in a whole PDF engine): asked on a
+        //   worker thread, the pages opened later do not pause for it. (The sign-in page's images
+        //   are decoded on Qt Quick's own image thread.)
+        const auto afterFirstFrame = [&interfaces] {
+            interfaces.start();
+            QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
+        };
         if (window) {
-            // The network report's backend waits for the first frame; until then the name probe decides.
             auto started = std::make_shared<QMetaObject::Connection>();
-            *started = QObject::connect(window, &QQuickWindow::frameSwapped, &app, [started, &interfaces] {
+            *started = QObject::connect(window, &QQuickWindow::frameSwapped, &app, [started, afterFirstFrame] {
                 QObject::disconnect(*started);
-                interfaces.start();
+                afterFirstFrame();
             }, Qt::QueuedConnection);
         } else {
-            interfaces.start();
+            afterFirstFrame();
         }
 
         if (parser.isSet(firstFrameOption) && window) {

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Veloma.App
 import Veloma.Auth
-import Veloma.Update
 
 // The root component: the splash page while the saved session is restored, then the sign-in page
 // or the signed-in shell; the update page is pushed above when the splash finds a newer release.
@@ -28,8 +27,11 @@ Item {
 
     Connections {
         target: root.app
+        // The update page is pushed by address too: it is seldom needed, and naming it here would
+        // load its type before the first frame.
         function onUpdateAvailable(info) {
-            stack.push(updatePage, { "info": info })
+            const page = stack.push("qrc:/qt/qml/Veloma/Update/UpdateScreen.qml", { "info": info })
+            page.laterRequested.connect(() => stack.pop())
         }
     }
 
@@ -69,13 +71,6 @@ Item {
                 item.user = Qt.binding(() => root.app.user)
                 item.logoutRequested.connect(() => root.app.handleLogout())
             }
-        }
-    }
-
-    Component {
-        id: updatePage
-        UpdateScreen {
-            onLaterRequested: stack.pop()
         }
     }
 }

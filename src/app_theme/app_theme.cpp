@@ -3,6 +3,8 @@
 #include "icon_font.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QTextLayout>
 #include <QResource>
 #include <QStringList>
 
@@ -51,6 +53,18 @@ bool AppTheme::loadFonts()
         return all;
     }();
     return loaded;
+}
+
+void AppTheme::prepareFonts(const QList<QFont>& fonts)
+{
+    for (const QFont& font : fonts) {
+        // Laying out a line loads the face and its size, and builds the shaper for them.
+        QTextLayout layout(QStringLiteral("Aa"), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        (void)QFontMetricsF(font).height();
+    }
 }
 
 QString AppTheme::iconFamily()

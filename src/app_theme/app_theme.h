@@ -130,6 +130,10 @@ public:
     // Registers the bundled Inter and Material Icons fonts once per process; safe to call again.
     // False when a font could not be registered (the platform's fonts are used instead).
     static bool loadFonts();
+    // Opens each font's face, size and shaping tables on the calling thread, so that the first
+    // texts drawn in them find everything ready. Font data is kept per thread: call it on the thread
+    // that builds the window, while it would otherwise wait.
+    static void prepareFonts(const QList<QFont>& fonts);
 
     static QString fontFamily() { return QString::fromLatin1(kFontFamily); }
     static QString iconFamily();

@@ -3,6 +3,7 @@
 #include "data/api_service.h"
 #include "data/store/app_store.h"
 #include "data/auth_service.h"
+#include "data/update_service.h"
 #include "fake_app_lifecycle.h"
 #include "fake_platform.h"
 #include "platform/qt_file_system.h"
@@ -18,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -173,6 +175,38 @@ private Q_SLOTS:
         QQuickItem* email = findItem(window->contentItem(), QStringLiteral("emailField"));
         QVERIFY(email);
         QTRY_VERIFY(email->hasActiveFocus());
+    }
+
+    // A newer release found while the splash page shows is offered on a page pushed above it by
+    // address; "Atualizar depois" takes it away again.
+    void anAvailableUpdateIsOfferedAndLaterClosesIt()
+    {
+        Fixture f;
+        f.state->start();
+        const auto engine = openWindow(f.state.get());
+        auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
+        QVERIFY(window);
+        const auto updatePage = [window]() -> QQuickItem* {
+            const std::function<QQuickItem*(QQuickItem*)> find = [&find](QQuickItem* item) -> QQuickItem* {
+                if (QByteArray(item->metaObject()->className()).startsWith("UpdateScreen"))
+                    return item;
+                for (QQuickItem* child : item->childItems()) {
+                    if (QQuickItem* found = find(child))
+                        return found;
+                }
+                return nullptr;
+            };
+            return find(window->contentItem());
+        };
+        QCOMPARE(updatePage(), nullptr);
+        const UpdateInfo info(QStringLiteral("9.9.9"), QStringLiteral("1.0.0"),
+                              QStringLiteral("https://updates.exemplo.com/veloma-9.9.9.exe"), std::nullopt, std::nullopt);
+        Q_EMIT f.state->updateAvailable(QVariant::fromValue(info));
+        QQuickItem* page = updatePage();
+        QVERIFY(page);
+        QCOMPARE(page->property("info").value<UpdateInfo>().version(), QStringLiteral("9.9.9"));
+        QVERIFY(QMetaObject::invokeMethod(page, "laterRequested"));
+        QTRY_COMPARE(updatePage(), nullptr);
     }
 
     // Only a definite "no entry" ends the saved session; a keychain that is locked, declines or

@@ -5,8 +5,24 @@
 #include "data/auth_service.h"
 
 #include <QVariantMap>
+#include "app_theme/app_theme.h"
 
 LoginPageState::LoginPageState(QObject* parent) : QObject(parent) {}
+
+QList<QFont> LoginPageState::pageFonts()
+{
+    const auto text = [](int pixelSize, QFont::Weight weight) {
+        QFont f(AppTheme::fontFamily());
+        f.setPixelSize(pixelSize);
+        f.setWeight(weight);
+        return f;
+    };
+    QFont icon(AppTheme::iconFamily());
+    icon.setPixelSize(20);
+    // Heading, lead, labels, field text and the button's label; the icons of the fields and button.
+    return {text(24, QFont::Bold), text(14, QFont::Normal), text(14, QFont::DemiBold), text(16, QFont::Medium),
+            text(15, QFont::Bold), icon};
+}
 
 void LoginPageState::setAuth(AuthService* auth)
 {

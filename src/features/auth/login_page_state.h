@@ -5,6 +5,7 @@
 #include "models/app_user.h"
 
 #include <QCoroTask>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -52,6 +53,11 @@ public:
     void setDemoAccounts(const QVariantList& accounts);
     void setDemoAccounts(const QList<DemoAccount>& accounts);
     QString buttonText() const;
+
+    // The faces the form shows first (family, size and weight), so that they can be opened while
+    // the window is still loading. Kept in step with the form's QML by hand: a face missing here is
+    // only opened later, when the form is built.
+    static QList<QFont> pageFonts();
 
     // ---- Rules ---------------------------------------------------------------------------------
     // "Preencha email e senha." when either trimmed value is empty; none otherwise.
