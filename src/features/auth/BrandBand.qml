@@ -7,6 +7,8 @@ import Veloma.Widgets
 // The left pane of the wide sign-in page: its background, and its words (BrandBandContent).
 Item {
     id: band
+    // True once the page's first frame is on screen: the words are built then.
+    property bool showDeferred: true
     clip: true
 
     DiagonalGradient {
@@ -39,11 +41,11 @@ Item {
         color: Theme.line
     }
 
-    // The words are built after the first frame (and not at all while the band is hidden, on narrow
-    // screens); the background is drawn at once.
+    // The words are built after the page's first frame (and not at all while the band is hidden, on
+    // narrow screens); the background is drawn at once.
     Loader {
         anchors.fill: parent
-        active: band.visible
+        active: band.visible && band.showDeferred
         asynchronous: true
         source: "BrandBandContent.qml"
     }

@@ -13,6 +13,8 @@ ColumnLayout {
     id: form
     required property LoginPageState controller
     property bool showLogo: false
+    // True once the page's first frame is on screen: the demonstration accounts are built then.
+    property bool showDeferred: true
     property Gradient idleGradient: Gradient {
         orientation: Gradient.Horizontal
         GradientStop { position: 0; color: submit.down ? "#0A3A63" : Theme.brandBlue }
@@ -192,8 +194,8 @@ ColumnLayout {
         }
     }
 
-    // The demonstration caption and accounts are built after the first frame, so that the form is
-    // drawn and usable sooner; the room they take is kept from the start, so nothing moves.
+    // The demonstration caption and accounts are built after the page's first frame, so that the
+    // form is drawn and usable sooner; the room they take is kept from the start, so nothing moves.
     Loader {
         id: demoSection
         readonly property int accounts: form.controller.demoAccounts.length
@@ -204,6 +206,13 @@ ColumnLayout {
         // The tiles may arrive a little after the caption.
         Layout.preferredHeight: Math.max(expectedHeight, implicitHeight)
         asynchronous: true
-        Component.onCompleted: setSource("DemoAccountsSection.qml", { controller: form.controller })
     }
+
+    // Started once the page is on screen: loaded before, it would share the first frame's time.
+    function loadDeferred() {
+        if (form.showDeferred && demoSection.status === Loader.Null)
+            demoSection.setSource("DemoAccountsSection.qml", { controller: form.controller })
+    }
+    onShowDeferredChanged: loadDeferred()
+    Component.onCompleted: loadDeferred()
 }

@@ -17,6 +17,15 @@ Rectangle {
 
     signal loggedIn(var user)
 
+    // Set once the page's first frame is on screen. What is not needed to sign in (the band's words,
+    // the demonstration accounts) is built after it, so as not to delay it.
+    property bool firstFrameShown: false
+    Connections {
+        target: page.Window.window
+        enabled: !page.firstFrameShown
+        function onFrameSwapped() { page.firstFrameShown = true }
+    }
+
     color: Theme.white
 
     LoginPageState {
@@ -30,6 +39,7 @@ Rectangle {
     BrandBand {
         id: band
         visible: page.wide
+        showDeferred: page.firstFrameShown
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
@@ -51,6 +61,7 @@ Rectangle {
             id: form
             controller: loginState
             showLogo: !page.wide
+            showDeferred: page.firstFrameShown
             width: Math.min(scroller.width - 48, page.wide ? 400 : 460)
             x: (scroller.width - width) / 2
             y: Math.max(32, (scroller.contentHeight - implicitHeight) / 2)
