@@ -1,22 +1,13 @@
 #include "icon_font.h"
 
+#include "models/hex_digit.h"
+
 #include <QFile>
 #include <QHash>
 
 #include <cstring>
 
 namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Lines of "name hexcode". The first icon drawn waits for this table, so it is read in one pass
 // over the bytes, without a list and a string per line.
@@ -40,7 +31,7 @@ QHash<QString, char32_t> readTable()
             int digits = 0;
             const char* h = space + 1;
             for (; h < lineEnd && *h != '\r'; ++h) {
-                const int d = hexDigit(*h);
+                const int d = hexDigitValue(*h);
                 if (d < 0 || ++digits > 6)
                     break;
                 code = code * 16 + uint(d);

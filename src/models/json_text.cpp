@@ -1,5 +1,7 @@
 #include "models/json_text.h"
 
+#include "models/hex_digit.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -225,24 +227,13 @@ private:
         return true;
     }
 
-    static int hexDigit(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     bool readHex4(uint32_t& out)
     {
         if (m_end - m_p < 4)
             return false;
         out = 0;
         for (int i = 0; i < 4; ++i) {
-            const int d = hexDigit(m_p[i]);
+            const int d = hexDigitValue(m_p[i]);
             if (d < 0)
                 return false;
             out = out * 16 + uint32_t(d);
