@@ -24,6 +24,7 @@
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -111,10 +112,15 @@ bool render(QQmlEngine& engine, const Scene& scene, int width, const QString& ou
         return false;
     }
     view.resize(width, scene.height);
+    QSignalSpy swapped(&view, &QQuickWindow::frameSwapped);
     view.show();
+    // Pages build some parts once their first frame is on screen; the first frame can take long
+    // on a software renderer under the sanitizers.
+    if (swapped.isEmpty())
+        swapped.wait(10000);
     QTest::qWait(scene.settleMs);
-    // What asynchronous loaders still build is finished first: an offscreen window that draws no
-    // further frames gives them no time of its own.
+    // What asynchronous loaders still build is finished then: a window that draws no further
+    // frames gives them no time of its own.
     if (QQmlIncubationController* incubation = engine.incubationController()) {
         for (int i = 0; i < 100 && incubation->incubatingObjectCount() > 0; ++i) {
             incubation->incubateFor(20);
