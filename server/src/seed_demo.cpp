@@ -553,7 +553,10 @@ private:
                 const Place* dest = nullptr;
                 while (!dest || dest == origin || (m_rng.bounded(5) < 2 && Gazetteer::roadKm(*origin, *dest) < 6))
                     dest = &places.places()[m_rng.bounded(int(places.places().size()))];
-                const QDateTime start = startOfServiceDay(day).addSecs(7 * 3600 + k * 3900 + between(0, 1500));
+                // The day's trips leave between 07:00 and 15:00, so that even the longest is back the
+                // same evening (and none is dated after the moment of seeding).
+                const int slot = 8 * 3600 / count;
+                const QDateTime start = startOfServiceDay(day).addSecs(7 * 3600 + k * slot + between(0, slot / 2));
                 addCompletedTrip(*vehicle, driver, *origin, *dest, start);
             }
         }

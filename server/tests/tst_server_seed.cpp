@@ -124,6 +124,10 @@ private Q_SLOTS:
         QCOMPARE(db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM fuel_records WHERE created_at > ?"), {now}), 0);
         QCOMPARE(db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE created_at > ?"), {now}), 0);
         QCOMPARE(db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM trips WHERE end_km < start_km OR finished_at < started_at")), 0);
+        // Completed trips leave in working hours and are back the same day, whatever the time of seeding.
+        QCOMPARE(db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM trips WHERE status = 'COMPLETED' AND"
+                                             " (substr(started_at, 12, 2) < '06' OR substr(started_at, 12, 2) > '17'"
+                                             " OR substr(finished_at, 1, 10) <> substr(started_at, 1, 10))")), 0);
         QCOMPARE(db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM trips t JOIN vehicles v ON v.id = t.vehicle_id"
                                              " WHERE t.end_km > v.current_km")), 0);
         // Seeded places are places the route estimate knows.
