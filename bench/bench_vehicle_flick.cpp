@@ -7,7 +7,6 @@
 //
 // Needs a display (Qt Quick draws with OpenGL): xvfb-run -a build/bench/bench/bench_vehicle_flick
 #include "fixture_store.h"
-#include "veloma_qml_plugins.h"
 
 #include <QCoroQml>
 

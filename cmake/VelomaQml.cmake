@@ -26,12 +26,24 @@ function(veloma_qml_module target)
     SOURCES ${ARG_SOURCES}
     RESOURCES ${ARG_RESOURCES}
     DEPENDENCIES QtQuick ${ARG_IMPORTS}
-    NO_PLUGIN_OPTIONAL)
+    # No plugin: the module registers its types with the engine when an import first names it, without
+    # the plugin lookup by metadata that each import (and every later plugin query) would otherwise pay.
+    NO_PLUGIN)
   target_link_libraries(${target} PUBLIC veloma_core Qt6::Quick Qt6::QuickControls2 ${import_targets} ${ARG_LIBRARIES})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  set_property(GLOBAL APPEND PROPERTY VELOMA_QML_PLUGINS ${target}plugin)
-  string(REPLACE "." "_" plugin_class "${ARG_URI}")
-  set_property(GLOBAL APPEND PROPERTY VELOMA_QML_PLUGIN_CLASSES ${plugin_class}Plugin)
+  set_property(GLOBAL APPEND PROPERTY VELOMA_QML_MODULES ${target})
+  # An object file that names the module's registration function, given to every executable that
+  # links the module (as object files always are): it keeps the type registration of the static
+  # library in that executable (see src/app/qml_module_link.h).
+  string(REPLACE "." "_" uri_name "${ARG_URI}")
+  set(link_source ${CMAKE_CURRENT_BINARY_DIR}/${target}_link.cpp)
+  file(GENERATE OUTPUT ${link_source} CONTENT
+    "#include \"app/qml_module_link.h\"\nVELOMA_LINK_QML_MODULE(qml_register_types_${uri_name})\n")
+  add_library(${target}_link OBJECT ${link_source})
+  set_target_properties(${target}_link PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_include_directories(${target}_link PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} INTERFACE "$<TARGET_OBJECTS:${target}_link>")
+  add_dependencies(${target} ${target}_link)
   foreach(f ${ARG_SINGLETONS} ${ARG_QML_FILES})
     set_property(GLOBAL APPEND PROPERTY VELOMA_QML_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${f})
   endforeach()

@@ -24,8 +24,6 @@
 #include "platform/qt_network_interface_report.h"
 #include "platform/url_opener.h"
 
-#include "veloma_qml_plugins.h"
-
 #include <QApplication>
 #include <QCoroQml>
 #include <QCoroTimer>

@@ -1,55 +1,37 @@
 #include "platform/qt_audio_player.h"
 
-#include <QAudioOutput>
-#include <QBuffer>
+#include "platform/media_module.h"
+
 #include <QCoroSignal>
 #include <QFile>
-#include <QMediaPlayer>
 
 QtAudioPlayer::QtAudioPlayer(QObject* parent) : AudioPlayer(parent) {}
 
-QtAudioPlayer::~QtAudioPlayer()
-{
-    if (m_player)
-        m_player->stop();
-}
+// The module's object is a child: it stops playing as it goes.
+QtAudioPlayer::~QtAudioPlayer() = default;
 
-QMediaPlayer* QtAudioPlayer::player()
+QObject* QtAudioPlayer::output()
 {
-    if (!m_player) {
-        m_player = new QMediaPlayer(this);
-        m_output = new QAudioOutput(this);
-        m_player->setAudioOutput(m_output);
-        connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-            if (state == QMediaPlayer::PlayingState)
-                Q_EMIT startSettled(true);
-        });
-        connect(m_player, &QMediaPlayer::errorOccurred, this, [this] { Q_EMIT startSettled(false); });
+    if (!m_outputTried) {
+        m_outputTried = true;
+        m_output = MediaModule::create("sound", this);
+        if (m_output)
+            connect(m_output, SIGNAL(startSettled(bool)), this, SIGNAL(startSettled(bool)));
     }
-    return m_player;
+    return m_output;
 }
 
 QCoro::Task<bool> QtAudioPlayer::playWav(QByteArray wav)
 {
     if (wav.isEmpty())
         co_return false;
-    QMediaPlayer* p = player();
-    p->stop();
-    QPointer<QBuffer> previous = m_buffer;
-    m_buffer = new QBuffer(this);
-    m_buffer->setData(wav);
-    m_buffer->open(QIODevice::ReadOnly);
-    // The URL only tells the backend the container format.
-    p->setSourceDevice(m_buffer, QUrl(QStringLiteral("sound.wav")));
-    if (previous)
-        previous->deleteLater();
-    p->play();
-
-    // Some backends settle inside play(); look before waiting for the signal.
-    if (p->playbackState() == QMediaPlayer::PlayingState)
-        co_return true;
-    if (p->error() != QMediaPlayer::NoError)
+    QObject* out = output();
+    int state = 0;
+    if (!out || !QMetaObject::invokeMethod(out, "play", Qt::DirectConnection, Q_RETURN_ARG(int, state),
+                                           Q_ARG(QByteArray, wav)))
         co_return false;
+    if (state >= 0)
+        co_return state == 1;
     QPointer<QtAudioPlayer> self(this);
     const auto settled = co_await qCoro(this, &QtAudioPlayer::startSettled, kStartLimit);
     if (!self)

@@ -5,12 +5,9 @@
 #include <QPointer>
 #include <chrono>
 
-class QAudioOutput;
-class QBuffer;
-class QMediaPlayer;
-
-// AudioPlayer on Qt Multimedia (QMediaPlayer + QAudioOutput), fed from a QBuffer so that in-memory
-// WAV bytes and resource files take the same path.
+// AudioPlayer on Qt Multimedia (QMediaPlayer + QAudioOutput, in the media module), fed from a buffer
+// so that in-memory WAV bytes and resource files take the same path. The module is loaded with the
+// first sound; without it nothing plays and every call answers false.
 class QtAudioPlayer : public AudioPlayer
 {
     Q_OBJECT
@@ -28,9 +25,8 @@ Q_SIGNALS:
     void startSettled(bool started);
 
 private:
-    QMediaPlayer* player();
+    QObject* output();
 
-    QPointer<QMediaPlayer> m_player;
-    QPointer<QAudioOutput> m_output;
-    QPointer<QBuffer> m_buffer;
+    QPointer<QObject> m_output;
+    bool m_outputTried = false;
 };

@@ -1,5 +1,4 @@
 #include "fixture_store.h"
-#include "veloma_qml_plugins.h"
 
 #include <QCoroQml>
 #include <QQmlEngine>

@@ -1,5 +1,4 @@
 // Compiles and creates every QML file of the application and fails on any QML warning.
-#include "veloma_qml_plugins.h"
 
 #include <QCoroQml>
 

@@ -8,7 +8,6 @@
 // (see scenes() below). Pages usually take a FixtureStore (import Veloma.Testing) as their store.
 #include "app_theme/app_theme.h"
 #include "fixture_store.h"
-#include "veloma_qml_plugins.h"
 
 #include <QCoroQml>
 

@@ -2,10 +2,6 @@
 #include "features/update/update_screen_state.h"
 #include "installer_fixtures.h"
 #include "streaming_server.h"
-#include <QtQml/qqmlextensionplugin.h>
-
-// The page is loaded from QML in one test: its module, and only its module, is linked.
-Q_IMPORT_QML_PLUGIN(Veloma_UpdatePlugin)
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>

@@ -3,13 +3,14 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Veloma.Theme
 import Veloma.Widgets
 import Veloma.Auth
 
 // The sign-in form: title, e-mail and password, the error box, "Entrar" and the demonstration tiles.
-ColumnLayout {
+// Positioned by a Column with spacer items rather than a layout: the sign-in page is the first thing
+// drawn, and QtQuick.Layouts would be loaded for it alone before its first frame.
+Column {
     id: form
     required property LoginPageState controller
     property bool showLogo: false
@@ -26,37 +27,37 @@ ColumnLayout {
     AppLogo {
         visible: form.showLogo
         size: 52
-        Layout.alignment: Qt.AlignHCenter
-        Layout.bottomMargin: 28
+        anchors.horizontalCenter: parent.horizontalCenter
     }
+    Item { visible: form.showLogo; width: 1; height: 28 }
 
     Text {
-        Layout.fillWidth: true
+        width: form.width
         text: "Acesse sua conta"
         font: Theme.headlineSmall
         color: Theme.ink
         Accessible.role: Accessible.Heading
     }
+    Item { width: 1; height: 6 }
     Text {
-        Layout.fillWidth: true
-        Layout.topMargin: 6
+        width: form.width
         text: "Entre com suas credenciais para continuar."
         font: Theme.bodyMedium
         color: Theme.muted
         wrapMode: Text.WordWrap
     }
 
+    Item { width: 1; height: 28 }
     Text {
-        Layout.topMargin: 28
         text: "Email"
         font: Theme.labelLarge
         color: Theme.ink
     }
+    Item { width: 1; height: 8 }
     AppTextField {
         id: emailField
         objectName: "emailField"
-        Layout.fillWidth: true
-        Layout.topMargin: 8
+        width: form.width
         iconName: "mail_outline"
         placeholderText: "seu.nome@exemplo.com"
         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
@@ -68,17 +69,17 @@ ColumnLayout {
         focus: Qt.platform.os !== "android" && Qt.platform.os !== "ios"
     }
 
+    Item { width: 1; height: 18 }
     Text {
-        Layout.topMargin: 18
         text: "Senha"
         font: Theme.labelLarge
         color: Theme.ink
     }
+    Item { width: 1; height: 8 }
     AppTextField {
         id: passwordField
         objectName: "passwordField"
-        Layout.fillWidth: true
-        Layout.topMargin: 8
+        width: form.width
         iconName: "lock_outline"
         placeholderText: "••••••••"
         echoMode: form.controller.showPassword ? TextInput.Normal : TextInput.Password
@@ -107,11 +108,12 @@ ColumnLayout {
         }
     }
 
+    Item { visible: errorBox.visible; width: 1; height: 16 }
     Rectangle {
+        id: errorBox
         objectName: "errorBox"
         visible: form.controller.hasError
-        Layout.fillWidth: true
-        Layout.topMargin: 16
+        width: form.width
         implicitHeight: errorRow.implicitHeight + 24
         radius: 10
         color: "#FDECEC"
@@ -119,20 +121,21 @@ ColumnLayout {
         border.width: 1
         Accessible.role: Accessible.AlertMessage
         Accessible.name: form.controller.errorText
-        RowLayout {
+        Row {
             id: errorRow
-            anchors.fill: parent
-            anchors.margins: 12
+            x: 12
+            y: 12
+            width: parent.width - 24
             spacing: 10
             Icon {
+                id: errorIcon
                 name: "error_outline"
                 size: 20
                 color: Theme.red
-                Layout.alignment: Qt.AlignTop
             }
             Text {
                 objectName: "errorText"
-                Layout.fillWidth: true
+                width: errorRow.width - errorIcon.width - errorRow.spacing
                 text: form.controller.errorText
                 color: Theme.red
                 font: Theme.bodyMedium
@@ -141,11 +144,11 @@ ColumnLayout {
         }
     }
 
+    Item { width: 1; height: 22 }
     Button {
         id: submit
         objectName: "submitButton"
-        Layout.fillWidth: true
-        Layout.topMargin: 22
+        width: form.width
         implicitHeight: 52
         enabled: !form.controller.busy
         text: form.controller.buttonText
@@ -196,15 +199,15 @@ ColumnLayout {
 
     // The demonstration caption and accounts are built after the page's first frame, so that the
     // form is drawn and usable sooner; the room they take is kept from the start, so nothing moves.
+    Item { width: 1; height: 30 }
     Loader {
         id: demoSection
         readonly property int accounts: form.controller.demoAccounts.length
         // DemoAccountsSection's caption (16) and tiles (52 each, 14 above the first, 8 between).
         readonly property int expectedHeight: 16 + (accounts > 0 ? 14 + accounts * 52 + (accounts - 1) * 8 : 0)
-        Layout.fillWidth: true
-        Layout.topMargin: 30
+        width: form.width
         // The tiles may arrive a little after the caption.
-        Layout.preferredHeight: Math.max(expectedHeight, implicitHeight)
+        height: Math.max(expectedHeight, implicitHeight)
         asynchronous: true
     }
 

@@ -2,8 +2,6 @@
 //   xvfb-run -a -s "-screen 0 1280x800x24" veloma_update_preview <out dir> [width height]
 #include "features/update/update_screen_state.h"
 
-#include "veloma_qml_plugins.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QQmlComponent>
