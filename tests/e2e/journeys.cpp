@@ -674,9 +674,18 @@ void TestJourneys::click(QQuickItem* item)
         }
         return shown;
     };
+    // Clicked where it rests: while a sheet slides in or a list settles, the point computed for the
+    // click can belong to a neighbour by the time the click lands. At rest means in the same place
+    // across a few animation frames.
     QRectF shown;
-    QTRY_VERIFY2_WITH_TIMEOUT(!(shown = visiblePart()).isEmpty(),
-                              qPrintable(describe(item) + QStringLiteral(" is out of sight")), kWait);
+    const auto atRest = [&] {
+        const QRectF before = visiblePart();
+        QTest::qWait(40);
+        shown = visiblePart();
+        return !shown.isEmpty() && shown == before;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(atRest(), qPrintable(describe(item) + QStringLiteral(" is out of sight or keeps moving")),
+                              kWait);
     QTest::mouseClick(m_app->window, Qt::LeftButton, Qt::NoModifier, shown.center().toPoint());
 }
 
