@@ -12,8 +12,8 @@ QtAudioPlayer::~QtAudioPlayer() = default;
 
 QObject* QtAudioPlayer::output()
 {
-    if (!m_outputTried) {
-        m_outputTried = true;
+    // Asked again after a failed load: the module loader remembers the failure, so that costs nothing.
+    if (!m_output) {
         m_output = MediaModule::create("sound", this);
         if (m_output)
             connect(m_output, SIGNAL(startSettled(bool)), this, SIGNAL(startSettled(bool)));

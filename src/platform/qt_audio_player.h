@@ -28,5 +28,4 @@ private:
     QObject* output();
 
     QPointer<QObject> m_output;
-    bool m_outputTried = false;
 };

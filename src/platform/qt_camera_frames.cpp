@@ -9,8 +9,8 @@ QtCameraFrames::~QtCameraFrames() = default;
 
 QObject* QtCameraFrames::camera() const
 {
-    if (!m_cameraTried) {
-        m_cameraTried = true;
+    // Asked again after a failed load: the module loader remembers the failure, so that costs nothing.
+    if (!m_camera) {
         auto* self = const_cast<QtCameraFrames*>(this);
         m_camera = MediaModule::create("camera", self);
         if (m_camera) {
@@ -31,9 +31,11 @@ bool QtCameraFrames::isAvailable() const
 
 void QtCameraFrames::start(QObject* videoOutput)
 {
-    QObject* cam = camera();
-    if (!cam || !QMetaObject::invokeMethod(cam, "start", Qt::DirectConnection, Q_ARG(QObject*, videoOutput)))
+    if (!isAvailable()) {
         Q_EMIT failed(QStringLiteral("Nenhuma camera encontrada"));
+        return;
+    }
+    QMetaObject::invokeMethod(m_camera, "start", Qt::DirectConnection, Q_ARG(QObject*, videoOutput));
 }
 
 void QtCameraFrames::stop()

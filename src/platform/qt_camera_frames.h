@@ -22,5 +22,4 @@ private:
     QObject* camera() const;
 
     mutable QPointer<QObject> m_camera;
-    mutable bool m_cameraTried = false;
 };

@@ -101,12 +101,11 @@ public:
     }
 
     // The rear camera where there is a choice, shown on videoOutput (a VideoOutput item, or null).
+    // The app asks isAvailable() first and says so when there is none.
     Q_INVOKABLE void start(QObject* videoOutput)
     {
-        if (!isAvailable()) {
-            Q_EMIT failed(QStringLiteral("Nenhuma camera encontrada"));
+        if (!isAvailable())
             return;
-        }
         if (!m_camera) {
             QCameraDevice device = QMediaDevices::defaultVideoInput();
             for (const QCameraDevice& input : QMediaDevices::videoInputs()) {
