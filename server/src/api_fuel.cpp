@@ -194,18 +194,23 @@ void registerFuelRoutes(Router& r, Services& s)
         return Response::json(stationJson(*s.db.one(QStringLiteral("SELECT * FROM fuel_stations WHERE id = ?"), {id})), 201);
     });
 
-    // A price left out (or null) keeps the stored one: an edit never wipes a price by omission.
+    // A price left out keeps the stored one (an edit never wipes a price by omission); a price sent as
+    // null clears it.
     r.put(QStringLiteral("/api/fuel-stations/{id}"), Allow::Admin, [&s](Request& req) {
         const qint64 id = req.idArg();
         requireRow(s.db, QStringLiteral("SELECT * FROM fuel_stations"), QStringLiteral("id"), id,
                    QStringLiteral("Posto nao encontrado"));
         const Body body(req.jsonObject());
-        QVariantList values = stationValues(body);
+        const QVariantList station = stationValues(body);
+        QVariantList values = station.mid(0, 5);
+        const char* const prices[] = {"referenceGasolinePrice", "referenceDieselPrice", "referenceEthanolPrice"};
+        for (int i = 0; i < 3; ++i)
+            values << (body.has(prices[i]) ? 1 : 0) << station.at(5 + i);
         values << (body.has("active") ? QVariant(body.optBool("active", true) ? 1 : 0) : sqlNull()) << id;
         s.db.exec(QStringLiteral("UPDATE fuel_stations SET cnpj = ?, name = ?, brand = ?, address = ?, phone = ?,"
-                                 " reference_gasoline_price = COALESCE(?, reference_gasoline_price),"
-                                 " reference_diesel_price = COALESCE(?, reference_diesel_price),"
-                                 " reference_ethanol_price = COALESCE(?, reference_ethanol_price),"
+                                 " reference_gasoline_price = CASE WHEN ? = 1 THEN ? ELSE reference_gasoline_price END,"
+                                 " reference_diesel_price = CASE WHEN ? = 1 THEN ? ELSE reference_diesel_price END,"
+                                 " reference_ethanol_price = CASE WHEN ? = 1 THEN ? ELSE reference_ethanol_price END,"
                                  " active = COALESCE(?, active) WHERE id = ?"),
                   values);
         audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("FUEL_STATION"), id,

@@ -342,6 +342,15 @@ private Q_SLOTS:
         const Json station = s->get(QStringLiteral("/api/fuel-stations"), f().adminToken).json[0];
         QCOMPARE(station["referenceGasolinePrice"].get<double>(), 5.89);
         QCOMPARE(station["referenceDieselPrice"].get<double>(), 6.09);
+
+        // A price sent as null is cleared; the others stay.
+        QCOMPARE(s->put(QStringLiteral("/api/fuel-stations/%1").arg(id), f().adminToken,
+                        Json{{"cnpj", "11.222.333/0001-81"}, {"name", "Posto A"}, {"referenceGasolinePrice", nullptr}})
+                     .status,
+                 200);
+        const Json cleared = s->get(QStringLiteral("/api/fuel-stations"), f().adminToken).json[0];
+        QVERIFY(cleared["referenceGasolinePrice"].is_null());
+        QCOMPARE(cleared["referenceDieselPrice"].get<double>(), 6.09);
     }
 
     void vehicleOdometerOnlyMovesForwards_data()

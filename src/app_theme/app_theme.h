@@ -96,6 +96,8 @@ class AppTheme : public QObject
     Q_PROPERTY(int tooltipRadius MEMBER m_tooltipRadius CONSTANT)
     Q_PROPERTY(int fabRadius MEMBER m_fabRadius CONSTANT)
     Q_PROPERTY(int sheetRadius MEMBER m_sheetRadius CONSTANT)
+    // From this window width a sheet is a centred dialog, and an add button shows its label.
+    Q_PROPERTY(int sheetBreakpoint MEMBER m_sheetBreakpoint CONSTANT)
     Q_PROPERTY(int badgeFontSize MEMBER m_badgeFontSize CONSTANT)
 
 public:
@@ -177,5 +179,6 @@ private:
     int m_tooltipRadius = 8;
     int m_fabRadius = 16;
     int m_sheetRadius = 24;
+    int m_sheetBreakpoint = 600;
     int m_badgeFontSize = 10;
 };

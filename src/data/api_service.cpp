@@ -301,8 +301,7 @@ QCoro::Task<QString> ApiService::uploadFile(QByteArray bytes, QString fileName, 
 
 QString ApiService::resolveFileUrl(const QString& reference, const std::optional<QString>& baseUrl)
 {
-    if (reference.startsWith(QLatin1String("http")) || reference.startsWith(QLatin1String("data:"))
-        || reference.startsWith(QLatin1String("blob:")) || reference.startsWith(QLatin1String("file:")))
+    if (reference.startsWith(QLatin1String("http")) || reference.startsWith(QLatin1String("data:")))
         return reference;
     if (reference.startsWith(QLatin1Char('/')))
         return baseUrl.value_or(defaultBase()) + reference;

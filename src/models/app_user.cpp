@@ -1,5 +1,8 @@
 #include "models/app_user.h"
 
+#include "models/search_text.h"
+#include "models/trip.h"
+
 Json AppUser::toJson() const
 {
     Json j = Json::object();
@@ -36,4 +39,17 @@ AppUser AppUser::fromSavedJson(const Json& json)
         role = userRoleFromName(toQString(r->get<std::string>()));
     return AppUser(id->get<int>(), toQString(name->get<std::string>()), toQString(email->get<std::string>()), role,
                    driverId);
+}
+
+bool AppUser::owns(std::optional<int> driverId, const QString& driverName) const
+{
+    if (m_driverId && driverId)
+        return *m_driverId == *driverId;
+    const QString mine = SearchText::fold(m_name);
+    return !mine.isEmpty() && SearchText::fold(driverName) == mine;
+}
+
+bool AppUser::owns(const Trip& trip) const
+{
+    return owns(trip.driverId(), trip.driver());
 }

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <optional>
 
+class Trip;
+
 // The signed-in user.
 class AppUser
 {
@@ -32,6 +34,11 @@ public:
     QString roleName() const { return userRoleName(m_role); }
     std::optional<int> driverId() const { return m_driverId; }
     QVariant driverIdVariant() const { return m_driverId ? QVariant(*m_driverId) : QVariant(); }
+
+    // Whether a record of that driver is this user's own: by driver id when both sides have one,
+    // otherwise by name (accents, case and blanks around ignored; a blank name is nobody's).
+    bool owns(std::optional<int> driverId, const QString& driverName) const;
+    bool owns(const Trip& trip) const;
 
     // A copy that differs only in driverId.
     AppUser copyWith(std::optional<int> driverId) const

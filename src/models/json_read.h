@@ -206,3 +206,13 @@ QVariant optionalToVariant(const std::optional<T>& value)
 {
     return value ? QVariant::fromValue(*value) : QVariant();
 }
+
+// An id handed over by QML: a whole number, or none for undefined, null, empty text or anything else.
+inline std::optional<int> optionalIdOf(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const int id = value.toInt(&ok);
+    return ok ? std::optional<int>(id) : std::nullopt;
+}

@@ -1,4 +1,5 @@
 #include "fixture_store.h"
+#include "kit_samples.h"
 
 #include <QCoroQml>
 #include <QQmlEngine>
@@ -18,6 +19,7 @@ public:
         QQuickStyle::setStyle(QStringLiteral("Material"));
         QCoro::Qml::registerTypes();
         qmlRegisterType<FixtureStore>("Veloma.Testing", 1, 0, "FixtureStore");
+        registerKitSamples();
     }
 
 public Q_SLOTS:

@@ -94,7 +94,7 @@ TestCase {
 
     function test_newStationDialog() {
         const page = openPage(stations.store)
-        const add = findChild(page, "addStation")
+        const add = findChild(page, "addButton")
         compare(add.Accessible.name, "Novo posto")
         mouseClick(add)
         const dialog = findChild(page, "stationDialog")
@@ -111,7 +111,7 @@ TestCase {
 
     function test_refusedPriceShownInField() {
         const page = openPage(stations.store)
-        mouseClick(findChild(page, "addStation"))
+        mouseClick(findChild(page, "addButton"))
         const dialog = findChild(page, "stationDialog")
         tryVerify(() => dialog.opened)
         const gasoline = findChild(dialog.contentItem, "gasolineField")

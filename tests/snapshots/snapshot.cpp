@@ -8,6 +8,7 @@
 // (see scenes() below). Pages usually take a FixtureStore (import Veloma.Testing) as their store.
 #include "app_theme/app_theme.h"
 #include "fixture_store.h"
+#include "kit_samples.h"
 
 #include <QCoroQml>
 
@@ -165,6 +166,7 @@ int main(int argc, char* argv[])
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QCoro::Qml::registerTypes();
     qmlRegisterType<FixtureStore>("Veloma.Testing", 1, 0, "FixtureStore");
+    registerKitSamples();
     AppTheme::loadFonts();
     QApplication::setFont(QFont(AppTheme::fontFamily()));
 

@@ -196,13 +196,21 @@ private Q_SLOTS:
         QVERIFY(!p.state.loading());
     }
 
-    void firstLoadFailureShowsEmptyText()
+    void firstLoadFailureOffersRetry()
     {
         Page p;
         p.fx.answer(QStringLiteral("GET"), kPath, 500, jsonValue(R"({"message":"Falha interna"})"));
         p.load();
         QVERIFY(!p.state.loading());
-        QCOMPARE(p.state.emptyText(), QStringLiteral("Nenhum posto cadastrado"));
+        QCOMPARE(int(p.state.status()->view()), int(ListStatus::Failed));
+        QCOMPARE(p.state.emptyText(), QStringLiteral("Nao foi possivel carregar"));
+        QCOMPARE(p.state.status()->errorText(), QStringLiteral("Falha interna"));
+
+        // "Tentar novamente" loads again; a good answer shows the list.
+        p.fx.answer(QStringLiteral("GET"), kPath, 200, jsonValue(R"([{"id":9,"name":"Posto Novo"}])"));
+        p.state.status()->retry();
+        QTRY_COMPARE(p.listIds(), QList<int>{9});
+        QCOMPARE(int(p.state.status()->view()), int(ListStatus::Rows));
     }
 
     void stateGoneDuringLoad()
@@ -365,7 +373,7 @@ private Q_SLOTS:
         QCOMPARE(p.form().isOpen(), editable);
         if (editable) {
             QCOMPARE(p.form().title(), QStringLiteral("Editar Posto"));
-            QCOMPARE(p.form().confirmText(), QStringLiteral("Salvar"));
+            QCOMPARE(p.form().confirmLabel(), QStringLiteral("Salvar"));
         }
     }
 
@@ -378,7 +386,7 @@ private Q_SLOTS:
         p.state.openNew();
         QVERIFY(p.form().isOpen());
         QCOMPARE(p.form().title(), QStringLiteral("Novo Posto"));
-        QCOMPARE(p.form().confirmText(), QStringLiteral("Criar"));
+        QCOMPARE(p.form().confirmLabel(), QStringLiteral("Criar"));
         QCOMPARE(p.entries(), QStringList(8, QString()));
         QCOMPARE(p.form().errorText(), QString());
     }
@@ -451,9 +459,8 @@ private Q_SLOTS:
             << "1" << QByteArray("PUT") << "/api/fuel-stations/1"
             << QByteArray(
                    R"({"cnpj":"12.345.678/0001-90","name":"Posto Central Avenida","brand":"Ipiranga",)"
-                   R"("address":"Av. Getulio Vargas, 1200 - Centro, Itabirito - MG","phone":"(31) 3561-1200",)"
-                   R"("referenceGasolinePrice":5.89,"referenceDieselPrice":6.09,"referenceEthanolPrice":3.99})");
-        // Empty prices of an edited station are left out: the server keeps what it has.
+                   R"("address":"Av. Getulio Vargas, 1200 - Centro, Itabirito - MG","phone":"(31) 3561-1200"})");
+        // Prices nobody touched are left out: the server keeps what it has.
         QTest::newRow("edit, nothing optional")
             << "5" << QByteArray("PUT") << "/api/fuel-stations/5"
             << QByteArray(
@@ -475,8 +482,11 @@ private Q_SLOTS:
         p.fx.answer(QStringLiteral("PUT"), path, 200, jsonValue("{}"));
         p.fx.answer(QStringLiteral("GET"), kPath, 200, jsonValue(R"([{"id":1,"name":"Recarregado"}])"));
         p.fx.server().clearLog();
+        QSignalSpy said(&p.state, &FuelStationPageState::message);
 
         QVERIFY(p.save());
+        QCOMPARE(said.count(), 1);
+        QCOMPARE(said.first().first().toString(), editKey.isEmpty() ? QStringLiteral("Posto criado") : QStringLiteral("Posto atualizado"));
         const QList<RecordedRequest> log = p.fx.server().requests();
         QCOMPARE(log.size(), 2); // the save, then the reload
         QCOMPARE(log.at(0).method, method);
@@ -488,17 +498,19 @@ private Q_SLOTS:
         QCOMPARE(p.state.stationList().at(0).name(), QStringLiteral("Recarregado"));
     }
 
-    void clearedPriceKeepsTheStoredOne()
+    void editSendsOnlyTouchedPricesAndClearsEmptiedOnes()
     {
         Page p;
         p.load();
         QVERIFY(p.state.openEdit(QStringLiteral("1")));
         p.form().setGasolinePrice(QStringLiteral(" "));
+        p.form().setDieselPrice(QStringLiteral("6,19"));
         p.fx.answer(QStringLiteral("PUT"), QStringLiteral("/api/fuel-stations/1"), 200, jsonValue("{}"));
         QVERIFY(p.save());
         const QByteArray body = p.fx.server().requests("PUT", QStringLiteral("/api/fuel-stations/1")).first().body;
-        QVERIFY2(!body.contains("referenceGasolinePrice"), body);
-        QVERIFY2(body.contains(R"("referenceDieselPrice":6.09)"), body);
+        QVERIFY2(body.contains(R"("referenceGasolinePrice":null)"), body);
+        QVERIFY2(body.contains(R"("referenceDieselPrice":6.19)"), body);
+        QVERIFY2(!body.contains("referenceEthanolPrice"), body);
     }
 
     void pricesPrefilledForEditing_data()

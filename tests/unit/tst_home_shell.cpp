@@ -653,11 +653,11 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("fuel");
         QTest::addColumn<QVariant>("trip");
         QTest::addColumn<int>("tab");
-        QTest::newRow("nothing pending") << QVariant() << QVariant() << 0;
-        QTest::newRow("fuel record") << QVariant(4) << QVariant() << 0;
-        QTest::newRow("trip") << QVariant() << QVariant(9) << 1;
-        QTest::newRow("both: fuel records") << QVariant(4) << QVariant(9) << 0;
-        QTest::newRow("trip id 0 is an id") << QVariant() << QVariant(0) << 1;
+        QTest::newRow("nothing pending") << QVariant() << QVariant() << int(GroupTab::FuelRecords);
+        QTest::newRow("fuel record") << QVariant(4) << QVariant() << int(GroupTab::FuelRecords);
+        QTest::newRow("trip") << QVariant() << QVariant(9) << int(GroupTab::Trips);
+        QTest::newRow("both: fuel records") << QVariant(4) << QVariant(9) << int(GroupTab::FuelRecords);
+        QTest::newRow("trip id 0 is an id") << QVariant() << QVariant(0) << int(GroupTab::Trips);
     }
     void operationsInitialTab()
     {

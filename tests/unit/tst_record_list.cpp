@@ -148,6 +148,7 @@ private Q_SLOTS:
     void refilterAppliesNewCriteria_data();
     void refilterAppliesNewCriteria();
     void listLifetime();
+    void computedRoles();
 };
 
 void TestRecordList::initTestCase()
@@ -460,6 +461,34 @@ void TestRecordList::listLifetime()
     QCOMPARE(filtered.count(), 1);
     other.append(vehicles(QStringLiteral("4a")).constFirst());
     QCOMPARE(tokensOf(filtered), (QStringList{QStringLiteral("3a"), QStringLiteral("4a")}));
+}
+
+void TestRecordList::computedRoles()
+{
+    RecordList<Vehicle> list;
+    list.replaceAll(vehicles(QStringLiteral("1a 2b")));
+    RecordListModel model;
+    QString suffix = QStringLiteral("!");
+    model.addRole<Vehicle>("title", [&suffix](const Vehicle& v) { return QVariant(v.plate() + suffix); });
+    model.setList(&list);
+    QAbstractItemModelTester tester(&model, Fatal);
+    const int role = model.roleNames().key("title", -1);
+    QVERIFY(role > RecordListModel::FirstPropertyRole);
+    QCOMPARE(model.data(model.index(1), role).toString(), QStringLiteral("P2!"));
+
+    // A change of the record reaches the role; a change of what else it reads is announced.
+    list.replaceAll(vehicles(QStringLiteral("1a 3b")));
+    QCOMPARE(model.data(model.index(1), role).toString(), QStringLiteral("P3!"));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    suffix = QStringLiteral("?");
+    model.invalidateRole("title");
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+    QCOMPARE(changed.first().at(1).toModelIndex().row(), 1);
+    QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{role});
+    QCOMPARE(model.data(model.index(0), role).toString(), QStringLiteral("P1?"));
+    model.invalidateRole("unknown");
+    QCOMPARE(changed.count(), 1);
 }
 
 QTEST_MAIN(TestRecordList)

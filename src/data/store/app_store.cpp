@@ -1,6 +1,8 @@
 #include "data/store/app_store.h"
 
+#include "data/connectivity_service.h"
 #include "data/local_storage_service.h"
+#include "data/photo_address.h"
 #include "data/offline_service.h"
 #include "data/offline_trip_service.h"
 #include "data/store/store_list_load.h"
@@ -356,4 +358,17 @@ QCoro::Task<std::optional<Json>> AppStore::apiPut(QString path, Json body)
 QCoro::Task<std::optional<Json>> AppStore::apiDelete(QString path)
 {
     co_return co_await m_api->del(path);
+}
+
+bool AppStore::isOnline() const
+{
+    return m_connectivity && m_connectivity->isOnline();
+}
+
+QUrl AppStore::fileUrl(const QString& reference) const
+{
+    std::optional<QString> base;
+    if (m_api)
+        base = m_api->baseUrl();
+    return PhotoAddress::resolve(reference, base, m_offline ? m_offline->photosFolder() : QString());
 }

@@ -26,6 +26,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QUrl>
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
@@ -98,6 +99,14 @@ public:
 
     ApiService* api() const { return m_api; }
     ConnectivityService* connectivity() const { return m_connectivity; }
+    // Whether the server can be reached now, as the connectivity monitor last found.
+    bool isOnline() const;
+    // The address an image may be loaded from for a file reference the server or the offline queue
+    // holds (PhotoAddress's rule: the server's files, web and inline images, the app's own saved
+    // photos); empty when it may not be loaded.
+    Q_INVOKABLE QUrl fileUrl(const QString& reference) const;
+    // "Now" for the store's writes and for pages that count from today.
+    const Clock* clock() const { return m_clock; }
     // The device's GPS for tracking; set before the first tracking() (none: a device without GPS).
     void setLocation(LocationService* location) { m_location = location; }
     TripTrackingService* tracking();

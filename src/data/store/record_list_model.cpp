@@ -25,6 +25,8 @@ void RecordListModel::setList(RecordListBase* list)
         m_propertyCount = meta->propertyCount();
         for (int i = 0; i < m_propertyCount; ++i)
             m_roleNames.insert(FirstPropertyRole + i, QByteArray(meta->property(i).name()));
+        for (size_t i = 0; i < m_computed.size(); ++i)
+            m_roleNames.insert(ComputedRoleBase + int(i), m_computed[i].first);
 
         connect(list, &RecordListBase::rowsAboutToBeInserted, this,
                 [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
@@ -96,6 +98,8 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
     default:
         break;
     }
+    if (role >= ComputedRoleBase && role < ComputedRoleBase + int(m_computed.size()))
+        return m_computed[size_t(role - ComputedRoleBase)].second(row);
     if (role >= FirstPropertyRole && role < FirstPropertyRole + m_propertyCount)
         return m_list->propertyAt(row, role - FirstPropertyRole);
     return {};
@@ -113,4 +117,24 @@ void RecordListModel::updateCount()
         return;
     m_count = n;
     Q_EMIT countChanged();
+}
+
+void RecordListModel::addRowRole(const QByteArray& name, std::function<QVariant(int)> value)
+{
+    const int role = ComputedRoleBase + int(m_computed.size());
+    m_computed.emplace_back(name, std::move(value));
+    m_roleNames.insert(role, name);
+}
+
+void RecordListModel::invalidateRole(const QByteArray& name)
+{
+    const int n = count();
+    if (n == 0)
+        return;
+    for (size_t i = 0; i < m_computed.size(); ++i) {
+        if (m_computed[i].first == name) {
+            Q_EMIT dataChanged(index(0), index(n - 1), {ComputedRoleBase + int(i)});
+            return;
+        }
+    }
 }

@@ -4,7 +4,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
-FuelStationForm::FuelStationForm(QObject* parent) : QObject(parent)
+FuelStationForm::FuelStationForm(QObject* parent)
+    : FormState({QStringLiteral("Novo Posto"), QStringLiteral("Editar Posto")}, parent)
 {
 }
 
@@ -29,39 +30,18 @@ QString FuelStationForm::priceText(std::optional<double> price)
     return price ? QString::number(*price, 'f', QLocale::FloatingPointShortest) : QString();
 }
 
-QString FuelStationForm::title() const
-{
-    return editing() ? QStringLiteral("Editar Posto") : QStringLiteral("Novo Posto");
-}
-
-QString FuelStationForm::confirmText() const
-{
-    return editing() ? QStringLiteral("Salvar") : QStringLiteral("Criar");
-}
-
 void FuelStationForm::openNew()
 {
+    m_stationId.reset();
     fill(FuelStation::Data{});
-    setErrorText(QString());
-    setOpen(true, std::nullopt);
+    open(true);
 }
 
 void FuelStationForm::openEdit(const FuelStation& station)
 {
+    m_stationId = station.id();
     fill(station.data());
-    setErrorText(QString());
-    setOpen(true, station.id());
-}
-
-void FuelStationForm::cancel()
-{
-    if (!m_saving)
-        close();
-}
-
-void FuelStationForm::close()
-{
-    setOpen(false, m_stationId);
+    open(false);
 }
 
 std::optional<FuelStation> FuelStationForm::station() const
@@ -87,22 +67,6 @@ std::optional<FuelStation> FuelStationForm::station() const
     return FuelStation(std::move(d));
 }
 
-void FuelStationForm::setSaving(bool saving)
-{
-    if (saving == m_saving)
-        return;
-    m_saving = saving;
-    Q_EMIT savingChanged();
-}
-
-void FuelStationForm::setErrorText(const QString& text)
-{
-    if (text == m_errorText)
-        return;
-    m_errorText = text;
-    Q_EMIT errorTextChanged();
-}
-
 void FuelStationForm::setField(QString& field, const QString& value)
 {
     if (value == field)
@@ -121,14 +85,9 @@ void FuelStationForm::fill(const FuelStation::Data& data)
     m_gasolinePrice = priceText(data.referenceGasolinePrice);
     m_dieselPrice = priceText(data.referenceDieselPrice);
     m_ethanolPrice = priceText(data.referenceEthanolPrice);
+    m_openedPrices[0] = m_gasolinePrice;
+    m_openedPrices[1] = m_dieselPrice;
+    m_openedPrices[2] = m_ethanolPrice;
     Q_EMIT fieldsChanged();
 }
 
-void FuelStationForm::setOpen(bool open, std::optional<int> stationId)
-{
-    if (open == m_open && stationId == m_stationId)
-        return;
-    m_open = open;
-    m_stationId = stationId;
-    Q_EMIT isOpenChanged();
-}

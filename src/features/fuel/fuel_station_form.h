@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/fuel_station.h"
+#include "shared/widgets/form_state.h"
 
 #include <QObject>
 #include <QString>
@@ -9,7 +10,7 @@
 
 // The entries of the station dialog, as typed: opened empty for a new station or filled from one
 // being edited, read back as the station to send. The page state owns it and runs the save.
-class FuelStationForm : public QObject
+class FuelStationForm : public FormState
 {
     Q_OBJECT
     QML_ELEMENT
@@ -26,14 +27,6 @@ class FuelStationForm : public QObject
     Q_PROPERTY(QString gasolinePriceError READ gasolinePriceError NOTIFY fieldsChanged)
     Q_PROPERTY(QString dieselPriceError READ dieselPriceError NOTIFY fieldsChanged)
     Q_PROPERTY(QString ethanolPriceError READ ethanolPriceError NOTIFY fieldsChanged)
-    // The dialog is shown while the form is open.
-    Q_PROPERTY(bool isOpen READ isOpen NOTIFY isOpenChanged)
-    Q_PROPERTY(bool editing READ editing NOTIFY isOpenChanged)
-    Q_PROPERTY(QString title READ title NOTIFY isOpenChanged)
-    Q_PROPERTY(QString confirmText READ confirmText NOTIFY isOpenChanged)
-    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
-    // "Erro ao salvar: {message}" after a failed save; empty otherwise.
-    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
     // A price field's text: empty (no price), a price, or refused.
@@ -51,10 +44,6 @@ public:
     // The price as the field shows it for editing: plain decimal text, empty when there is none.
     static QString priceText(std::optional<double> price);
     static QString invalidPriceMessage() { return QStringLiteral("Preco invalido"); }
-    static QString saveErrorMessage(const QString& message)
-    {
-        return QStringLiteral("Erro ao salvar: ") + message;
-    }
 
     QString name() const { return m_name; }
     void setName(const QString& value) { setField(m_name, value); }
@@ -76,12 +65,11 @@ public:
     QString dieselPriceError() const { return priceError(m_dieselPrice); }
     QString ethanolPriceError() const { return priceError(m_ethanolPrice); }
 
-    bool isOpen() const { return m_open; }
-    bool editing() const { return m_stationId.has_value(); }
-    QString title() const;
-    QString confirmText() const;
-    bool saving() const { return m_saving; }
-    QString errorText() const { return m_errorText; }
+    // Which price fields the user changed since the form opened: an edit sends a price emptied by the
+    // user as null (cleared) and leaves out only the prices nobody touched.
+    bool gasolinePriceTouched() const { return m_gasolinePrice != m_openedPrices[0]; }
+    bool dieselPriceTouched() const { return m_dieselPrice != m_openedPrices[1]; }
+    bool ethanolPriceTouched() const { return m_ethanolPrice != m_openedPrices[2]; }
     // The id the update is sent to; none for a new station.
     std::optional<int> stationId() const { return m_stationId; }
 
@@ -89,22 +77,14 @@ public:
     void openNew();
     // Opens with the station's entries for an update of that station.
     void openEdit(const FuelStation& station);
-    // Closes the dialog unless a save is under way.
-    Q_INVOKABLE void cancel();
-    void close();
 
     // The station the entries describe (name and CNPJ as typed, empty optional texts as none), or
     // none while a price field is refused.
     std::optional<FuelStation> station() const;
 
-    void setSaving(bool saving);
-    void setErrorText(const QString& text);
 
 Q_SIGNALS:
     void fieldsChanged();
-    void isOpenChanged();
-    void savingChanged();
-    void errorTextChanged();
 
 private:
     static QString priceError(const QString& text)
@@ -113,7 +93,6 @@ private:
     }
     void setField(QString& field, const QString& value);
     void fill(const FuelStation::Data& data);
-    void setOpen(bool open, std::optional<int> stationId);
 
     QString m_name;
     QString m_cnpj;
@@ -124,7 +103,5 @@ private:
     QString m_dieselPrice;
     QString m_ethanolPrice;
     std::optional<int> m_stationId;
-    bool m_open = false;
-    bool m_saving = false;
-    QString m_errorText;
+    QString m_openedPrices[3];
 };

@@ -1,24 +1,13 @@
 #include "fuel_station_page_state.h"
 
-#include "data/api_exception.h"
+#include "data/error_message.h"
+#include "models/search_text.h"
 
-#include <QRegularExpression>
 #include <QVariantList>
-#include <exception>
 
 namespace {
 
 const QString kStationsPath = QStringLiteral("/api/fuel-stations");
-
-QString digitsOf(const QString& text)
-{
-    QString digits;
-    for (const QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits.append(c);
-    }
-    return digits;
-}
 
 QVariantMap row(const QString& label, const QString& value)
 {
@@ -33,34 +22,21 @@ QString textOrDash(const QString& text)
 } // namespace
 
 FuelStationPageState::FuelStationPageState(QObject* parent)
-    : QObject(parent), m_list(this), m_model(&m_list, this), m_shown(this), m_form(this)
+    : QObject(parent), m_list(this), m_model(&m_list, this), m_shown(this), m_status(listTexts(), this), m_form(this)
 {
     m_shown.setSourceModel(&m_model);
     m_shown.setFilter([this](int sourceRow) {
         return matches(m_list.at(sourceRow), m_searchText, StatusFilter(m_statusFilter));
     });
-    connect(&m_list, &RecordListBase::changed, this, [this] {
-        Q_EMIT countsChanged();
-        refreshDetails();
-    });
-    connect(&m_shown, &RecordFilterModel::countChanged, this, &FuelStationPageState::countsChanged);
+    m_status.setModels(&m_model, &m_shown);
+    connect(&m_status, &ListStatus::changed, this, &FuelStationPageState::loadingChanged);
+    connect(&m_status, &ListStatus::retryRequested, this, &FuelStationPageState::load);
+    connect(&m_list, &RecordListBase::changed, this, &FuelStationPageState::refreshDetails);
 }
 
 FuelStationPageState::~FuelStationPageState() = default;
 
 // ---- Rules --------------------------------------------------------------------------------------
-
-QString FuelStationPageState::searchKey(const QString& text)
-{
-    const QString decomposed = text.trimmed().normalized(QString::NormalizationForm_KD);
-    QString key;
-    key.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            key.append(c);
-    }
-    return key.toCaseFolded();
-}
 
 bool FuelStationPageState::matches(const FuelStation& station, const QString& searchText, StatusFilter filter)
 {
@@ -68,21 +44,14 @@ bool FuelStationPageState::matches(const FuelStation& station, const QString& se
         return false;
     if (filter == InactiveStations && station.active())
         return false;
-    const QString query = searchKey(searchText);
-    if (query.isEmpty())
-        return true;
-    if (searchKey(station.name()).contains(query) || searchKey(station.cnpj()).contains(query) ||
-        searchKey(station.brand().value_or(QString())).contains(query))
-        return true;
-    // "12345678" finds "12.345.678/0001-90": CNPJs are typed with or without their punctuation.
-    static const QRegularExpression cnpjLike(QStringLiteral("^[0-9./\\- ]+$"));
-    const QString digits = digitsOf(query);
-    return !digits.isEmpty() && cnpjLike.match(query).hasMatch() && digitsOf(station.cnpj()).contains(digits);
+    return SearchText::matches(searchText, {station.name(), station.brand().value_or(QString())}, {station.cnpj()});
 }
 
-QString FuelStationPageState::countText(int count)
+const ListStatus::Texts& FuelStationPageState::listTexts()
 {
-    return count == 1 ? QStringLiteral("1 posto") : QStringLiteral("%1 postos").arg(count);
+    static const ListStatus::Texts texts{QStringLiteral("Nenhum posto cadastrado"), QStringLiteral("Nenhum posto encontrado"),
+                                         QStringLiteral("1 posto"), QStringLiteral("%1 postos")};
+    return texts;
 }
 
 QString FuelStationPageState::priceLabel(std::optional<double> price)
@@ -142,13 +111,6 @@ void FuelStationPageState::setStore(AppStore* store)
         load();
 }
 
-QString FuelStationPageState::emptyText() const
-{
-    if (m_list.isEmpty())
-        return m_loading ? QString() : emptyListText();
-    return m_shown.count() == 0 ? noMatchText() : QString();
-}
-
 void FuelStationPageState::setSearchText(const QString& text)
 {
     if (text == m_searchText)
@@ -181,8 +143,8 @@ void FuelStationPageState::applyOrder()
     if (m_sortOrder == ByName) {
         // Equal names keep the server's order between them.
         m_shown.setLessThan([this](int left, int right) {
-            const QString a = searchKey(m_list.at(left).name());
-            const QString b = searchKey(m_list.at(right).name());
+            const QString a = SearchText::fold(m_list.at(left).name());
+            const QString b = SearchText::fold(m_list.at(right).name());
             return a != b ? a < b : left < right;
         });
     } else {
@@ -202,26 +164,30 @@ QCoro::Task<void> FuelStationPageState::loadTask()
     if (!m_store)
         co_return;
     const quint64 generation = ++m_loadGeneration;
-    setLoading(true);
+    m_status.started();
     QPointer<FuelStationPageState> self(this);
     std::optional<QList<FuelStation>> loaded;
+    QString failure;
     try {
         const Json answer = co_await m_store->apiGet(kStationsPath);
-        if (answer.is_array()) {
-            QList<FuelStation> stations;
-            stations.reserve(qsizetype(answer.size()));
-            for (const Json& item : answer)
-                stations.append(FuelStation::fromJson(item));
-            loaded = std::move(stations);
-        }
+        if (!answer.is_array())
+            throw RecordFormatError("the stations are not a list");
+        QList<FuelStation> stations;
+        stations.reserve(qsizetype(answer.size()));
+        for (const Json& item : answer)
+            stations.append(FuelStation::fromJson(item));
+        loaded = std::move(stations);
     } catch (...) {
-        // The page keeps what it showed; a failed load is silent.
+        failure = errorMessageOf(std::current_exception());
     }
     if (!self || generation != m_loadGeneration)
         co_return;
-    if (loaded)
+    if (loaded) {
         m_list.replaceAll(std::move(*loaded));
-    setLoading(false);
+        m_status.finished();
+    } else {
+        m_status.failed(failure);
+    }
 }
 
 void FuelStationPageState::showDetails(const QString& key)
@@ -260,40 +226,32 @@ QCoro::Task<bool> FuelStationPageState::saveTask()
     const std::optional<int> id = m_form.stationId();
     Json body = station->toJson();
     if (id) {
-        // A price left empty while editing is "unchanged": the server keeps the stored one rather
-        // than wiping it.
-        const std::pair<const char*, QString> prices[] = {{"referenceGasolinePrice", m_form.gasolinePrice()},
-                                                          {"referenceDieselPrice", m_form.dieselPrice()},
-                                                          {"referenceEthanolPrice", m_form.ethanolPrice()}};
-        for (const auto& [key, text] : prices) {
-            if (text.trimmed().isEmpty())
+        // Only the prices the user changed are sent: one emptied goes as null (cleared), one nobody
+        // touched is left out, so the server keeps it.
+        const std::pair<const char*, bool> prices[] = {{"referenceGasolinePrice", m_form.gasolinePriceTouched()},
+                                                       {"referenceDieselPrice", m_form.dieselPriceTouched()},
+                                                       {"referenceEthanolPrice", m_form.ethanolPriceTouched()}};
+        for (const auto& [key, touched] : prices) {
+            if (!touched)
                 body.erase(key);
         }
     }
-    m_form.setErrorText(QString());
-    m_form.setSaving(true);
     QPointer<FuelStationPageState> self(this);
-    std::optional<QString> failure;
-    try {
-        if (id)
-            co_await m_store->apiPut(kStationsPath + QLatin1Char('/') + QString::number(*id), body);
-        else
-            co_await m_store->apiPost(kStationsPath, body);
-    } catch (const ApiException& e) {
-        failure = e.message();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
+    QCoro::Task<void> request = send(id, std::move(body));
+    const bool saved = co_await m_form.submit(std::move(request));
+    if (!self || !saved)
         co_return false;
-    m_form.setSaving(false);
-    if (failure) {
-        m_form.setErrorText(FuelStationForm::saveErrorMessage(*failure));
-        co_return false;
-    }
-    m_form.close();
+    Q_EMIT message(id ? QStringLiteral("Posto atualizado") : QStringLiteral("Posto criado"));
     co_await loadTask();
     co_return true;
+}
+
+QCoro::Task<void> FuelStationPageState::send(std::optional<int> id, Json body)
+{
+    if (id)
+        co_await m_store->apiPut(kStationsPath + QLatin1Char('/') + QString::number(*id), std::move(body));
+    else
+        co_await m_store->apiPost(kStationsPath, std::move(body));
 }
 
 void FuelStationPageState::componentComplete()
@@ -301,15 +259,6 @@ void FuelStationPageState::componentComplete()
     m_complete = true;
     if (m_store)
         load();
-}
-
-void FuelStationPageState::setLoading(bool loading)
-{
-    if (loading == m_loading)
-        return;
-    m_loading = loading;
-    Q_EMIT loadingChanged();
-    Q_EMIT countsChanged();
 }
 
 void FuelStationPageState::refreshDetails()

@@ -6,6 +6,7 @@
 #include "data/store/record_list_model.h"
 #include "fuel_station_form.h"
 #include "models/fuel_station.h"
+#include "shared/widgets/list_status.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -28,14 +29,12 @@ class FuelStationPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY storeChanged)
     // True from the start until the first load ends, and again while a reload runs.
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    // The stations shown, filtered and ordered; roles are FuelStation's properties, `record` and `key`.
+    // The stations shown, filtered and ordered; roles are FuelStation's properties, `record`, `key`
+    // and the card's texts (`priceText`: "Gasolina R$ 5.89").
     Q_PROPERTY(RecordFilterModel* stations READ stations CONSTANT)
-    Q_PROPERTY(int totalCount READ totalCount NOTIFY countsChanged)
-    // "1 posto", "3 postos": the stations shown.
-    Q_PROPERTY(QString countText READ countText NOTIFY countsChanged)
-    // The text shown instead of the list: "Nenhum posto cadastrado" without stations, "Nenhum posto
-    // encontrado" when the criteria leave none; empty while the list is shown or the first load runs.
-    Q_PROPERTY(QString emptyText READ emptyText NOTIFY countsChanged)
+    // What stands around the list: the count ("3 postos"), the first load, "Nenhum posto cadastrado",
+    // "Nenhum posto encontrado", a failed load with "Tentar novamente".
+    Q_PROPERTY(ListStatus* status READ status CONSTANT)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     // A StatusFilter.
     Q_PROPERTY(int statusFilter READ statusFilter WRITE setStatusFilter NOTIFY statusFilterChanged)
@@ -67,12 +66,11 @@ public:
     ~FuelStationPageState() override;
 
     // ---- Rules ---------------------------------------------------------------------------------
-    // Text as the search compares it: blanks around removed, accents dropped, case folded.
-    static QString searchKey(const QString& text);
-    // Whether the station passes the search text (compared by searchKey; a query of digits and CNPJ
-    // punctuation also matches the CNPJ's digits) and the status filter.
+    // Whether the station passes the search text (name, brand and CNPJ, as every search of the app
+    // compares them) and the status filter.
     static bool matches(const FuelStation& station, const QString& searchText, StatusFilter filter);
-    static QString countText(int count);
+    static const ListStatus::Texts& listTexts();
+    static QString countText(int count) { return ListStatus::countText(listTexts(), count); }
     // "R$ 5.89", or "--" without a price.
     static QString priceLabel(std::optional<double> price);
     // An active station with an id can be edited; inactive ones are read-only here.
@@ -80,18 +78,17 @@ public:
     // The detail sheet's texts: key, name, active, editable, statusText, and `fields` and `prices`
     // as lists of { label, value } ("--" for what is absent).
     static QVariantMap detailsOf(const FuelStation& station);
-    static QString emptyListText() { return QStringLiteral("Nenhum posto cadastrado"); }
-    static QString noMatchText() { return QStringLiteral("Nenhum posto encontrado"); }
 
     // ---- Properties ----------------------------------------------------------------------------
     AppStore* store() const { return m_store; }
     void setStore(AppStore* store);
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_status.loading() || m_status.view() == ListStatus::FirstLoad; }
     RecordFilterModel* stations() { return &m_shown; }
+    ListStatus* status() { return &m_status; }
     const RecordList<FuelStation>& stationList() const { return m_list; }
-    int totalCount() const { return int(m_list.size()); }
-    QString countText() const { return countText(m_shown.count()); }
-    QString emptyText() const;
+    int totalCount() const { return m_status.total(); }
+    QString countText() const { return m_status.countText(); }
+    QString emptyText() const { return m_status.emptyText(); }
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
     int statusFilter() const { return m_statusFilter; }
@@ -104,7 +101,8 @@ public:
     FuelStationForm* form() { return &m_form; }
 
     // ---- Actions -------------------------------------------------------------------------------
-    // Loads the stations: a list answer replaces them, any failure keeps them.
+    // Loads the stations: a list answer replaces them, a failure keeps them (and, with none shown,
+    // offers "Tentar novamente").
     Q_INVOKABLE void load();
     QCoro::Task<void> loadTask();
     // Fills `details` with the station of that key.
@@ -114,8 +112,8 @@ public:
     // Opens the form for the station of that key; false (form untouched) when it cannot be edited.
     Q_INVOKABLE bool openEdit(const QString& key);
     // Sends the form (POST for a new station, PUT "/api/fuel-stations/{id}" for an edited one); on
-    // success closes it and reloads. Nothing is sent while a price is refused. A failure leaves the
-    // form open with its entries and "Erro ao salvar: {message}".
+    // success closes it, reloads and says so in the snack bar. Nothing is sent while a price is
+    // refused. A failure leaves the form open with its entries and "Erro ao salvar: {message}".
     Q_INVOKABLE void save();
     // The same, awaitable; true when the station was saved (the reload has then run too).
     QCoro::Task<bool> saveTask();
@@ -127,28 +125,29 @@ public:
 Q_SIGNALS:
     void storeChanged();
     void loadingChanged();
-    void countsChanged();
+    // An outcome for the snack bar ("Posto salvo").
+    void message(const QString& text);
     void searchTextChanged();
     void statusFilterChanged();
     void sortOrderChanged();
     void detailsChanged();
 
 private:
-    void setLoading(bool loading);
     void applyOrder();
+    QCoro::Task<void> send(std::optional<int> id, Json body);
     void refreshDetails();
 
     QPointer<AppStore> m_store;
     RecordList<FuelStation> m_list;
     RecordListModel m_model;
     RecordFilterModel m_shown;
+    ListStatus m_status;
     FuelStationForm m_form;
     QString m_searchText;
     int m_statusFilter = AllStations;
     int m_sortOrder = ServerOrder;
     QString m_detailKey;
     QVariantMap m_details;
-    bool m_loading = true;
     bool m_complete = false;
     // Only the latest load's answer is applied.
     quint64 m_loadGeneration = 0;

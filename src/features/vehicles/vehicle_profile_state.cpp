@@ -134,12 +134,9 @@ QVariantMap VehicleProfileState::fuelRow(const FuelRecord& r)
 
 QString VehicleProfileState::photoSource() const
 {
-    if (photoUrl().isEmpty())
+    if (photoUrl().isEmpty() || !m_store)
         return QString();
-    std::optional<QString> base;
-    if (m_store && m_store->api())
-        base = m_store->api()->baseUrl();
-    return ApiService::resolveFileUrl(photoUrl(), base);
+    return m_store->fileUrl(photoUrl()).toString();
 }
 
 QStringList VehicleProfileState::tabLabels()

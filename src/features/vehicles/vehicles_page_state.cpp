@@ -389,12 +389,9 @@ QString VehiclesPageState::plateOf(const QString& key) const
 
 QString VehiclesPageState::photoSource(const QString& reference) const
 {
-    if (reference.isEmpty())
+    if (reference.isEmpty() || !m_store)
         return QString();
-    std::optional<QString> base;
-    if (m_store && m_store->api())
-        base = m_store->api()->baseUrl();
-    return ApiService::resolveFileUrl(reference, base);
+    return m_store->fileUrl(reference).toString();
 }
 
 void VehiclesPageState::openNew()

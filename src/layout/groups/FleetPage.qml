@@ -12,10 +12,10 @@ GroupPage {
     property DeviceFacilities device
 
     tabs: [
-        { label: "Veiculos", icon: "directions_car", page: vehiclesTab },
-        { label: "Documentos", icon: "description", page: documentsTab },
-        { label: "Vistorias", icon: "assignment", page: inspectionsTab },
-        { label: "Reservas", icon: "calendar_month", page: reservationsTab }
+        { tab: GroupTab.Vehicles, label: "Veiculos", icon: "directions_car", page: vehiclesTab },
+        { tab: GroupTab.Documents, label: "Documentos", icon: "description", page: documentsTab },
+        { tab: GroupTab.Inspections, label: "Vistorias", icon: "assignment", page: inspectionsTab },
+        { tab: GroupTab.Reservations, label: "Reservas", icon: "calendar_month", page: reservationsTab }
     ]
 
     Component { id: vehiclesTab; VehiclesPage { store: page.store; device: page.device } }

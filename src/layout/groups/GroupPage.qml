@@ -3,13 +3,16 @@ import QtQuick
 import QtQuick.Controls
 import Veloma.Theme
 
-// A group of pages under one row of tabs. tabs: [{ label, icon, page: Component }]; only the
-// selected tab's page exists; switching slides the pages sideways.
+// A group of pages under one row of tabs. tabs: [{ tab: GroupTab id, label, icon, page: Component }];
+// the tab shown is chosen by id (`currentTab`); only its page exists; switching slides the pages
+// sideways.
 Item {
     id: group
 
     property var tabs: []
-    property int currentIndex: 0
+    property int currentTab: group.tabs.length > 0 ? group.tabs[0].tab : -1
+    // The shown tab's position in the row.
+    readonly property int currentIndex: group.tabs.findIndex(t => t.tab === group.currentTab)
 
     Rectangle {
         id: tabRow
@@ -44,7 +47,7 @@ Item {
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.PageTab
                 Accessible.name: modelData.label
-                onClicked: group.currentIndex = index
+                onClicked: group.currentTab = tab.modelData.tab
 
                 background: Rectangle {
                     color: tab.visualFocus || tab.hovered ? Theme.surfaceContainer : "transparent"

@@ -1,4 +1,5 @@
 import QtQuick
+import Veloma.Layout.Groups
 import Veloma.Data
 
 // "Manutencao": schedules, fines, workshops, parts and templates.
@@ -7,11 +8,11 @@ GroupPage {
     required property AppStore store
 
     tabs: [
-        { label: "Revisoes", icon: "build_circle", page: schedulesTab },
-        { label: "Multas", icon: "warning", page: finesTab },
-        { label: "Oficinas", icon: "home_repair_service", page: workshopsTab },
-        { label: "Pecas", icon: "settings", page: partsTab },
-        { label: "Templates", icon: "format_list_bulleted", page: templatesTab }
+        { tab: GroupTab.Schedules, label: "Revisoes", icon: "build_circle", page: schedulesTab },
+        { tab: GroupTab.Fines, label: "Multas", icon: "warning", page: finesTab },
+        { tab: GroupTab.Workshops, label: "Oficinas", icon: "home_repair_service", page: workshopsTab },
+        { tab: GroupTab.Parts, label: "Pecas", icon: "settings", page: partsTab },
+        { tab: GroupTab.Templates, label: "Templates", icon: "format_list_bulleted", page: templatesTab }
     ]
 
     Component { id: schedulesTab; ComingSoonPage { title: "Revisoes"; iconName: "build_circle" } }

@@ -1,4 +1,5 @@
 import QtQuick
+import Veloma.Layout.Groups
 import Veloma.Data
 import Veloma.Theme
 
@@ -10,10 +11,10 @@ GroupPage {
     property ThemeState themeState
 
     tabs: [
-        { label: "Relatorios", icon: "analytics", page: reportsTab },
-        { label: "Orcamento", icon: "account_balance_wallet", page: budgetTab },
-        { label: "Auditoria", icon: "shield", page: auditTab },
-        { label: "Configuracoes", icon: "settings", page: settingsTab }
+        { tab: GroupTab.Reports, label: "Relatorios", icon: "analytics", page: reportsTab },
+        { tab: GroupTab.Budget, label: "Orcamento", icon: "account_balance_wallet", page: budgetTab },
+        { tab: GroupTab.Audit, label: "Auditoria", icon: "shield", page: auditTab },
+        { tab: GroupTab.Settings, label: "Configuracoes", icon: "settings", page: settingsTab }
     ]
 
     Component { id: reportsTab; ComingSoonPage { title: "Relatorios"; iconName: "analytics" } }

@@ -22,15 +22,15 @@ GroupPage {
         pendingTripId: page.pendingTripId
     }
 
-    currentIndex: opsState.currentTab
-    onCurrentIndexChanged: opsState.currentTab = currentIndex
+    currentTab: opsState.currentTab
+    onCurrentTabChanged: opsState.currentTab = currentTab
 
     tabs: [
-        { label: "Abastecimentos", icon: "local_gas_station", page: fuelTab },
-        { label: "Viagens", icon: "route", page: tripsTab },
-        { label: "Mapa ao Vivo", icon: "map", page: liveMapTab },
-        { label: "Acidentes", icon: "car_crash", page: accidentsTab },
-        { label: "Postos", icon: "business", page: stationsTab }
+        { tab: GroupTab.FuelRecords, label: "Abastecimentos", icon: "local_gas_station", page: fuelTab },
+        { tab: GroupTab.Trips, label: "Viagens", icon: "route", page: tripsTab },
+        { tab: GroupTab.LiveMap, label: "Mapa ao Vivo", icon: "map", page: liveMapTab },
+        { tab: GroupTab.Accidents, label: "Acidentes", icon: "car_crash", page: accidentsTab },
+        { tab: GroupTab.Stations, label: "Postos", icon: "business", page: stationsTab }
     ]
 
     Component {

@@ -11,9 +11,9 @@ GroupPage {
     property ApiService api
 
     tabs: [
-        { label: "Usuarios", icon: "manage_accounts", page: usersTab },
-        { label: "Motoristas", icon: "badge", page: driversTab },
-        { label: "Scoring", icon: "score", page: scoringTab }
+        { tab: GroupTab.Users, label: "Usuarios", icon: "manage_accounts", page: usersTab },
+        { tab: GroupTab.Drivers, label: "Motoristas", icon: "badge", page: driversTab },
+        { tab: GroupTab.Scoring, label: "Scoring", icon: "score", page: scoringTab }
     ]
 
     Component { id: usersTab; UsersPage { store: page.store } }

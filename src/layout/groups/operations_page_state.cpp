@@ -1,17 +1,8 @@
 #include "operations_page_state.h"
 
-std::optional<int> OperationsPageState::idFrom(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const int id = value.toInt(&ok);
-    return ok ? std::optional<int>(id) : std::nullopt;
-}
-
 void OperationsPageState::setPendingFuelRecordId(const QVariant& id)
 {
-    const auto v = idFrom(id);
+    const auto v = optionalIdOf(id);
     if (v == m_fuel)
         return;
     m_fuel = v;
@@ -20,7 +11,7 @@ void OperationsPageState::setPendingFuelRecordId(const QVariant& id)
 
 void OperationsPageState::setPendingTripId(const QVariant& id)
 {
-    const auto v = idFrom(id);
+    const auto v = optionalIdOf(id);
     if (v == m_trip)
         return;
     m_trip = v;
@@ -29,7 +20,7 @@ void OperationsPageState::setPendingTripId(const QVariant& id)
 
 void OperationsPageState::setCurrentTab(int tab)
 {
-    if (tab < 0 || tab >= kTabCount || tab == m_currentTab)
+    if (tab == m_currentTab)
         return;
     m_currentTab = tab;
     Q_EMIT currentTabChanged();

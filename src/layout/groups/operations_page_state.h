@@ -1,8 +1,11 @@
 #pragma once
 
+#include "models/json_read.h"
+
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QVariant>
+#include "group_tab.h"
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -16,30 +19,23 @@ class OperationsPageState : public QObject, public QQmlParserStatus
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QVariant pendingFuelRecordId READ pendingFuelRecordId WRITE setPendingFuelRecordId NOTIFY pendingChanged)
     Q_PROPERTY(QVariant pendingTripId READ pendingTripId WRITE setPendingTripId NOTIFY pendingChanged)
+    // A GroupTab::Id.
     Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
-    Q_PROPERTY(int tabCount READ tabCount CONSTANT)
 
 public:
-    static constexpr int kFuelRecordsTab = 0;
-    static constexpr int kTripsTab = 1;
-    static constexpr int kTabCount = 5;
-
     explicit OperationsPageState(QObject* parent = nullptr) : QObject(parent) {}
 
-    static int initialTab(std::optional<int> pendingFuelRecordId, std::optional<int> pendingTripId)
+    static GroupTab::Id initialTab(std::optional<int> pendingFuelRecordId, std::optional<int> pendingTripId)
     {
-        return !pendingFuelRecordId && pendingTripId ? kTripsTab : kFuelRecordsTab;
+        return !pendingFuelRecordId && pendingTripId ? GroupTab::Trips : GroupTab::FuelRecords;
     }
-    // A QML value as an id: a number, or none for null/undefined/anything else.
-    static std::optional<int> idFrom(const QVariant& value);
 
-    QVariant pendingFuelRecordId() const { return m_fuel ? QVariant(*m_fuel) : QVariant(); }
+    QVariant pendingFuelRecordId() const { return optionalToVariant(m_fuel); }
     void setPendingFuelRecordId(const QVariant& id);
-    QVariant pendingTripId() const { return m_trip ? QVariant(*m_trip) : QVariant(); }
+    QVariant pendingTripId() const { return optionalToVariant(m_trip); }
     void setPendingTripId(const QVariant& id);
     int currentTab() const { return m_currentTab; }
     void setCurrentTab(int tab);
-    int tabCount() const { return kTabCount; }
 
     void classBegin() override {}
     // The initial tab is chosen once, from the values the page was created with.
@@ -52,6 +48,6 @@ Q_SIGNALS:
 private:
     std::optional<int> m_fuel;
     std::optional<int> m_trip;
-    int m_currentTab = kFuelRecordsTab;
+    int m_currentTab = GroupTab::FuelRecords;
     bool m_complete = false;
 };

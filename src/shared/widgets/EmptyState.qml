@@ -11,6 +11,7 @@ Item {
     property string message
     property string actionLabel
     property var action: null
+    property string actionIcon: "add"
     readonly property bool hasAction: root.actionLabel !== "" && typeof root.action === "function"
 
     implicitWidth: column.implicitWidth + 96
@@ -61,7 +62,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             visible: root.hasAction
             kind: "tonal"
-            iconName: "add"
+            iconName: root.actionIcon
             text: root.actionLabel
             onClicked: {
                 const run = root.action

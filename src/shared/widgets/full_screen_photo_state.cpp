@@ -1,7 +1,7 @@
 #include "full_screen_photo_state.h"
 
 #include "data/offline_service.h"
-#include "photo_address.h"
+#include "data/photo_address.h"
 #include "platform/qt_file_system.h"
 
 FullScreenPhotoState::FullScreenPhotoState(QObject* parent)

@@ -1,4 +1,4 @@
-#include "photo_address.h"
+#include "data/photo_address.h"
 
 #include "data/api_service.h"
 
