@@ -355,6 +355,9 @@ private Q_SLOTS:
         QVERIFY(entry.pick(QDate(2031, 3, 2)));
         QCOMPARE(entry.text(), QStringLiteral("02/03/2031"));
         QVERIFY(entry.isChosen(QDate(2031, 3, 2)));
+        QCOMPARE(entry.chosenKey(), 20310302);
+        QCOMPARE(entry.minimumKey(), 20300131);
+        QCOMPARE(entry.maximumKey(), 20310302);
 
         // The calendar opens on the chosen month and stops at the limits' months.
         entry.showChosenMonth();

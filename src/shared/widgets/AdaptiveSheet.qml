@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Veloma.Theme
 
 // A sheet of content over the page: slides up from the bottom on narrow windows, a centred dialog
@@ -62,6 +63,7 @@ Popup {
         Accessible.role: Accessible.Dialog
         Accessible.name: sheet.accessibleName
         readonly property real contentHeight: header.height + body.implicitHeight + footerRow.height
+                                              + footerRow.anchors.bottomMargin
 
         Column {
             id: header
@@ -99,7 +101,7 @@ Popup {
             objectName: "sheetScroller"
             y: header.height
             width: parent.width
-            height: Math.max(0, parent.height - header.height - footerRow.height)
+            height: Math.max(0, parent.height - header.height - footerRow.height - footerRow.anchors.bottomMargin)
             contentHeight: body.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
@@ -115,12 +117,13 @@ Popup {
             }
         }
 
-        Row {
+        RowLayout {
             id: footerRow
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.bottom: parent.bottom
-            height: children.length > 0 ? implicitHeight + 16 : 0
+            anchors.bottomMargin: children.length > 0 ? 12 : 0
+            height: children.length > 0 ? implicitHeight : 0
             spacing: 8
         }
     }

@@ -74,8 +74,10 @@ PickerField {
                 id: day
                 required property var model
                 readonly property bool inMonth: day.model.month === grid.month
-                readonly property bool selectable: day.inMonth && field.entry.isSelectable(day.model.date)
-                readonly property bool chosen: field.entry.isChosen(day.model.date)
+                readonly property int key: day.model.year * 10000 + (day.model.month + 1) * 100 + day.model.day
+                readonly property bool selectable: day.inMonth && day.key >= field.entry.minimumKey
+                                                   && day.key <= field.entry.maximumKey
+                readonly property bool chosen: day.key === field.entry.chosenKey
                 enabled: day.selectable
                 opacity: day.inMonth ? 1 : 0
                 focusPolicy: Qt.StrongFocus

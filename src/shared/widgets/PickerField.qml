@@ -16,6 +16,8 @@ AbstractButton {
 
     implicitWidth: 280
     implicitHeight: 56
+    leftPadding: 12
+    rightPadding: 8
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.ComboBox
     Accessible.name: field.label + ": " + (field.value !== "" ? field.value : field.placeholder)

@@ -29,12 +29,18 @@ class DateFieldState : public QObject
     Q_PROPERTY(QString monthTitle READ monthTitle NOTIFY pageChanged)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY pageChanged)
     Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY pageChanged)
+    // Days as yyyymmdd numbers, so a calendar cell compares its day by value: the chosen one (0 for
+    // none) and the limits.
+    Q_PROPERTY(int chosenKey READ chosenKey NOTIFY dateChanged)
+    Q_PROPERTY(int minimumKey READ minimumKey NOTIFY limitsChanged)
+    Q_PROPERTY(int maximumKey READ maximumKey NOTIFY limitsChanged)
 
 public:
     // Days that may be chosen: from `daysBefore` days before today to `daysAfter` days after it.
     explicit DateFieldState(int daysBefore, int daysAfter, QObject* parent = nullptr);
 
     static QString dateText(const QDate& date);
+    static int dayKey(const QDate& date) { return date.isValid() ? date.year() * 10000 + date.month() * 100 + date.day() : 0; }
     static QString monthTitle(int year, int month);
 
     // "Now" from the clock (the system's when none is set). Not owned.
@@ -49,6 +55,9 @@ public:
     int month() const { return m_page.month(); }
     int year() const { return m_page.year(); }
     QString monthTitle() const { return monthTitle(m_page.year(), m_page.month()); }
+    int chosenKey() const { return dayKey(m_date); }
+    int minimumKey() const { return dayKey(minimumDate()); }
+    int maximumKey() const { return dayKey(maximumDate()); }
     bool canGoBack() const;
     bool canGoForward() const;
 

@@ -87,18 +87,26 @@ Item {
         }
         list.setRows(["Posto Central", "Auto Posto Avenida", "Posto Sao Jose", "Posto Rodovia"])
         list.finish()
-        if (scene.params.form === true) {
-            form.failWith = "Nome ja cadastrado"
-            form.openEdit("Posto Central")
-            form.save()
+    }
+
+    // Popups open once the scene is in its window.
+    Timer {
+        interval: 50
+        running: scene.Window.window !== null && scene.width > 0
+        onTriggered: {
+            if (scene.params.form === true) {
+                form.failWith = "Nome ja cadastrado"
+                form.openEdit("Posto Central")
+                form.save()
+            }
+            if (scene.params.sheet === true)
+                sheet.open()
+            if (scene.params.date === true) {
+                date.entry.date = new Date(2026, 11, 17)
+                dateField.clicked()
+            }
+            if (scene.params.confirm === true)
+                confirm.ask("1", "Desativar item?", "Tem certeza que deseja desativar Posto Central?", "Desativar", true)
         }
-        if (scene.params.sheet === true)
-            sheet.open()
-        if (scene.params.date === true) {
-            date.entry.date = new Date(2026, 11, 17)
-            dateField.clicked()
-        }
-        if (scene.params.confirm === true)
-            confirm.ask("1", "Desativar item?", "Tem certeza que deseja desativar Posto Central?", "Desativar", true)
     }
 }
