@@ -181,9 +181,9 @@ TestCase {
         tryVerify(() => !sheet.visible)
 
         // Away to another tab and back: the record is not opened again.
-        operations.currentIndex = 4
+        operations.currentTab = GroupTab.Stations
         tryVerify(() => findChild(operations, "fuelRecordsPage") === null)
-        operations.currentIndex = 0
+        operations.currentTab = GroupTab.FuelRecords
         tryVerify(() => findChild(operations, "fuelRecordsPage") !== null)
         // Opening happens as the page completes, so it would show by now.
         sheet = findChild(operations, "fuelRecordDetail")
