@@ -90,20 +90,48 @@ void registerAuthRoutes(Router& r, Services& s)
     r.post(QStringLiteral("/api/auth/refresh"), Allow::Public, [&s](Request& req) {
         const Body body(req.jsonObject());
         const QString refreshToken = body.reqText("refreshToken");
-        const auto access = s.tokens.refresh(refreshToken, req.nowEpoch);
-        if (!access)
-            fail(401, QStringLiteral("Sessao expirada. Entre novamente."));
+        const auto tokens = s.tokens.refresh(refreshToken, req.nowEpoch);
+        // Answered, not thrown: a session ended for a reused token stays ended.
+        if (!tokens)
+            return Response::error(401, QStringLiteral("Sessao expirada. Entre novamente."));
         Json out = Json::object();
-        out["accessToken"] = str(*access);
+        out["accessToken"] = str(tokens->accessToken);
+        out["refreshToken"] = str(tokens->refreshToken);
         out["tokenType"] = "Bearer";
         out["expiresIn"] = s.config.accessTtlSeconds;
         return Response::json(out);
     });
 
-    r.post(QStringLiteral("/api/auth/logout"), Allow::All, [&s](Request& req) {
-        s.db.exec(QStringLiteral("DELETE FROM tokens WHERE session_id = ?"), {req.user.sessionId});
-        s.db.exec(QStringLiteral("DELETE FROM sessions WHERE id = ?"), {req.user.sessionId});
-        audit(s.db, req, QStringLiteral("LOGOUT"), QStringLiteral("USER"), req.user.userId, QStringLiteral("Saida do sistema"));
+    // The session is named by its refresh token (the client sends no bearer token to /api/auth/)
+    // or by an access token. Always 204: signing out of an ended session is not an error.
+    r.post(QStringLiteral("/api/auth/logout"), Allow::Public, [&s](Request& req) {
+        std::optional<qint64> session;
+        std::optional<qint64> userId;
+        const QByteArray header = req.header("Authorization");
+        if (header.startsWith("Bearer ")) {
+            if (const auto user = s.tokens.authenticate(QString::fromLatin1(header.mid(7).trimmed()), req.nowEpoch)) {
+                session = user->sessionId;
+                userId = user->userId;
+            }
+        }
+        if (!session && !req.body.trimmed().isEmpty()) {
+            const Body body(req.jsonObject());
+            const QString refreshToken = body.optText("refreshToken").value_or(QString());
+            if (!refreshToken.isEmpty()) {
+                if (const auto row = s.db.one(QStringLiteral("SELECT session_id, user_id FROM tokens"
+                                                             " WHERE token_hash = ? AND kind = 'refresh'"),
+                                              {tokenDigest(refreshToken)})) {
+                    session = row->i("session_id");
+                    userId = row->i("user_id");
+                }
+            }
+        }
+        if (!session)
+            return Response::noContent();
+        s.tokens.endSession(*session);
+        const auto user = s.db.one(QStringLiteral("SELECT name FROM users WHERE id = ?"), {*userId});
+        auditAs(s.db, isoDateTime(req.now), *userId, user ? user->s("name") : QString(), QStringLiteral("LOGOUT"),
+                QStringLiteral("USER"), *userId, QStringLiteral("Saida do sistema"));
         return Response::noContent();
     });
 }

@@ -24,6 +24,9 @@ struct ServerConfig
     QString filesDir;                 // uploaded and generated images; empty: a temporary folder
     qint64 accessTtlSeconds = 15 * 60;
     qint64 refreshTtlSeconds = 30LL * 24 * 3600;
+    // How long a spent refresh token still gets the answer its refresh got (a retry after a lost
+    // answer: two attempts within the client's request limit and its retry pause).
+    qint64 refreshReuseGraceSeconds = 60;
     qint64 maxUploadBytes = 10LL * 1024 * 1024;
     qint64 maxJsonBytes = 1024LL * 1024;   // every request body that is not an upload
     QString timeZone;                 // IANA id of the users' zone; empty: the host's

@@ -1,5 +1,7 @@
 #include "test_server.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 using namespace veloma::server;
@@ -17,6 +19,22 @@ private:
         const Reply r = s->post(QStringLiteral("/api/auth/login"), QString(),
                                 Json{{"email", str(email)}, {"password", kPassword}});
         return r.status == 200 ? qstr(r.json["refreshToken"].get<std::string>()) : QString();
+    }
+
+    struct Pair
+    {
+        int status = 0;
+        QString access, refresh;
+    };
+    Pair refreshWith(const QString& token)
+    {
+        const Reply r = s->post(QStringLiteral("/api/auth/refresh"), QString(), Json{{"refreshToken", str(token)}});
+        Pair p{r.status, {}, {}};
+        if (r.status == 200) {
+            p.access = qstr(r.json["accessToken"].get<std::string>());
+            p.refresh = qstr(r.json["refreshToken"].get<std::string>());
+        }
+        return p;
     }
 
 private Q_SLOTS:
@@ -111,19 +129,92 @@ private Q_SLOTS:
         QCOMPARE(s->get(QStringLiteral("/api/vehicles"), s->fixture().adminToken).status, 200);
     }
 
-    void refreshGivesAWorkingAccessToken()
+    void refreshRotatesTheRefreshToken()
     {
         const QString refresh = refreshTokenOf(QStringLiteral("ana@test.local"));
         QVERIFY(!refresh.isEmpty());
         s->advanceClock(20 * 60);
-        const Reply r = s->post(QStringLiteral("/api/auth/refresh"), QString(), Json{{"refreshToken", str(refresh)}});
-        QCOMPARE(r.status, 200);
-        const QString access = qstr(r.json["accessToken"].get<std::string>());
-        QCOMPARE(s->get(QStringLiteral("/api/trips?size=10"), access).status, 200);
-        // The same refresh token keeps working (the client keeps it).
-        QCOMPARE(s->post(QStringLiteral("/api/auth/refresh"), QString(), Json{{"refreshToken", str(refresh)}}).status, 200);
+        const Pair first = refreshWith(refresh);
+        QCOMPARE(first.status, 200);
+        QVERIFY(!first.refresh.isEmpty() && first.refresh != refresh);
+        QCOMPARE(s->get(QStringLiteral("/api/trips?size=10"), first.access).status, 200);
+        const Pair second = refreshWith(first.refresh);
+        QCOMPARE(second.status, 200);
+        QVERIFY(second.refresh != first.refresh && second.access != first.access);
         // Earlier access tokens of the session stay valid until they expire.
-        QCOMPARE(s->get(QStringLiteral("/api/trips?size=10"), access).status, 200);
+        QCOMPARE(s->get(QStringLiteral("/api/trips?size=10"), first.access).status, 200);
+        QCOMPARE(s->get(QStringLiteral("/api/trips?size=10"), second.access).status, 200);
+    }
+
+    // A spent refresh token coming back after the grace period means two holders: the whole
+    // session ends, for the thief and the rightful client alike; other sessions go on.
+    void reusedRefreshTokenEndsTheSession()
+    {
+        const QString refresh = refreshTokenOf(QStringLiteral("ana@test.local"));
+        const Pair next = refreshWith(refresh);
+        QCOMPARE(next.status, 200);
+        s->advanceClock(s->server().config().refreshReuseGraceSeconds + 1);
+        QCOMPARE(refreshWith(refresh).status, 401);
+        QCOMPARE(s->get(QStringLiteral("/api/trips"), next.access).status, 401);
+        QCOMPARE(refreshWith(next.refresh).status, 401);
+        QCOMPARE(s->get(QStringLiteral("/api/trips"), s->fixture().driverTokenA).status, 200);
+    }
+
+    // Two refreshes of one token at once (or a retry after a lost answer) get the same pair, and
+    // the session goes on with it.
+    void refreshRepeatedWithinTheGraceGetsTheSameAnswer()
+    {
+        const QString refresh = refreshTokenOf(QStringLiteral("ana@test.local"));
+        QNetworkAccessManager nam;
+        QList<QNetworkReply*> replies;
+        for (int i = 0; i < 2; ++i) {
+            QNetworkRequest req(QUrl(s->baseUrl() + QStringLiteral("/api/auth/refresh")));
+            req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+            replies << nam.post(req, QByteArray::fromStdString(Json{{"refreshToken", str(refresh)}}.dump()));
+        }
+        QList<Pair> pairs;
+        for (QNetworkReply* reply : replies) {
+            QTRY_VERIFY(reply->isFinished());
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            const Json j = Json::parse(reply->readAll().toStdString());
+            pairs.append({200, qstr(j["accessToken"].get<std::string>()), qstr(j["refreshToken"].get<std::string>())});
+            reply->deleteLater();
+        }
+        QCOMPARE(pairs.at(1).access, pairs.at(0).access);
+        QCOMPARE(pairs.at(1).refresh, pairs.at(0).refresh);
+        s->advanceClock(s->server().config().refreshReuseGraceSeconds);
+        const Pair retried = refreshWith(refresh);
+        QCOMPARE(retried.refresh, pairs.at(0).refresh);
+        QCOMPARE(s->get(QStringLiteral("/api/trips"), pairs.at(0).access).status, 200);
+        const Pair next = refreshWith(pairs.at(0).refresh);
+        QCOMPARE(next.status, 200);
+        QCOMPARE(s->get(QStringLiteral("/api/trips"), next.access).status, 200);
+    }
+
+    // The client names the session by its refresh token only (no bearer token on /api/auth/).
+    void logoutEndsTheServerSession_data()
+    {
+        QTest::addColumn<bool>("byRefreshToken");
+        QTest::newRow("refresh token in the body") << true;
+        QTest::newRow("access token") << false;
+    }
+    void logoutEndsTheServerSession()
+    {
+        QFETCH(bool, byRefreshToken);
+        const Reply in = s->post(QStringLiteral("/api/auth/login"), QString(),
+                                 Json{{"email", "ana@test.local"}, {"password", kPassword}});
+        QCOMPARE(in.status, 200);
+        const QString access = qstr(in.json["token"].get<std::string>());
+        const QString refresh = qstr(in.json["refreshToken"].get<std::string>());
+        const Reply out = byRefreshToken
+            ? s->post(QStringLiteral("/api/auth/logout"), QString(), Json{{"refreshToken", str(refresh)}})
+            : s->post(QStringLiteral("/api/auth/logout"), access);
+        QCOMPARE(out.status, 204);
+        QCOMPARE(s->get(QStringLiteral("/api/trips"), access).status, 401);
+        QCOMPARE(refreshWith(refresh).status, 401);
+        QCOMPARE(s->get(QStringLiteral("/api/trips"), s->fixture().driverTokenA).status, 200);
+        // Signing out again, or of nothing, is not an error.
+        QCOMPARE(s->post(QStringLiteral("/api/auth/logout"), QString(), Json{{"refreshToken", str(refresh)}}).status, 204);
     }
 
     void refreshRefused_data()
@@ -221,9 +312,11 @@ private Q_SLOTS:
     void passwordSetByAdminEndsEverySession()
     {
         const Fixture& f = s->fixture();
+        const QString refresh = refreshTokenOf(QStringLiteral("bruno@test.local"));
         QCOMPARE(s->post(QStringLiteral("/api/users/%1/password").arg(f.driverUserB), f.adminToken,
                          Json{{"password", "Outra@2026"}}).status, 204);
         QCOMPARE(s->get(QStringLiteral("/api/trips"), f.driverTokenB).status, 401);
+        QCOMPARE(refreshWith(refresh).status, 401);
         QCOMPARE(s->get(QStringLiteral("/api/trips"), f.adminToken).status, 200);
     }
 

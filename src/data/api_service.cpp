@@ -121,12 +121,13 @@ QNetworkRequest ApiService::buildRequest(const QString& base, const QString& pat
     return request;
 }
 
-QCoro::Task<ApiService::Response> ApiService::send(QString path, RequestFactory request)
+QCoro::Task<ApiService::Response> ApiService::send(QString path, RequestFactory request,
+                                                   std::optional<std::chrono::milliseconds> timeout)
 {
     QPointer<ApiService> self(this);
     // The request is built before the first wait, so it carries the token of this moment.
     const std::optional<QString> sentToken = m_token;
-    Response response = co_await sendWithFallback(request);
+    Response response = co_await sendWithFallback(request, timeout);
     if (!self)
         co_return response;
     if ((response.status == 401 || response.status == 403) && path != kRefreshPath && m_onUnauthorized) {
@@ -139,13 +140,15 @@ QCoro::Task<ApiService::Response> ApiService::send(QString path, RequestFactory 
             repeat = co_await handler();
         }
         if (repeat && self)
-            response = co_await sendWithFallback(request);
+            response = co_await sendWithFallback(request, timeout);
     }
     co_return response;
 }
 
-QCoro::Task<ApiService::Response> ApiService::sendWithFallback(RequestFactory request)
+QCoro::Task<ApiService::Response> ApiService::sendWithFallback(RequestFactory request,
+                                                               std::optional<std::chrono::milliseconds> timeout)
 {
+    const std::chrono::milliseconds limitTime = timeout ? std::min(*timeout, m_timeout) : m_timeout;
     QPointer<ApiService> self(this);
     const QStringList bases = candidateBases();
     QString lastError;
@@ -168,7 +171,7 @@ QCoro::Task<ApiService::Response> ApiService::sendWithFallback(RequestFactory re
             timedOut = true;
             raw->abort();
         });
-        limit.start(m_timeout);
+        limit.start(limitTime);
         if (!raw->isFinished())
             co_await qCoro(raw).waitForFinished();
         limit.stop();
@@ -183,7 +186,7 @@ QCoro::Task<ApiService::Response> ApiService::sendWithFallback(RequestFactory re
                 setBaseUrl(base);
             co_return response;
         }
-        lastError = timedOut ? QStringLiteral("tempo limite de %1 ms esgotado").arg(m_timeout.count())
+        lastError = timedOut ? QStringLiteral("tempo limite de %1 ms esgotado").arg(limitTime.count())
                              : raw->errorString();
     }
     throw ApiException(0,
@@ -231,7 +234,7 @@ QCoro::Task<std::optional<Json>> ApiService::post(QString path, Json body, Reque
     auto request = [self, path, data, auth, options](const QString& base) -> QNetworkReply* {
         return self->m_network->post(self->buildRequest(base, path, auth, true, options), data);
     };
-    const Response response = co_await send(path, request);
+    const Response response = co_await send(path, request, options.timeout);
     check(response);
     if (isBlank(response.body))
         co_return std::nullopt;

@@ -296,13 +296,29 @@ QCoro::Task<std::optional<AppUser>> AuthService::loadSaved()
 
 QCoro::Task<void> AuthService::logout()
 {
+    QPointer<AuthService> self(this);
     ++m_session;
     m_refreshing.reset();
     if (m_api)
         m_api->setToken(std::nullopt);
     m_preferences->remove(kUserKey);
+    const std::optional<QString> refreshToken = co_await m_credentials->read(kRefreshTokenKey);
+    if (!self)
+        co_return;
     co_await m_credentials->remove(kTokenKey);
     co_await m_credentials->remove(kRefreshTokenKey);
+    if (!self || !m_api || !refreshToken || refreshToken->isEmpty())
+        co_return;
+    // A copied token must not outlive the sign-out on the server either.
+    Json body = Json::object();
+    body["refreshToken"] = toStdString(*refreshToken);
+    RequestOptions options;
+    options.timeout = m_logoutWait;
+    try {
+        co_await m_api->post(QStringLiteral("/api/auth/logout"), body, options);
+    } catch (const std::exception&) {
+        // Offline or refused: this device is signed out all the same.
+    }
 }
 
 std::optional<QString> AuthService::savedEmail() const
