@@ -42,32 +42,64 @@ void logRequest(const QByteArray& method, const QByteArray& encodedPath, int sta
                  static_cast<long long>(ms));
 }
 
-QString addressText(const QHostAddress& address)
+QHostAddress plainAddress(const QHostAddress& address)
 {
     bool v4 = false;
     const quint32 ipv4 = address.toIPv4Address(&v4);
-    return v4 ? QHostAddress(ipv4).toString() : address.toString();
-}
-
-// The address sign-in attempts are counted by. Behind a reverse proxy on the same host every
-// connection comes from loopback, so there the proxy's X-Forwarded-For is believed (its last entry,
-// the one the proxy itself added); from any other peer it is not.
-QString clientAddress(const QHttpServerRequest& request)
-{
-    const QHostAddress peer = request.remoteAddress();
-    if (peer.isLoopback()) {
-        QByteArray forwarded;
-        for (const auto& h : request.headers()) {
-            if (h.first.compare("X-Forwarded-For", Qt::CaseInsensitive) == 0)
-                forwarded = h.second;
-        }
-        const QHostAddress client(QString::fromLatin1(forwarded.mid(forwarded.lastIndexOf(',') + 1).trimmed()));
-        if (!client.isNull())
-            return addressText(client);
-    }
-    return addressText(peer);
+    return v4 ? QHostAddress(ipv4) : address;
 }
 } // namespace
+
+std::optional<QList<QPair<QHostAddress, int>>> parseTrustedProxies(const QStringList& values, QString* error)
+{
+    QList<QPair<QHostAddress, int>> out;
+    for (const QString& value : values) {
+        for (const QString& part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString text = part.trimmed();
+            if (text.isEmpty())
+                continue;
+            QPair<QHostAddress, int> range;
+            if (text.contains(QLatin1Char('/'))) {
+                range = QHostAddress::parseSubnet(text);
+            } else {
+                const QHostAddress address(text);
+                range = {address, address.protocol() == QAbstractSocket::IPv4Protocol ? 32 : 128};
+            }
+            if (range.first.isNull() || range.second < 0) {
+                if (error)
+                    *error = QStringLiteral("--trusted-proxy expects addresses or subnets, got %1").arg(text);
+                return std::nullopt;
+            }
+            range.first = plainAddress(range.first);
+            out.append(range);
+        }
+    }
+    return out;
+}
+
+QString clientAddress(const QHostAddress& peer, const QByteArray& forwardedFor,
+                      const QList<QPair<QHostAddress, int>>& trustedProxies)
+{
+    const auto trusted = [&](const QHostAddress& a) {
+        return std::any_of(trustedProxies.cbegin(), trustedProxies.cend(),
+                           [&](const QPair<QHostAddress, int>& range) { return a.isInSubnet(range); });
+    };
+    QHostAddress client = plainAddress(peer);
+    if (!trusted(client))
+        return client.toString();
+    // Each proxy appends the address it was reached from; entries left of the last untrusted one
+    // were written by whoever sent the request and prove nothing.
+    const QList<QByteArray> entries = forwardedFor.split(',');
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+        const QHostAddress hop(QString::fromLatin1(it->trimmed()));
+        if (hop.isNull())
+            break;
+        client = plainAddress(hop);
+        if (!trusted(client))
+            break;
+    }
+    return client.toString();
+}
 
 FleetServer::FleetServer(ServerConfig config, QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_places(Gazetteer::demo())
@@ -189,7 +221,12 @@ void FleetServer::onRequest(const QHttpServerRequest& request, QHttpServerRespon
     req.query = request.query();
     req.body = request.body();
     req.headers = request.headers();
-    req.remoteAddress = clientAddress(request);
+    QByteArray forwarded;
+    for (const auto& h : request.headers()) {
+        if (h.first.compare("X-Forwarded-For", Qt::CaseInsensitive) == 0)
+            forwarded += (forwarded.isEmpty() ? "" : ",") + h.second;
+    }
+    req.remoteAddress = clientAddress(request.remoteAddress(), forwarded, m_config.trustedProxies);
     const QByteArray method = req.method;
     const Response res = handle(std::move(req));
     if (m_config.logRequests)

@@ -4,6 +4,9 @@
 #include <QHostAddress>
 #include <QString>
 
+#include <QList>
+#include <QPair>
+
 #include <functional>
 
 namespace veloma::server {
@@ -31,6 +34,9 @@ struct ServerConfig
     qint64 maxJsonBytes = 1024LL * 1024;   // every request body that is not an upload
     QString timeZone;                 // IANA id of the users' zone; empty: the host's
     bool logRequests = true;          // one line per request on stderr
+    // Reverse proxies (addresses or subnets) whose X-Forwarded-For names the client; from any other
+    // peer the header is ignored and the connection's own address counts.
+    QList<QPair<QHostAddress, int>> trustedProxies;
     int maxPageSize = 5000;
     HashCost hashCost;
     // "Now" for tokens and records; tests move it forward to expire tokens without waiting.

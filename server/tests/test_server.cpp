@@ -80,7 +80,7 @@ ScratchDatabase::~ScratchDatabase()
         adminExec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_name));
 }
 
-TestServer::TestServer() : m_start(QDateTime::currentDateTime())
+TestServer::TestServer(const std::function<void(ServerConfig&)>& configure) : m_start(QDateTime::currentDateTime())
 {
     ServerConfig config;
     config.dbPath = m_database.location();
@@ -91,6 +91,8 @@ TestServer::TestServer() : m_start(QDateTime::currentDateTime())
     config.hashCost.memLimitBytes = 8 * 1024;
     config.clock = [this] { return m_start.addSecs(m_offset); };
     config.logRequests = false;
+    if (configure)
+        configure(config);
     m_server = std::make_unique<FleetServer>(config);
     QString error;
     if (!m_server->open(&error))

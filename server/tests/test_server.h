@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -66,7 +67,8 @@ private:
 class TestServer
 {
 public:
-    TestServer();
+    // configure adjusts the test's configuration before the server opens.
+    explicit TestServer(const std::function<void(ServerConfig&)>& configure = {});
     ~TestServer();
 
     FleetServer& server() { return *m_server; }

@@ -458,9 +458,29 @@ private Q_SLOTS:
         QCOMPARE(s->count(QStringLiteral("sessions")), sessions);
     }
 
-    // A reverse proxy on the same host names the client in X-Forwarded-For.
-    void throttleBehindALocalProxyCountsTheForwardedAddress()
+    // From a peer that is not a trusted proxy, X-Forwarded-For is the caller's own words: forged
+    // entries neither spread failures over made-up addresses nor lift a wait.
+    void forwardedForIsIgnoredWithoutATrustedProxy()
     {
+        int n = 0;
+        for (const char* account : {"ana", "bruno", "admin", "manut", "caio"}) {
+            const Reply r = s->request("POST", QStringLiteral("/api/auth/login"), QString(),
+                                       Json{{"email", std::string(account) + "@test.local"}, {"password", "Errada@123"}},
+                                       {{"X-Forwarded-For", QByteArray("198.51.100.") + QByteArray::number(++n)}});
+            QCOMPARE(r.status, 401);
+        }
+        const Json right{{"email", "ana@test.local"}, {"password", kPassword}};
+        QCOMPARE(s->request("POST", QStringLiteral("/api/auth/login"), QString(), right,
+                            {{"X-Forwarded-For", "203.0.113.8"}}).status, 429);
+    }
+
+    // A reverse proxy named by the configuration names the client in X-Forwarded-For.
+    void throttleBehindATrustedProxyCountsTheForwardedAddress()
+    {
+        s = std::make_unique<TestServer>([](ServerConfig& c) {
+            c.trustedProxies = *parseTrustedProxies({QStringLiteral("127.0.0.1")}, nullptr);
+        });
+        s->seedFixture();
         const QList<QPair<QByteArray, QByteArray>> viaProxy{{"X-Forwarded-For", "198.51.100.4, 203.0.113.7"}};
         for (const char* account : {"ana", "bruno", "admin", "manut", "caio"}) {
             const Reply r = s->request("POST", QStringLiteral("/api/auth/login"), QString(),
@@ -471,7 +491,53 @@ private Q_SLOTS:
         QCOMPARE(s->request("POST", QStringLiteral("/api/auth/login"), QString(), right, viaProxy).status, 429);
         QCOMPARE(s->request("POST", QStringLiteral("/api/auth/login"), QString(), right,
                             {{"X-Forwarded-For", "203.0.113.8"}}).status, 200);
-        QCOMPARE(s->request("POST", QStringLiteral("/api/auth/login"), QString(), right).status, 200);
+    }
+
+    void clientAddressBelievesOnlyTrustedProxies_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QByteArray>("forwardedFor");
+        QTest::addColumn<QString>("trusted");
+        QTest::addColumn<QString>("client");
+        QTest::newRow("nothing trusted, loopback peer") << "127.0.0.1" << QByteArray("203.0.113.7") << "" << "127.0.0.1";
+        QTest::newRow("untrusted peer") << "192.0.2.9" << QByteArray("203.0.113.7") << "127.0.0.1" << "192.0.2.9";
+        QTest::newRow("trusted peer: the entry it added")
+            << "127.0.0.1" << QByteArray("198.51.100.4, 203.0.113.7") << "127.0.0.1" << "203.0.113.7";
+        QTest::newRow("past a chain of trusted proxies")
+            << "127.0.0.1" << QByteArray("198.51.100.4, 203.0.113.7, 10.1.2.3") << "127.0.0.1, 10.0.0.0/8" << "203.0.113.7";
+        QTest::newRow("mapped IPv6 peer") << "::ffff:127.0.0.1" << QByteArray("203.0.113.7") << "127.0.0.1" << "203.0.113.7";
+        QTest::newRow("no header") << "127.0.0.1" << QByteArray() << "127.0.0.1" << "127.0.0.1";
+        QTest::newRow("not an address") << "127.0.0.1" << QByteArray("unknown") << "127.0.0.1" << "127.0.0.1";
+        QTest::newRow("IPv6 client") << "::1" << QByteArray("2001:db8::5") << "::1" << "2001:db8::5";
+    }
+    void clientAddressBelievesOnlyTrustedProxies()
+    {
+        QFETCH(QString, peer);
+        QFETCH(QByteArray, forwardedFor);
+        QFETCH(QString, trusted);
+        QFETCH(QString, client);
+        const auto proxies = parseTrustedProxies({trusted}, nullptr);
+        QVERIFY(proxies);
+        QCOMPARE(clientAddress(QHostAddress(peer), forwardedFor, *proxies), client);
+    }
+
+    void trustedProxyValues_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<int>("ranges");   // -1: refused
+        QTest::newRow("repeated and comma lists") << QStringList{"127.0.0.1", "10.0.0.0/8, ::1"} << 3;
+        QTest::newRow("none") << QStringList{} << 0;
+        QTest::newRow("a host name") << QStringList{"proxy.local"} << -1;
+        QTest::newRow("a bad prefix") << QStringList{"10.0.0.0/99"} << -1;
+    }
+    void trustedProxyValues()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(int, ranges);
+        QString error;
+        const auto parsed = parseTrustedProxies(values, &error);
+        QCOMPARE(parsed ? int(parsed->size()) : -1, ranges);
+        QCOMPARE(error.isEmpty(), ranges >= 0);
     }
 };
 
