@@ -52,8 +52,10 @@ void registerAuthRoutes(Router& r, Services& s)
         const QString email = normalizedEmail(body.reqText("email"));
         const QString password = body.reqText("password");
         SignInThrottle throttle(s.db);
-        if (const qint64 wait = throttle.secondsToWait(email, req.remoteAddress, req.nowEpoch); wait > 0)
+        if (const qint64 wait = throttle.secondsToWait(req.remoteAddress, req.nowEpoch); wait > 0)
             return tooManyAttempts(wait);
+        // Decided before the password is checked, so the delay says nothing about it.
+        const qint64 delay = throttle.delayMs(email, req.nowEpoch);
         const auto user = s.db.one(QStringLiteral("SELECT * FROM users WHERE email = ?"), {email});
         // Unknown accounts still pay for one hash, so the answer time does not reveal which e-mails exist.
         static const QString decoy = hashPassword(QStringLiteral("decoy-password"), s.config.hashCost);
@@ -61,7 +63,9 @@ void registerAuthRoutes(Router& r, Services& s)
         if (!ok) {
             // Answered, not thrown: the count must outlive the request's transaction.
             throttle.recordFailure(email, req.remoteAddress, req.nowEpoch);
-            return Response::error(401, QStringLiteral("Email ou senha invalidos"));
+            Response refused = Response::error(401, QStringLiteral("Email ou senha invalidos"));
+            refused.delayMs = delay;
+            return refused;
         }
         throttle.recordSuccess(email);
         if (!user->b("active"))
@@ -84,7 +88,9 @@ void registerAuthRoutes(Router& r, Services& s)
         out["userId"] = userId;
         out["name"] = str(user->s("name"));
         out["email"] = str(user->s("email"));
-        return Response::json(out);
+        Response signedIn = Response::json(out);
+        signedIn.delayMs = delay;
+        return signedIn;
     });
 
     r.post(QStringLiteral("/api/auth/refresh"), Allow::Public, [&s](Request& req) {

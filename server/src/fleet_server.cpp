@@ -8,7 +8,10 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -238,7 +241,17 @@ void FleetServer::onRequest(const QHttpServerRequest& request, QHttpServerRespon
     out.addHeader("X-Content-Type-Options", "nosniff");
     for (const auto& h : res.headers)
         out.addHeader(h.first, h.second);
-    out.write(std::move(responder));
+    if (res.delayMs <= 0) {
+        out.write(std::move(responder));
+        return;
+    }
+    // Held without holding up other requests; dropped if the client went away meanwhile.
+    QPointer<QTcpSocket> socket = responder.socket();
+    auto held = std::make_shared<std::pair<QHttpServerResponse, QHttpServerResponder>>(std::move(out), std::move(responder));
+    QTimer::singleShot(std::chrono::milliseconds(res.delayMs), this, [held, socket] {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            held->first.write(std::move(held->second));
+    });
 }
 
 Response FleetServer::handle(Request req)

@@ -1,5 +1,8 @@
 #include "test_server.h"
 
+#include "sign_in_throttle.h"
+
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
@@ -370,36 +373,42 @@ private Q_SLOTS:
     }
 
     // Sign-in attempts run in-process, each from the address it names. A step is
-    // "<account> <address> <right|wrong> <status>[:<Retry-After>]", or "+<seconds>" to move the clock.
+    // "<account> <address> <right|wrong> <status>[:<Retry-After>][~<ms the answer is held>]", or
+    // "+<seconds>" to move the clock; the hold is checked where given.
     void failedSignInsAreThrottled_data()
     {
         QTest::addColumn<QStringList>("steps");
-        const QStringList fiveOnAna{"ana 10.0.0.1 wrong 401", "ana 10.0.0.2 wrong 401", "ana 10.0.0.3 wrong 401",
-                                    "ana 10.0.0.4 wrong 401", "ana 10.0.0.5 wrong 401"};
-        QTest::newRow("five failures on an account make it wait a minute")
-            << fiveOnAna + QStringList{"ana 10.0.0.6 right 429:60", "bruno 10.0.0.6 right 200"};
+        const QStringList fiveOnAna{"ana 10.0.0.1 wrong 401~0", "ana 10.0.0.2 wrong 401~0", "ana 10.0.0.3 wrong 401~0",
+                                    "ana 10.0.0.4 wrong 401~0", "ana 10.0.0.5 wrong 401~0"};
+        const QStringList fiveFromOne{"ana 10.0.0.1 wrong 401", "ana 10.0.0.1 wrong 401", "ana 10.0.0.1 wrong 401",
+                                      "ana 10.0.0.1 wrong 401", "ana 10.0.0.1 wrong 401"};
+        QTest::newRow("failures from other addresses slow an account down, never refuse it")
+            << fiveOnAna + QStringList{"ana 10.0.0.6 right 200~1000", "bruno 10.0.0.6 right 200~0"};
+        QTest::newRow("each further failure doubles the delay, up to eight seconds")
+            << fiveOnAna + QStringList{"ana 10.0.0.6 wrong 401~1000", "ana 10.0.0.7 wrong 401~2000",
+                                       "ana 10.0.0.8 wrong 401~4000", "ana 10.0.0.9 wrong 401~8000",
+                                       "ana 10.0.0.10 wrong 401~8000", "ana 10.0.0.11 right 200~8000"};
+        QTest::newRow("a success clears the account's delay")
+            << fiveOnAna + QStringList{"ana 10.0.0.6 right 200~1000", "ana 10.0.0.6 wrong 401~0", "ana 10.0.0.7 right 200~0"};
+        QTest::newRow("five failures from one address make it wait a minute")
+            << fiveFromOne + QStringList{"ana 10.0.0.1 right 429:60", "ana 10.0.0.2 right 200~1000"};
         QTest::newRow("after the wait the right password works")
-            << fiveOnAna + QStringList{"+59", "ana 10.0.0.6 right 429:1", "+1", "ana 10.0.0.6 right 200"};
+            << fiveFromOne + QStringList{"+59", "ana 10.0.0.1 right 429:1", "+1", "ana 10.0.0.1 right 200~1000"};
         QTest::newRow("each further failure doubles the wait")
-            << fiveOnAna + QStringList{"+60", "ana 10.0.0.6 wrong 401", "ana 10.0.0.6 right 429:120", "+120",
-                                       "ana 10.0.0.7 wrong 401", "ana 10.0.0.7 right 429:240"};
+            << fiveFromOne + QStringList{"+60", "ana 10.0.0.1 wrong 401", "ana 10.0.0.1 right 429:120", "+120",
+                                         "bruno 10.0.0.1 wrong 401", "bruno 10.0.0.1 right 429:240"};
         QTest::newRow("the wait stops growing at an hour")
-            << fiveOnAna + QStringList{"+60", "ana 10.0.0.6 wrong 401", "+120", "ana 10.0.0.6 wrong 401", "+240",
-                                       "ana 10.0.0.6 wrong 401", "+480", "ana 10.0.0.6 wrong 401", "+960",
-                                       "ana 10.0.0.6 wrong 401", "+1920", "ana 10.0.0.6 wrong 401",
-                                       "ana 10.0.0.6 right 429:3600", "+3600", "ana 10.0.0.6 right 200"};
-        QTest::newRow("a success clears the account's count")
-            << QStringList{"ana 10.0.0.1 wrong 401", "ana 10.0.0.2 wrong 401", "ana 10.0.0.3 wrong 401",
-                           "ana 10.0.0.4 wrong 401", "ana 10.0.0.5 right 200", "ana 10.0.0.6 wrong 401",
-                           "ana 10.0.0.7 wrong 401", "ana 10.0.0.8 wrong 401", "ana 10.0.0.9 wrong 401",
-                           "ana 10.0.0.10 right 200"};
+            << fiveFromOne + QStringList{"+60", "ana 10.0.0.1 wrong 401", "+120", "ana 10.0.0.1 wrong 401", "+240",
+                                         "ana 10.0.0.1 wrong 401", "+480", "ana 10.0.0.1 wrong 401", "+960",
+                                         "ana 10.0.0.1 wrong 401", "+1920", "ana 10.0.0.1 wrong 401",
+                                         "ana 10.0.0.1 right 429:3600", "+3600", "ana 10.0.0.1 right 200"};
         QTest::newRow("failures more than five minutes apart do not add up")
             << QStringList{"ana 10.0.0.1 wrong 401", "ana 10.0.0.2 wrong 401", "ana 10.0.0.3 wrong 401",
-                           "ana 10.0.0.4 wrong 401", "+301", "ana 10.0.0.5 wrong 401", "ana 10.0.0.6 right 200"};
+                           "ana 10.0.0.4 wrong 401", "+301", "ana 10.0.0.5 wrong 401~0", "ana 10.0.0.6 right 200~0"};
         QTest::newRow("five failures from one address make it wait for every account")
             << QStringList{"ana 10.0.0.1 wrong 401", "bruno 10.0.0.1 wrong 401", "admin 10.0.0.1 wrong 401",
                            "manut 10.0.0.1 wrong 401", "ninguem 10.0.0.1 wrong 401", "manut 10.0.0.1 right 429:60",
-                           "manut 10.0.0.2 right 200", "ana 10.0.0.3 right 200"};
+                           "manut 10.0.0.2 right 200~0", "ana 10.0.0.3 right 200~0"};
         QTest::newRow("a success does not clear the address's count")
             << QStringList{"ana 10.0.0.1 wrong 401", "bruno 10.0.0.1 wrong 401", "admin 10.0.0.1 wrong 401",
                            "ninguem 10.0.0.1 wrong 401", "manut 10.0.0.1 right 200", "ana 10.0.0.1 wrong 401",
@@ -414,7 +423,8 @@ private Q_SLOTS:
                 continue;
             }
             const QStringList w = step.split(QLatin1Char(' '));
-            const QStringList expected = w.at(3).split(QLatin1Char(':'));
+            const QStringList held = w.at(3).split(QLatin1Char('~'));
+            const QStringList expected = held.at(0).split(QLatin1Char(':'));
             Request req;
             req.method = "POST";
             req.path = QStringLiteral("/api/auth/login");
@@ -432,6 +442,8 @@ private Q_SLOTS:
                     retryAfter = h.second;
             }
             QCOMPARE(retryAfter, expected.value(1).toLatin1());
+            if (held.size() > 1)
+                QVERIFY2(r.delayMs == held.at(1).toLongLong(), qPrintable(step + QStringLiteral(" held ") + QString::number(r.delayMs)));
             if (r.status == 429) {
                 const Json body = Json::parse(r.body.constBegin(), r.body.constEnd());
                 const qint64 minutes = (expected.at(1).toLongLong() + 59) / 60;
@@ -456,6 +468,32 @@ private Q_SLOTS:
         QCOMPARE(r.header("Retry-After"), QByteArray("60"));
         QVERIFY(r.message().startsWith(QLatin1String("Muitas tentativas de entrada.")));
         QCOMPARE(s->count(QStringLiteral("sessions")), sessions);
+    }
+
+    // Over HTTP a held answer arrives after its delay, and the server answers others meanwhile.
+    void heldSignInAnswerArrivesLater()
+    {
+        for (int i = 1; i <= SignInThrottle::kFailuresAllowed; ++i) {
+            Request req;
+            req.method = "POST";
+            req.path = QStringLiteral("/api/auth/login");
+            req.headers = {{"Content-Type", "application/json"}};
+            req.remoteAddress = QStringLiteral("10.0.0.%1").arg(i);
+            req.body = QByteArray::fromStdString(Json{{"email", "ana@test.local"}, {"password", "Errada@123"}}.dump());
+            QCOMPARE(s->server().handle(req).status, 401);
+        }
+        QNetworkAccessManager nam;
+        QNetworkRequest login(QUrl(s->baseUrl() + QStringLiteral("/api/auth/login")));
+        login.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        QElapsedTimer clock;
+        clock.start();
+        QNetworkReply* held = nam.post(login, QByteArray::fromStdString(Json{{"email", "ana@test.local"}, {"password", kPassword}}.dump()));
+        QCOMPARE(s->get(QStringLiteral("/api/vehicles?size=1"), s->fixture().adminToken).status, 200);
+        QVERIFY(!held->isFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(held->isFinished(), 20000);
+        QVERIFY(clock.elapsed() >= 900);
+        QCOMPARE(held->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        held->deleteLater();
     }
 
     // From a peer that is not a trusted proxy, X-Forwarded-For is the caller's own words: forged
