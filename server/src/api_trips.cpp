@@ -255,7 +255,8 @@ void registerTripRoutes(Router& r, Services& s)
         return Response::noContent();
     });
 
-    r.get(QStringLiteral("/api/trips/{id}/tracking/points"), Allow::All, [&s](Request& req) {
+    // A trail in progress is where someone is now: administrators, and the trip's own driver.
+    r.get(QStringLiteral("/api/trips/{id}/tracking/points"), Allow::Admin | Allow::Driver, [&s](Request& req) {
         const qint64 id = req.idArg();
         visibleTrip(s.db, req, id);
         // after: the largest id the caller already has (ids grow with arrival, so new arrivals
