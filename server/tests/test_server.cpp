@@ -154,6 +154,14 @@ Reply TestServer::request(const QByteArray& method, const QString& path, const Q
     return requestRaw(method, path, token, bytes, body ? QByteArray("application/json") : QByteArray(), headers);
 }
 
+QString TestServer::uploadedPhoto(const QString& token)
+{
+    const Reply r = upload(token, tinyPng(), QStringLiteral("foto.png"));
+    if (r.status != 201)
+        qFatal("test server: upload answered %d", r.status);
+    return qstr(r.json["url"].get<std::string>());
+}
+
 Reply TestServer::upload(const QString& token, const QByteArray& bytes, const QString& fileName,
                          const QList<QPair<QByteArray, QByteArray>>& headers)
 {

@@ -87,6 +87,8 @@ public:
     Reply put(const QString& path, const QString& token, const Json& body) { return request("PUT", path, token, body); }
 
     QString login(const QString& email, const QString& password = QString::fromLatin1(kPassword));
+    // The "/files/..." address of a freshly uploaded tiny image.
+    QString uploadedPhoto(const QString& token);
     qint64 count(const QString& table);
 
     // Creates the fixture's accounts and records (through SQL for accounts, the API for the rest).
