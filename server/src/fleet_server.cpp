@@ -35,7 +35,8 @@ QByteArray methodText(QHttpServerRequest::Method m)
     }
 }
 
-// Uploads are multipart: the file plus its part headers and boundaries.
+// The one route that takes multipart bodies (a file, its part headers and boundaries).
+const QString kUploadPath = QStringLiteral("/api/upload");
 constexpr qint64 kMultipartMargin = 64 * 1024;
 
 // One line per request for operations: no query string (it may carry secrets), no header, no body.
@@ -189,6 +190,7 @@ quint16 FleetServer::listen()
     });
     RequestGate::Limits limits;
     limits.multipartBytes = m_config.maxUploadBytes + kMultipartMargin;
+    limits.uploadPath = kUploadPath;
     limits.otherBytes = m_config.maxJsonBytes;
     RequestGate::RefusalLog log;
     if (m_config.logRequests) {
@@ -293,6 +295,9 @@ Response FleetServer::dispatch(Request& req)
             return Response::error(405, QStringLiteral("Metodo nao permitido"));
         return Response::error(404, QStringLiteral("Recurso nao encontrado"));
     }
+    // Only uploads are read as forms; elsewhere such a body would be parsed by the JSON routes.
+    if (req.path != kUploadPath && req.header("Content-Type").trimmed().toLower().startsWith("multipart/"))
+        return Response::error(415, QStringLiteral("Formulario multipart aceito apenas em %1").arg(kUploadPath));
     if (route->roles != Allow::Public) {
         authenticate(req);
         if (!(route->roles & roleBit(req.user.role)))
