@@ -3,6 +3,8 @@
 #include "request_gate.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -16,6 +18,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace veloma::server {
 
@@ -105,6 +109,12 @@ QString clientAddress(const QHostAddress& peer, const QByteArray& forwardedFor,
     return client.toString();
 }
 
+QString defaultFilesDir()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("veloma-server/files"));
+}
+
 FleetServer::FleetServer(ServerConfig config, QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_places(Gazetteer::demo())
 {
@@ -129,13 +139,28 @@ QDateTime FleetServer::now() const
 
 bool FleetServer::open(QString* error)
 {
-    m_filesDir = m_config.filesDir;
-    if (m_filesDir.isEmpty())
-        m_filesDir = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                         .filePath(QStringLiteral("veloma-server-files"));
-    if (!QDir().mkpath(m_filesDir)) {
+    m_filesDir = m_config.filesDir.isEmpty() ? defaultFilesDir() : m_config.filesDir;
+    if (!QFileInfo::exists(m_filesDir)) {
+        // A folder the server makes is the server account's alone.
+        if (!QDir().mkpath(m_filesDir)
+            || !QFile::setPermissions(m_filesDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            if (error)
+                *error = QStringLiteral("cannot create files folder %1").arg(m_filesDir);
+            return false;
+        }
+    }
+    // Whoever can write there can replace the pictures every client shows.
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_filesDir).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         if (error)
-            *error = QStringLiteral("cannot create files folder %1").arg(m_filesDir);
+            *error = QStringLiteral("files folder %1 is not a folder").arg(m_filesDir);
+        return false;
+    }
+    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        if (error)
+            *error = QStringLiteral("files folder %1 must belong to this account and be writable by it alone"
+                                    " (chmod 700), or choose another with --files")
+                         .arg(m_filesDir);
         return false;
     }
     const QString connection = QStringLiteral("veloma-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -29,6 +29,10 @@ std::optional<QList<QPair<QHostAddress, int>>> parseTrustedProxies(const QString
 QString clientAddress(const QHostAddress& peer, const QByteArray& forwardedFor,
                       const QList<QPair<QHostAddress, int>>& trustedProxies);
 
+// Where uploaded and generated images go without --files: "veloma-server/files" in the account's
+// data folder ($XDG_DATA_HOME, usually ~/.local/share).
+QString defaultFilesDir();
+
 // The fleet server: database, routes and the HTTP listener. Also usable in-process (tests,
 // benchmarks) through handle(), which runs one request without a socket.
 class FleetServer : public QObject

@@ -73,7 +73,9 @@ int main(int argc, char** argv)
                                    QStringLiteral("path|url"));
     const QCommandLineOption listenOpt(QStringLiteral("listen"), QStringLiteral("Address and port (default 127.0.0.1:8787; port 0 picks one)."),
                                        QStringLiteral("host:port"), QStringLiteral("127.0.0.1:8787"));
-    const QCommandLineOption filesOpt(QStringLiteral("files"), QStringLiteral("Folder of uploaded and generated images."),
+    const QCommandLineOption filesOpt(QStringLiteral("files"), QStringLiteral("Folder of uploaded and generated images, writable by this account"
+                                                     " alone (default: veloma-server/files in the data folder,"
+                                                     " $XDG_DATA_HOME or ~/.local/share)."),
                                       QStringLiteral("dir"));
     const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed data set: demo."), QStringLiteral("name"));
     const QCommandLineOption bulkOpt(QStringLiteral("seed-bulk"), QStringLiteral("Add N drivers, trips and fuel records."),
