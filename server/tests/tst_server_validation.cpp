@@ -73,13 +73,13 @@ private Q_SLOTS:
         QTest::newRow("budget: amount as text") << "/api/budgets" << QByteArray(R"({"department":"Saude","year":2026,"monthlyBudget":"x"})") << 400 << "budgets";
         QTest::newRow("inspection: unknown type") << "/api/v1/inspections" << QByteArray(R"({"vehicleId":{vehicle},"inspectionType":"OUTRA"})") << 422 << "inspections";
         QTest::newRow("station: no name") << "/api/fuel-stations" << QByteArray(R"({"cnpj":"1","name":""})") << 422 << "fuel_stations";
-        QTest::newRow("fuel: invoice on another host") << "/api/fuel-records" << QByteArray(R"({"vehicleId":{vehicle},"driverId":{driver},"odometerKm":1,"fuelType":"DIESEL","liters":5,"totalValue":10,"invoiceFileUrl":"http://203.0.113.7/x.png"})") << 422 << "fuel_records";
-        QTest::newRow("fuel: photo on a network share") << "/api/fuel-records" << QByteArray(R"({"vehicleId":{vehicle},"driverId":{driver},"odometerKm":1,"fuelType":"DIESEL","liters":5,"totalValue":10,"odometerPhotoUrl":"file://203.0.113.7/share/x.png"})") << 422 << "fuel_records";
+        QTest::newRow("fuel: invoice on another host") << "/api/fuel-records" << QByteArray(R"({"vehicleId":{vehicle},"driverId":{driver},"odometerKm":1,"fuelType":"DIESEL","liters":5,"totalValue":10,"invoiceFileUrl":"http:\/\/203.0.113.7/x.png"})") << 422 << "fuel_records";
+        QTest::newRow("fuel: photo on a network share") << "/api/fuel-records" << QByteArray(R"({"vehicleId":{vehicle},"driverId":{driver},"odometerKm":1,"fuelType":"DIESEL","liters":5,"totalValue":10,"odometerPhotoUrl":"file:\/\/203.0.113.7/share/x.png"})") << 422 << "fuel_records";
         QTest::newRow("trip: photo never stored") << "/api/trips" << QByteArray(R"({"vehicleId":{vehicle},"driverId":{driver},"odometerPhotoUrl":"/files/0123456789abcdef0123456789abcdef.png"})") << 422 << "trips";
         QTest::newRow("vehicle: photo from the app's resources") << "/api/vehicles" << QByteArray(R"({"plate":"NEW1A11","photoUrl":"qrc:/x.png"})") << 422 << "vehicles";
         QTest::newRow("driver: photo outside the files") << "/api/drivers" << QByteArray(R"({"name":"Outro","photoUrl":"/files/../veloma.sqlite"})") << 422 << "drivers";
         QTest::newRow("driver: licence photo inline") << "/api/drivers" << QByteArray(R"({"name":"Outro","cnhPhotoUrl":"data:image/png;base64,iVBORw0KGgo="})") << 422 << "drivers";
-        QTest::newRow("document: file on another host") << "/api/documents" << QByteArray(R"({"vehicleId":{vehicle},"documentType":"IPVA","expiryDate":"2030-01-01","fileUrl":"https://example.org/x.png"})") << 422 << "documents";
+        QTest::newRow("document: file on another host") << "/api/documents" << QByteArray(R"({"vehicleId":{vehicle},"documentType":"IPVA","expiryDate":"2030-01-01","fileUrl":"https:\/\/example.org/x.png"})") << 422 << "documents";
         QTest::newRow("part: price as text") << "/api/parts" << QByteArray(R"({"code":"A","name":"B","referencePrice":"12,50"})") << 400 << "parts";
     }
     void badBodiesAreRefusedAndWriteNothing()
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QCOMPARE(schedule.status, 201);
         QCOMPARE(s->post(QStringLiteral("/api/schedules/%1/complete").arg(schedule.json["id"].get<qint64>()), f.maintToken,
                          Json{{"actualCost", 450.0}, {"invoicePhotoUrl", share.constData()}, {"completedKm", 12000}}).status, 422);
-        QCOMPARE(s->get(QStringLiteral("/api/trips/%1").arg(trip), f.adminToken).json["status"], "IN_PROGRESS");
+        QVERIFY(s->get(QStringLiteral("/api/trips/%1").arg(trip), f.adminToken).json["status"] == "IN_PROGRESS");
     }
 
     void deeplyNestedBodiesAreRefused_data()
