@@ -138,7 +138,7 @@ private Q_SLOTS:
             return;
         }
         if (kept.isNull())
-            QVERIFY(r.json["odometerPhotoUrl"].is_null());
+            QVERIFY(!r.json.contains("odometerPhotoUrl") || r.json.at("odometerPhotoUrl").is_null());
         else
             QCOMPARE(qstr(r.json["odometerPhotoUrl"].get<std::string>()), expandPhoto(kept));
     }
