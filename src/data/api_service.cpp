@@ -121,13 +121,12 @@ QNetworkRequest ApiService::buildRequest(const QString& base, const QString& pat
     return request;
 }
 
-QCoro::Task<ApiService::Response> ApiService::send(QString path, RequestFactory request,
-                                                   std::optional<std::chrono::milliseconds> timeout)
+QCoro::Task<ApiService::Response> ApiService::send(QString path, RequestFactory request)
 {
     QPointer<ApiService> self(this);
     // The request is built before the first wait, so it carries the token of this moment.
     const std::optional<QString> sentToken = m_token;
-    Response response = co_await sendWithFallback(request, timeout);
+    Response response = co_await sendWithFallback(request);
     if (!self)
         co_return response;
     if ((response.status == 401 || response.status == 403) && path != kRefreshPath && m_onUnauthorized) {
@@ -140,15 +139,13 @@ QCoro::Task<ApiService::Response> ApiService::send(QString path, RequestFactory 
             repeat = co_await handler();
         }
         if (repeat && self)
-            response = co_await sendWithFallback(request, timeout);
+            response = co_await sendWithFallback(request);
     }
     co_return response;
 }
 
-QCoro::Task<ApiService::Response> ApiService::sendWithFallback(RequestFactory request,
-                                                               std::optional<std::chrono::milliseconds> timeout)
+QCoro::Task<ApiService::Response> ApiService::sendWithFallback(RequestFactory request)
 {
-    const std::chrono::milliseconds limitTime = timeout ? std::min(*timeout, m_timeout) : m_timeout;
     QPointer<ApiService> self(this);
     const QStringList bases = candidateBases();
     QString lastError;
@@ -171,7 +168,7 @@ QCoro::Task<ApiService::Response> ApiService::sendWithFallback(RequestFactory re
             timedOut = true;
             raw->abort();
         });
-        limit.start(limitTime);
+        limit.start(m_timeout);
         if (!raw->isFinished())
             co_await qCoro(raw).waitForFinished();
         limit.stop();
@@ -186,7 +183,7 @@ QCoro::Task<ApiService::Response> ApiService::sendWithFallback(RequestFactory re
                 setBaseUrl(base);
             co_return response;
         }
-        lastError = timedOut ? QStringLiteral("tempo limite de %1 ms esgotado").arg(limitTime.count())
+        lastError = timedOut ? QStringLiteral("tempo limite de %1 ms esgotado").arg(m_timeout.count())
                              : raw->errorString();
     }
     throw ApiException(0,
@@ -234,7 +231,7 @@ QCoro::Task<std::optional<Json>> ApiService::post(QString path, Json body, Reque
     auto request = [self, path, data, auth, options](const QString& base) -> QNetworkReply* {
         return self->m_network->post(self->buildRequest(base, path, auth, true, options), data);
     };
-    const Response response = co_await send(path, request, options.timeout);
+    const Response response = co_await send(path, request);
     check(response);
     if (isBlank(response.body))
         co_return std::nullopt;

@@ -21,8 +21,6 @@
 struct RequestOptions
 {
     QString idempotencyKey;
-    // A shorter limit for this request than the service's (a best-effort call nobody should wait on).
-    std::optional<std::chrono::milliseconds> timeout;
 };
 
 // The one HTTP client of the application: JSON + bearer headers, a limit on the whole exchange,
@@ -80,9 +78,8 @@ private:
         QByteArray body;
     };
 
-    QCoro::Task<Response> send(QString path, RequestFactory request,
-                               std::optional<std::chrono::milliseconds> timeout = std::nullopt);
-    QCoro::Task<Response> sendWithFallback(RequestFactory request, std::optional<std::chrono::milliseconds> timeout);
+    QCoro::Task<Response> send(QString path, RequestFactory request);
+    QCoro::Task<Response> sendWithFallback(RequestFactory request);
     static void check(const Response& response);
     QList<QPair<QByteArray, QByteArray>> headers(bool auth, bool json) const;
     static bool usesAuth(const QString& path);

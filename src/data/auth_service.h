@@ -20,8 +20,6 @@ class AuthService : public QObject
 public:
     static constexpr std::chrono::milliseconds kRefreshRetryDelay{5000};
     static constexpr int kRefreshAttempts = 2;
-    // Sign-out tells the server to end the session, but never waits longer than this for it.
-    static constexpr std::chrono::milliseconds kLogoutServerWait{3000};
 
     static inline const QString kTokenKey = QStringLiteral("veloma_token");
     static inline const QString kRefreshTokenKey = QStringLiteral("veloma_refresh_token");
@@ -32,7 +30,6 @@ public:
 
     ApiService* api() const { return m_api; }
     void setRefreshRetryDelay(std::chrono::milliseconds delay) { m_retryDelay = delay; }
-    void setLogoutServerWait(std::chrono::milliseconds wait) { m_logoutWait = wait; }
 
     QCoro::Task<AppUser> login(QString email, QString password);
     // One refresh at a time: a call made while one runs waits for it and gets its outcome, so
@@ -41,8 +38,6 @@ public:
     // None when nothing can be restored. Only a credential store that definitely holds no access
     // token ends the saved session; one that cannot be read leaves everything stored.
     QCoro::Task<std::optional<AppUser>> loadSaved();
-    // Signs out on this device at once, then asks the server to end the session (best effort:
-    // without an answer in kLogoutServerWait the sign-out is complete anyway).
     QCoro::Task<void> logout();
 
     // The e-mail of the saved user, when one is saved and readable (to offer it at sign-in).
@@ -60,7 +55,6 @@ private:
     PreferencesStore* m_preferences;
     CredentialStore* m_credentials;
     std::chrono::milliseconds m_retryDelay{kRefreshRetryDelay};
-    std::chrono::milliseconds m_logoutWait{kLogoutServerWait};
     // Bumped at sign-in and sign-out; a refresh that finishes in another session is discarded.
     quint64 m_session = 0;
     // The refresh that runs now, for later callers to join; none between refreshes and after a

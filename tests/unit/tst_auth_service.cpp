@@ -435,7 +435,6 @@ void TestAuthService::logoutEndsTheServerSession()
     QFETCH(ScriptedAnswer, answer);
     Fixture f;
     f.api.setRequestTimeout(30000ms);
-    f.auth.setLogoutServerWait(300ms);
     f.server.on("POST", "/api/auth/login", ScriptedAnswer::json(200, kDriverAnswer));
     f.server.on("POST", "/api/auth/logout", answer);
     runTask(f.auth.login(u"ana@pm.gov"_s, u"pw"_s));
@@ -443,7 +442,7 @@ void TestAuthService::logoutEndsTheServerSession()
     QElapsedTimer elapsed;
     elapsed.start();
     runTask(f.auth.logout());
-    // Far below the unanswered request's own limit: the sign-out does not hang on the server.
+    // Well before the unanswered request's own limit: the sign-out does not hang on the server.
     QVERIFY(elapsed.elapsed() < 8000);
     const auto sent = f.server.requests("POST", "/api/auth/logout");
     QCOMPARE(sent.size(), 1);
@@ -453,6 +452,8 @@ void TestAuthService::logoutEndsTheServerSession()
     QVERIFY(f.credentials.values.isEmpty());
     QVERIFY(f.preferences.values.isEmpty());
     QCOMPARE(f.server.count("POST", "/api/auth/refresh"), 0);
+    // The request left behind runs to its end before the fixture goes.
+    QTest::qWait(int(std::max<qint64>(0, answer.delay.count() + 1000 - elapsed.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestAuthService)
