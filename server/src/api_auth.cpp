@@ -52,8 +52,10 @@ void registerAuthRoutes(Router& r, Services& s)
         const QString email = normalizedEmail(body.reqText("email"));
         const QString password = body.reqText("password");
         SignInThrottle throttle(s.db);
-        if (const qint64 wait = throttle.secondsToWait(email, req.remoteAddress, req.nowEpoch); wait > 0)
+        if (const qint64 wait = throttle.secondsToWait(req.remoteAddress, req.nowEpoch); wait > 0)
             return tooManyAttempts(wait);
+        // Decided before the password is checked, so the delay says nothing about it.
+        const qint64 delay = throttle.delayMs(email, req.nowEpoch);
         const auto user = s.db.one(QStringLiteral("SELECT * FROM users WHERE email = ?"), {email});
         // Unknown accounts still pay for one hash, so the answer time does not reveal which e-mails exist.
         static const QString decoy = hashPassword(QStringLiteral("decoy-password"), s.config.hashCost);
@@ -61,7 +63,9 @@ void registerAuthRoutes(Router& r, Services& s)
         if (!ok) {
             // Answered, not thrown: the count must outlive the request's transaction.
             throttle.recordFailure(email, req.remoteAddress, req.nowEpoch);
-            return Response::error(401, QStringLiteral("Email ou senha invalidos"));
+            Response refused = Response::error(401, QStringLiteral("Email ou senha invalidos"));
+            refused.delayMs = delay;
+            return refused;
         }
         throttle.recordSuccess(email);
         if (!user->b("active"))
@@ -84,26 +88,56 @@ void registerAuthRoutes(Router& r, Services& s)
         out["userId"] = userId;
         out["name"] = str(user->s("name"));
         out["email"] = str(user->s("email"));
-        return Response::json(out);
+        Response signedIn = Response::json(out);
+        signedIn.delayMs = delay;
+        return signedIn;
     });
 
     r.post(QStringLiteral("/api/auth/refresh"), Allow::Public, [&s](Request& req) {
         const Body body(req.jsonObject());
         const QString refreshToken = body.reqText("refreshToken");
-        const auto access = s.tokens.refresh(refreshToken, req.nowEpoch);
-        if (!access)
-            fail(401, QStringLiteral("Sessao expirada. Entre novamente."));
+        const auto tokens = s.tokens.refresh(refreshToken, req.nowEpoch);
+        // Answered, not thrown: a session ended for a reused token stays ended.
+        if (!tokens)
+            return Response::error(401, QStringLiteral("Sessao expirada. Entre novamente."));
         Json out = Json::object();
-        out["accessToken"] = str(*access);
+        out["accessToken"] = str(tokens->accessToken);
+        out["refreshToken"] = str(tokens->refreshToken);
         out["tokenType"] = "Bearer";
         out["expiresIn"] = s.config.accessTtlSeconds;
         return Response::json(out);
     });
 
-    r.post(QStringLiteral("/api/auth/logout"), Allow::All, [&s](Request& req) {
-        s.db.exec(QStringLiteral("DELETE FROM tokens WHERE session_id = ?"), {req.user.sessionId});
-        s.db.exec(QStringLiteral("DELETE FROM sessions WHERE id = ?"), {req.user.sessionId});
-        audit(s.db, req, QStringLiteral("LOGOUT"), QStringLiteral("USER"), req.user.userId, QStringLiteral("Saida do sistema"));
+    // The session is named by its refresh token (the client sends no bearer token to /api/auth/)
+    // or by an access token. Always 204: signing out of an ended session is not an error.
+    r.post(QStringLiteral("/api/auth/logout"), Allow::Public, [&s](Request& req) {
+        std::optional<qint64> session;
+        std::optional<qint64> userId;
+        const QByteArray header = req.header("Authorization");
+        if (header.startsWith("Bearer ")) {
+            if (const auto user = s.tokens.authenticate(QString::fromLatin1(header.mid(7).trimmed()), req.nowEpoch)) {
+                session = user->sessionId;
+                userId = user->userId;
+            }
+        }
+        if (!session && !req.body.trimmed().isEmpty()) {
+            const Body body(req.jsonObject());
+            const QString refreshToken = body.optText("refreshToken").value_or(QString());
+            if (!refreshToken.isEmpty()) {
+                if (const auto row = s.db.one(QStringLiteral("SELECT session_id, user_id FROM tokens"
+                                                             " WHERE token_hash = ? AND kind = 'refresh'"),
+                                              {tokenDigest(refreshToken)})) {
+                    session = row->i("session_id");
+                    userId = row->i("user_id");
+                }
+            }
+        }
+        if (!session)
+            return Response::noContent();
+        s.tokens.endSession(*session);
+        const auto user = s.db.one(QStringLiteral("SELECT name FROM users WHERE id = ?"), {*userId});
+        auditAs(s.db, isoDateTime(req.now), *userId, user ? user->s("name") : QString(), QStringLiteral("LOGOUT"),
+                QStringLiteral("USER"), *userId, QStringLiteral("Saida do sistema"));
         return Response::noContent();
     });
 }

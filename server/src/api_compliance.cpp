@@ -151,7 +151,7 @@ void registerComplianceRoutes(Router& r, Services& s)
         const qint64 id = s.db.insert(QStringLiteral("INSERT INTO documents (vehicle_id, document_type, expiry_date,"
                                                      " description, file_url, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
                                       {vehicle.i("id"), type, isoDate(expiry), textOrNull(body, "description", 500),
-                                       textOrNull(body, "fileUrl"), isoDateTime(req.now)});
+                                       storedFileAddress(s.db, req, body, "fileUrl"), isoDateTime(req.now)});
         audit(s.db, req, QStringLiteral("CREATE"), QStringLiteral("DOCUMENT"), id,
               QStringLiteral("%1 de %2 vence em %3").arg(type, vehicle.s("plate"), expiry.toString(QStringLiteral("dd/MM/yyyy"))));
         return Response::json(documentJson(*s.db.one(kDocumentSelect + QStringLiteral(" WHERE doc.id = ?"), {id})), 201);

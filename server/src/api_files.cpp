@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <array>
 
@@ -48,6 +49,31 @@ QString storeImageFile(Db& db, const QString& filesDir, const QByteArray& data, 
               {name, ext == QLatin1String("png") ? QStringLiteral("image/png") : QStringLiteral("image/jpeg"),
                qint64(data.size()), opt(userId), nowText});
     return QStringLiteral("/files/") + name;
+}
+
+QVariant storedFileAddress(Db& db, const Request& req, const Body& body, const char* key)
+{
+    const auto text = body.optText(key);
+    if (!text || text->trimmed().isEmpty())
+        return sqlNull();
+    static const QRegularExpression stored(QStringLiteral("^/files/([0-9a-f]{32}\\.(png|jpg))$"));
+    QString path = text->trimmed();
+    if (!path.startsWith(QLatin1Char('/')) && path.size() <= 2000) {
+        // Only this server's own host, as the client reached it; no user, query or fragment.
+        const QUrl url(path, QUrl::StrictMode);
+        const QByteArray host = req.header("Host").trimmed().toLower();
+        const QString authority = url.authority(QUrl::FullyEncoded).toLower();
+        if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+            && url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment() && !host.isEmpty()
+            && authority == QString::fromLatin1(host))
+            path = url.path(QUrl::FullyEncoded);
+    }
+    const QRegularExpressionMatch m = stored.match(path);
+    if (!m.hasMatch() || !db.one(QStringLiteral("SELECT id FROM files WHERE name = ?"), {m.captured(1)}))
+        fail(422, QStringLiteral("Endereco de arquivo invalido em %1: envie a imagem pelo aplicativo e use o endereco"
+                                 " devolvido pelo servidor (/files/...).")
+                      .arg(QLatin1String(key)));
+    return path;
 }
 
 void registerFileRoutes(Router& r, Services& s)

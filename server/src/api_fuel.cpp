@@ -15,15 +15,6 @@ Json fuelById(Db& db, qint64 id)
     return fuelJson(requireRow(db, kFuelSelect, QStringLiteral("f.id"), id, QStringLiteral("Abastecimento nao encontrado")));
 }
 
-QVariant urlVar(const std::optional<QString>& v)
-{
-    if (!v || v->trimmed().isEmpty())
-        return sqlNull();
-    if (v->size() > 2000)
-        fail(422, QStringLiteral("Endereco de arquivo muito longo"));
-    return v->trimmed();
-}
-
 // The receipt's access key: 44 digits (blanks and the printed grouping spaces are dropped), or null.
 QVariant nfceKeyVar(const std::optional<QString>& v)
 {
@@ -154,7 +145,7 @@ void registerFuelRoutes(Router& r, Services& s)
                            " total_value, invoice_file_url, odometer_photo_url, nfce_key, status, created_at)"
                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'PENDING', ?)"),
             {vehicleId, opt(driverId), driverName, odometer, fuelType, liters, total,
-             urlVar(body.optText("invoiceFileUrl")), urlVar(body.optText("odometerPhotoUrl")), nfceKey, now});
+             storedFileAddress(s.db, req, body, "invoiceFileUrl"), storedFileAddress(s.db, req, body, "odometerPhotoUrl"), nfceKey, now});
         advanceOdometer(s.db, now, vehicleId, odometer);
         notify(s.db, now, QStringLiteral("Novo abastecimento: %1").arg(vehicle.s("plate")),
                QStringLiteral("%1 registrou %2 L (R$ %3) em %4")

@@ -114,7 +114,7 @@ void registerMaintenanceRoutes(Router& r, Services& s)
         s.db.exec(QStringLiteral("UPDATE schedules SET status = 'DONE', actual_cost = ?, invoice_photo_url = ?,"
                                  " workshop_rating = ?, checklist_json = ?, mechanic_notes = ?, completed_km = ?,"
                                  " completed_at = ? WHERE id = ?"),
-                  {nonNegative(body, "actualCost"), textOrNull(body, "invoicePhotoUrl"), opt(rating),
+                  {nonNegative(body, "actualCost"), storedFileAddress(s.db, req, body, "invoicePhotoUrl"), opt(rating),
                    textOrNull(body, "checklistJson", 20000), textOrNull(body, "mechanicNotes"), opt(completedKm), now, id});
         const Row vehicle = requireVehicle(s.db, vehicleId);
         const qint64 doneAt = completedKm.value_or(vehicle.i("current_km"));

@@ -65,7 +65,7 @@ QVariantList vehicleValues(Db& db, const Body& b, const Request& req, std::optio
             lastKm,
             interval,
             status,
-            optTextVar(b, "photoUrl"),
+            storedFileAddress(db, req, b, "photoUrl"),
             optTextVar(b, "chassis"),
             optTextVar(b, "renavam"),
             optTextVar(b, "color"),
@@ -95,7 +95,7 @@ Json driverById(Db& db, qint64 id)
     return driverJson(requireRow(db, kDriverSelect, QStringLiteral("d.id"), id, QStringLiteral("Motorista nao encontrado")));
 }
 
-QVariantList driverValues(Db& db, const Body& b, std::optional<qint64> selfId)
+QVariantList driverValues(Db& db, const Body& b, const Request& req, std::optional<qint64> selfId)
 {
     const QString name = b.reqText("name").trimmed();
     if (name.isEmpty())
@@ -105,8 +105,8 @@ QVariantList driverValues(Db& db, const Body& b, std::optional<qint64> selfId)
         && db.one(QStringLiteral("SELECT id FROM drivers WHERE document = ? AND id <> ?"), {document, selfId.value_or(0)}))
         fail(409, QStringLiteral("Ja existe um motorista com o documento %1").arg(document));
     return {name, document, b.optText("phone").value_or(QString()).trimmed(),
-            b.optText("department").value_or(QString()).trimmed(), optTextVar(b, "photoUrl"),
-            optTextVar(b, "cnhPhotoUrl")};
+            b.optText("department").value_or(QString()).trimmed(), storedFileAddress(db, req, b, "photoUrl"),
+            storedFileAddress(db, req, b, "cnhPhotoUrl")};
 }
 
 } // namespace
@@ -228,7 +228,7 @@ void registerRegisterRoutes(Router& r, Services& s)
 
     r.post(QStringLiteral("/api/drivers"), Allow::Admin, [&s](Request& req) {
         const Body body(req.jsonObject());
-        QVariantList values = driverValues(s.db, body, std::nullopt);
+        QVariantList values = driverValues(s.db, body, req, std::nullopt);
         values << (body.optBool("active", true) ? 1 : 0)
                << body.optText("status").value_or(QStringLiteral("AVAILABLE")) << isoDateTime(req.now);
         const qint64 id = s.db.insert(QStringLiteral("INSERT INTO drivers (name, document, phone, department, photo_url,"
@@ -244,7 +244,7 @@ void registerRegisterRoutes(Router& r, Services& s)
         const qint64 id = req.idArg();
         driverById(s.db, id);
         const Body body(req.jsonObject());
-        QVariantList values = driverValues(s.db, body, id);
+        QVariantList values = driverValues(s.db, body, req, id);
         // Photos, active flag and work status change only when the body names them: an edit of the
         // texts alone keeps them.
         values.insert(4, body.has("photoUrl") ? 1 : 0);

@@ -154,8 +154,7 @@ void registerTripRoutes(Router& r, Services& s)
                            " estimated_distance_km, start_photo_url, started_at, start_latitude, start_longitude,"
                            " status, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'IN_PROGRESS', ?)"),
             {vehicleId, *driverId, origin, destination, body.optText("purpose").value_or(QString()).trimmed(), startKm,
-             estimate, body.optText("odometerPhotoUrl").value_or(QString()).isEmpty()
-                           ? sqlNull() : QVariant(*body.optText("odometerPhotoUrl")),
+             estimate, storedFileAddress(s.db, req, body, "odometerPhotoUrl"),
              isoDateTime(startedAt), opt(lat), opt(lng), now});
         s.db.exec(QStringLiteral("UPDATE drivers SET status = 'ON_TRIP' WHERE id = ?"), {*driverId});
         advanceOdometer(s.db, now, vehicleId, startKm);
@@ -183,13 +182,13 @@ void registerTripRoutes(Router& r, Services& s)
         if (gps && *gps < 0)
             fail(422, QStringLiteral("Distancia por GPS nao pode ser negativa"));
         const QDateTime finishedAt = body.optDateTime("finishedAt").value_or(req.now);
-        const auto photo = body.optText("odometerPhotoUrl");
+        const QVariant photo = storedFileAddress(s.db, req, body, "odometerPhotoUrl");
         const auto observations = body.optText("observations");
         const QString now = isoDateTime(req.now);
         s.db.exec(QStringLiteral("UPDATE trips SET end_km = ?, end_photo_url = ?, observations = ?, finished_at = ?,"
                                  " end_latitude = ?, end_longitude = ?, gps_distance_km = ?, status = 'COMPLETED',"
                                  " tracking_active = 0 WHERE id = ?"),
-                  {endKm, photo && !photo->isEmpty() ? QVariant(*photo) : sqlNull(),
+                  {endKm, photo,
                    observations && !observations->trimmed().isEmpty() ? QVariant(observations->trimmed()) : sqlNull(),
                    isoDateTime(finishedAt), opt(lat), opt(lng), opt(gps), id});
         const qint64 driverId = trip.i("driver_id");
@@ -255,7 +254,8 @@ void registerTripRoutes(Router& r, Services& s)
         return Response::noContent();
     });
 
-    r.get(QStringLiteral("/api/trips/{id}/tracking/points"), Allow::All, [&s](Request& req) {
+    // A trail in progress is where someone is now: administrators, and the trip's own driver.
+    r.get(QStringLiteral("/api/trips/{id}/tracking/points"), Allow::Admin | Allow::Driver, [&s](Request& req) {
         const qint64 id = req.idArg();
         visibleTrip(s.db, req, id);
         // after: the largest id the caller already has (ids grow with arrival, so new arrivals

@@ -63,6 +63,10 @@ void registerAdminRoutes(Router& r, Services& s);
 namespace veloma::server {
 // "png" or "jpg" from the magic bytes; empty for anything else.
 QString detectImageExtension(const QByteArray& data);
+// A photo or file address sent by a client: null when absent, null or blank; otherwise it must be
+// the "/files/<name>" address of a file this server stored (an absolute address on this server's
+// own host is reduced to it). Anything else is a 422: a stored address is opened by every client.
+QVariant storedFileAddress(Db& db, const Request& req, const Body& body, const char* key);
 // Stores an image under a random name in the files folder; returns its "/files/..." path.
 QString storeImageFile(Db& db, const QString& filesDir, const QByteArray& data, std::optional<qint64> userId,
                        const QString& nowText);

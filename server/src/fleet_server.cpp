@@ -3,16 +3,23 @@
 #include "request_gate.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace veloma::server {
 
@@ -32,7 +39,8 @@ QByteArray methodText(QHttpServerRequest::Method m)
     }
 }
 
-// Uploads are multipart: the file plus its part headers and boundaries.
+// The one route that takes multipart bodies (a file, its part headers and boundaries).
+const QString kUploadPath = QStringLiteral("/api/upload");
 constexpr qint64 kMultipartMargin = 64 * 1024;
 
 // One line per request for operations: no query string (it may carry secrets), no header, no body.
@@ -42,32 +50,70 @@ void logRequest(const QByteArray& method, const QByteArray& encodedPath, int sta
                  static_cast<long long>(ms));
 }
 
-QString addressText(const QHostAddress& address)
+QHostAddress plainAddress(const QHostAddress& address)
 {
     bool v4 = false;
     const quint32 ipv4 = address.toIPv4Address(&v4);
-    return v4 ? QHostAddress(ipv4).toString() : address.toString();
-}
-
-// The address sign-in attempts are counted by. Behind a reverse proxy on the same host every
-// connection comes from loopback, so there the proxy's X-Forwarded-For is believed (its last entry,
-// the one the proxy itself added); from any other peer it is not.
-QString clientAddress(const QHttpServerRequest& request)
-{
-    const QHostAddress peer = request.remoteAddress();
-    if (peer.isLoopback()) {
-        QByteArray forwarded;
-        for (const auto& h : request.headers()) {
-            if (h.first.compare("X-Forwarded-For", Qt::CaseInsensitive) == 0)
-                forwarded = h.second;
-        }
-        const QHostAddress client(QString::fromLatin1(forwarded.mid(forwarded.lastIndexOf(',') + 1).trimmed()));
-        if (!client.isNull())
-            return addressText(client);
-    }
-    return addressText(peer);
+    return v4 ? QHostAddress(ipv4) : address;
 }
 } // namespace
+
+std::optional<QList<QPair<QHostAddress, int>>> parseTrustedProxies(const QStringList& values, QString* error)
+{
+    QList<QPair<QHostAddress, int>> out;
+    for (const QString& value : values) {
+        for (const QString& part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString text = part.trimmed();
+            if (text.isEmpty())
+                continue;
+            QPair<QHostAddress, int> range;
+            if (text.contains(QLatin1Char('/'))) {
+                range = QHostAddress::parseSubnet(text);
+            } else {
+                const QHostAddress address(text);
+                range = {address, address.protocol() == QAbstractSocket::IPv4Protocol ? 32 : 128};
+            }
+            if (range.first.isNull() || range.second < 0) {
+                if (error)
+                    *error = QStringLiteral("--trusted-proxy expects addresses or subnets, got %1").arg(text);
+                return std::nullopt;
+            }
+            range.first = plainAddress(range.first);
+            out.append(range);
+        }
+    }
+    return out;
+}
+
+QString clientAddress(const QHostAddress& peer, const QByteArray& forwardedFor,
+                      const QList<QPair<QHostAddress, int>>& trustedProxies)
+{
+    const auto trusted = [&](const QHostAddress& a) {
+        return std::any_of(trustedProxies.cbegin(), trustedProxies.cend(),
+                           [&](const QPair<QHostAddress, int>& range) { return a.isInSubnet(range); });
+    };
+    QHostAddress client = plainAddress(peer);
+    if (!trusted(client))
+        return client.toString();
+    // Each proxy appends the address it was reached from; entries left of the last untrusted one
+    // were written by whoever sent the request and prove nothing.
+    const QList<QByteArray> entries = forwardedFor.split(',');
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+        const QHostAddress hop(QString::fromLatin1(it->trimmed()));
+        if (hop.isNull())
+            break;
+        client = plainAddress(hop);
+        if (!trusted(client))
+            break;
+    }
+    return client.toString();
+}
+
+QString defaultFilesDir()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("veloma-server/files"));
+}
 
 FleetServer::FleetServer(ServerConfig config, QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_places(Gazetteer::demo())
@@ -93,13 +139,28 @@ QDateTime FleetServer::now() const
 
 bool FleetServer::open(QString* error)
 {
-    m_filesDir = m_config.filesDir;
-    if (m_filesDir.isEmpty())
-        m_filesDir = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                         .filePath(QStringLiteral("veloma-server-files"));
-    if (!QDir().mkpath(m_filesDir)) {
+    m_filesDir = m_config.filesDir.isEmpty() ? defaultFilesDir() : m_config.filesDir;
+    if (!QFileInfo::exists(m_filesDir)) {
+        // A folder the server makes is the server account's alone.
+        if (!QDir().mkpath(m_filesDir)
+            || !QFile::setPermissions(m_filesDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            if (error)
+                *error = QStringLiteral("cannot create files folder %1").arg(m_filesDir);
+            return false;
+        }
+    }
+    // Whoever can write there can replace the pictures every client shows.
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_filesDir).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         if (error)
-            *error = QStringLiteral("cannot create files folder %1").arg(m_filesDir);
+            *error = QStringLiteral("files folder %1 is not a folder").arg(m_filesDir);
+        return false;
+    }
+    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        if (error)
+            *error = QStringLiteral("files folder %1 must belong to this account and be writable by it alone"
+                                    " (chmod 700), or choose another with --files")
+                         .arg(m_filesDir);
         return false;
     }
     const QString connection = QStringLiteral("veloma-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -154,6 +215,7 @@ quint16 FleetServer::listen()
     });
     RequestGate::Limits limits;
     limits.multipartBytes = m_config.maxUploadBytes + kMultipartMargin;
+    limits.uploadPath = kUploadPath;
     limits.otherBytes = m_config.maxJsonBytes;
     RequestGate::RefusalLog log;
     if (m_config.logRequests) {
@@ -189,7 +251,12 @@ void FleetServer::onRequest(const QHttpServerRequest& request, QHttpServerRespon
     req.query = request.query();
     req.body = request.body();
     req.headers = request.headers();
-    req.remoteAddress = clientAddress(request);
+    QByteArray forwarded;
+    for (const auto& h : request.headers()) {
+        if (h.first.compare("X-Forwarded-For", Qt::CaseInsensitive) == 0)
+            forwarded += (forwarded.isEmpty() ? "" : ",") + h.second;
+    }
+    req.remoteAddress = clientAddress(request.remoteAddress(), forwarded, m_config.trustedProxies);
     const QByteArray method = req.method;
     const Response res = handle(std::move(req));
     if (m_config.logRequests)
@@ -201,7 +268,17 @@ void FleetServer::onRequest(const QHttpServerRequest& request, QHttpServerRespon
     out.addHeader("X-Content-Type-Options", "nosniff");
     for (const auto& h : res.headers)
         out.addHeader(h.first, h.second);
-    out.write(std::move(responder));
+    if (res.delayMs <= 0) {
+        out.write(std::move(responder));
+        return;
+    }
+    // Held without holding up other requests; dropped if the client went away meanwhile.
+    QPointer<QTcpSocket> socket = responder.socket();
+    auto held = std::make_shared<std::pair<QHttpServerResponse, QHttpServerResponder>>(std::move(out), std::move(responder));
+    QTimer::singleShot(std::chrono::milliseconds(res.delayMs), this, [held, socket] {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            held->first.write(std::move(held->second));
+    });
 }
 
 Response FleetServer::handle(Request req)
@@ -243,6 +320,9 @@ Response FleetServer::dispatch(Request& req)
             return Response::error(405, QStringLiteral("Metodo nao permitido"));
         return Response::error(404, QStringLiteral("Recurso nao encontrado"));
     }
+    // Only uploads are read as forms; elsewhere such a body would be parsed by the JSON routes.
+    if (req.path != kUploadPath && req.header("Content-Type").trimmed().toLower().startsWith("multipart/"))
+        return Response::error(415, QStringLiteral("Formulario multipart aceito apenas em %1").arg(kUploadPath));
     if (route->roles != Allow::Public) {
         authenticate(req);
         if (!(route->roles & roleBit(req.user.role)))

@@ -11,12 +11,27 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponder;
 
 namespace veloma::server {
+
+// Values of --trusted-proxy (and the settings file's trusted-proxy): addresses or subnets
+// ("10.0.0.0/8"), each value possibly a comma list. None, with a reason, when one is not an address.
+std::optional<QList<QPair<QHostAddress, int>>> parseTrustedProxies(const QStringList& values, QString* error);
+
+// The address a request is counted by (sign-in throttling): the peer, unless it is a trusted proxy;
+// then the X-Forwarded-For entries are read from the right, past further trusted proxies, and the
+// first other address is the client.
+QString clientAddress(const QHostAddress& peer, const QByteArray& forwardedFor,
+                      const QList<QPair<QHostAddress, int>>& trustedProxies);
+
+// Where uploaded and generated images go without --files: "veloma-server/files" in the account's
+// data folder ($XDG_DATA_HOME, usually ~/.local/share).
+QString defaultFilesDir();
 
 // The fleet server: database, routes and the HTTP listener. Also usable in-process (tests,
 // benchmarks) through handle(), which runs one request without a socket.

@@ -98,6 +98,8 @@ struct Response
     QByteArray contentType = "application/json";
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
+    // Held this long before it is sent (the connection waits, the server does not).
+    qint64 delayMs = 0;
 
     static Response json(const Json& value, int status = 200);
     static Response noContent();

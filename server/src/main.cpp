@@ -1,7 +1,7 @@
 // veloma-server: the reference fleet server.
 //   veloma-server --db PATH|URL [--listen 127.0.0.1:PORT] [--files DIR] [--seed demo] [--seed-bulk N]
 //                 [--access-ttl SECONDS] [--config FILE] [--hash-ops N] [--hash-mem-kib N]
-//                 [--time-zone ZONE] [--quiet]
+//                 [--time-zone ZONE] [--trusted-proxy ADDRESS[,...]]... [--quiet]
 //   veloma-server --write-nmea FILE     (writes the demo drive's NMEA log and exits)
 #include "fleet_server.h"
 #include "nmea_drive.h"
@@ -73,7 +73,9 @@ int main(int argc, char** argv)
                                    QStringLiteral("path|url"));
     const QCommandLineOption listenOpt(QStringLiteral("listen"), QStringLiteral("Address and port (default 127.0.0.1:8787; port 0 picks one)."),
                                        QStringLiteral("host:port"), QStringLiteral("127.0.0.1:8787"));
-    const QCommandLineOption filesOpt(QStringLiteral("files"), QStringLiteral("Folder of uploaded and generated images."),
+    const QCommandLineOption filesOpt(QStringLiteral("files"), QStringLiteral("Folder of uploaded and generated images, writable by this account"
+                                                     " alone (default: veloma-server/files in the data folder,"
+                                                     " $XDG_DATA_HOME or ~/.local/share)."),
                                       QStringLiteral("dir"));
     const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed data set: demo."), QStringLiteral("name"));
     const QCommandLineOption bulkOpt(QStringLiteral("seed-bulk"), QStringLiteral("Add N drivers, trips and fuel records."),
@@ -94,9 +96,14 @@ int main(int argc, char** argv)
     const QCommandLineOption zoneOpt(QStringLiteral("time-zone"),
                                      QStringLiteral("Users' time zone, an IANA id such as America/Sao_Paulo (default: the host's)."),
                                      QStringLiteral("zone"));
+    const QCommandLineOption proxyOpt(QStringLiteral("trusted-proxy"),
+                                      QStringLiteral("Reverse proxy whose X-Forwarded-For names the client: an address or"
+                                                     " subnet, repeatable or a comma list. Also trusted-proxy= in the"
+                                                     " [server] section of the --config file. Default: none."),
+                                      QStringLiteral("address"));
     const QCommandLineOption quietOpt(QStringLiteral("quiet"), QStringLiteral("No log line per request on stderr."));
     parser.addOptions({dbOpt, listenOpt, filesOpt, seedOpt, bulkOpt, noImagesOpt, ttlOpt, configOpt, opsOpt, memOpt, nmeaOpt,
-                       zoneOpt, quietOpt});
+                       zoneOpt, proxyOpt, quietOpt});
     parser.process(app);
 
     if (parser.isSet(nmeaOpt)) {
@@ -107,6 +114,7 @@ int main(int argc, char** argv)
     }
 
     ServerConfig config;
+    QString error;
     if (parser.isSet(dbOpt))
         config.dbPath = parser.value(dbOpt);
     else if (parser.isSet(configOpt))
@@ -139,6 +147,13 @@ int main(int argc, char** argv)
         if (!QTimeZone(config.timeZone.toUtf8()).isValid())
             return failWith(QStringLiteral("--time-zone expects a zone id such as America/Sao_Paulo, got %1").arg(config.timeZone));
     }
+    QStringList proxies = parser.values(proxyOpt);
+    if (parser.isSet(configOpt))
+        proxies += QSettings(parser.value(configOpt), QSettings::IniFormat).value(QStringLiteral("server/trusted-proxy")).toStringList();
+    if (const auto trusted = parseTrustedProxies(proxies, &error))
+        config.trustedProxies = *trusted;
+    else
+        return failWith(error);
     config.logRequests = !parser.isSet(quietOpt);
     if (parser.isSet(opsOpt)) {
         bool ok = false;
@@ -154,7 +169,6 @@ int main(int argc, char** argv)
     }
 
     FleetServer server(config);
-    QString error;
     if (!server.open(&error))
         return failWith(error);
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrl>
 
 #include <sys/socket.h>
 
@@ -126,7 +127,10 @@ private:
                 contentType = value.toLower();
             }
         }
-        if (contentType.startsWith("multipart/")) {
+        // The upload limit only where uploads go; a multipart label anywhere else buys nothing.
+        const QList<QByteArray> requestWords = m_requestLine.split(' ');
+        const QString target = QUrl::fromEncoded(requestWords.value(1)).path(QUrl::FullyDecoded);
+        if (contentType.startsWith("multipart/") && target == m_limits.uploadPath) {
             if (length > m_limits.multipartBytes)
                 return refuse(413, QStringLiteral("Arquivo maior que %1 MB")
                                        .arg(std::max<qint64>(1, (m_limits.multipartBytes - (64 << 10)) >> 20)));

@@ -19,7 +19,8 @@ class RequestGate : public QTcpServer
 public:
     struct Limits
     {
-        qint64 multipartBytes = 0;   // multipart/form-data uploads
+        qint64 multipartBytes = 0;   // multipart/form-data uploads, to uploadPath only
+        QString uploadPath;
         qint64 otherBytes = 0;       // every other body (JSON)
         qint64 headBytes = 64 * 1024;
     };

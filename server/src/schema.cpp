@@ -150,6 +150,16 @@ QStringList schemaV5()
     };
 }
 
+// Version 6: refresh tokens are spent by their refresh; the spent one keeps its answer, sealed.
+QStringList schemaV6()
+{
+    return {
+        "ALTER TABLE tokens ADD COLUMN used_at INTEGER",
+        "ALTER TABLE tokens ADD COLUMN successor TEXT",
+        "CREATE INDEX tokens_session ON tokens(session_id)",
+    };
+}
+
 } // namespace
 
 void migrateSchema(Db& db)
@@ -162,7 +172,7 @@ void migrateSchema(Db& db)
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
     qint64 version = db.scalarInt(QStringLiteral("SELECT MAX(version) FROM schema_version"));
 
-    const std::vector<QStringList> steps = {schemaV1(db), schemaV2(), schemaV3(), schemaV4(), schemaV5()};
+    const std::vector<QStringList> steps = {schemaV1(db), schemaV2(), schemaV3(), schemaV4(), schemaV5(), schemaV6()};
     for (qint64 v = version; v < qint64(steps.size()); ++v) {
         Transaction tx(db);
         for (const QString& sql : steps[size_t(v)])

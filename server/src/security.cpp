@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <sodium.h>
 
@@ -83,21 +84,105 @@ IssuedTokens TokenStore::openSession(qint64 userId, qint64 nowEpoch, const QStri
     return t;
 }
 
-std::optional<QString> TokenStore::refresh(const QString& refreshToken, qint64 nowEpoch, qint64* userId)
+namespace {
+// The pair a refresh answered, kept sealed with a key only the spent token's holder can derive
+// (the table keeps just the token's digest), so a retry can be given the same answer.
+QByteArray successorKey(const QString& refreshToken)
 {
-    const auto row = m_db.one(
-        QStringLiteral("SELECT t.session_id, t.user_id FROM tokens t JOIN users u ON u.id = t.user_id"
-                       " WHERE t.token_hash = ? AND t.kind = 'refresh' AND t.expires_at > ? AND u.active = 1"),
-        {tokenDigest(refreshToken), nowEpoch});
+    QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
+    const QByteArray token = refreshToken.toUtf8();
+    static const QByteArray context("veloma refresh successor");
+    crypto_generichash(reinterpret_cast<unsigned char*>(key.data()), size_t(key.size()),
+                       reinterpret_cast<const unsigned char*>(token.constData()), size_t(token.size()),
+                       reinterpret_cast<const unsigned char*>(context.constData()), size_t(context.size()));
+    return key;
+}
+
+QString sealSuccessor(const QString& refreshToken, const IssuedTokens& next)
+{
+    const QByteArray plain = (next.accessToken + QLatin1Char(' ') + next.refreshToken).toUtf8();
+    QByteArray out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), Qt::Uninitialized);
+    auto* nonce = reinterpret_cast<unsigned char*>(out.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    const QByteArray key = successorKey(refreshToken);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.constData()),
+                          size_t(plain.size()), nonce, reinterpret_cast<const unsigned char*>(key.constData()));
+    return QString::fromLatin1(out.toBase64());
+}
+
+std::optional<IssuedTokens> openSuccessor(const QString& refreshToken, const QString& sealed)
+{
+    const QByteArray box = QByteArray::fromBase64(sealed.toLatin1());
+    if (box.size() <= qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
+        return std::nullopt;
+    const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
+    QByteArray plain(box.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, Qt::Uninitialized);
+    const QByteArray key = successorKey(refreshToken);
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
+                                   size_t(box.size() - crypto_secretbox_NONCEBYTES), nonce,
+                                   reinterpret_cast<const unsigned char*>(key.constData()))
+        != 0)
+        return std::nullopt;
+    const QStringList parts = QString::fromUtf8(plain).split(QLatin1Char(' '));
+    if (parts.size() != 2)
+        return std::nullopt;
+    IssuedTokens t;
+    t.accessToken = parts.at(0);
+    t.refreshToken = parts.at(1);
+    return t;
+}
+} // namespace
+
+void TokenStore::endSession(qint64 sessionId)
+{
+    m_db.exec(QStringLiteral("DELETE FROM tokens WHERE session_id = ?"), {sessionId});
+    m_db.exec(QStringLiteral("DELETE FROM sessions WHERE id = ?"), {sessionId});
+}
+
+std::optional<IssuedTokens> TokenStore::refresh(const QString& refreshToken, qint64 nowEpoch)
+{
+    ensureSodium();
+    const QString select = QStringLiteral(
+        "SELECT t.id, t.session_id, t.user_id, t.expires_at, t.used_at, t.successor FROM tokens t"
+        " JOIN users u ON u.id = t.user_id"
+        " WHERE t.token_hash = ? AND t.kind = 'refresh' AND t.expires_at > ? AND u.active = 1");
+    auto row = m_db.one(select, {tokenDigest(refreshToken), nowEpoch});
     if (!row)
         return std::nullopt;
     const qint64 session = row->i("session_id");
     const qint64 user = row->i("user_id");
+    // Claimed before anything is issued: of two servers refreshing the same token at once, one
+    // spends it and the other finds it spent (and waits for the first's commit to read its answer).
+    bool claimed = false;
+    if (row->isNull("used_at")) {
+        claimed = m_db.exec(QStringLiteral("UPDATE tokens SET used_at = ? WHERE id = ? AND used_at IS NULL"),
+                            {nowEpoch, row->i("id")})
+                      .numRowsAffected()
+                  == 1;
+        if (!claimed && !(row = m_db.one(select, {tokenDigest(refreshToken), nowEpoch})))
+            return std::nullopt;
+    }
+    if (!claimed) {
+        if (!row->isNull("used_at") && !row->isNull("successor")
+            && nowEpoch - row->i("used_at") <= m_config.refreshReuseGraceSeconds) {
+            if (auto again = openSuccessor(refreshToken, row->s("successor"))) {
+                again->sessionId = session;
+                return again;
+            }
+        }
+        endSession(session);
+        return std::nullopt;
+    }
+    IssuedTokens next;
+    next.sessionId = session;
     // Earlier access tokens of the session stay valid until they expire: a client may refresh from
     // several requests at once and retry each with the token its own refresh obtained.
-    if (userId)
-        *userId = user;
-    return insertToken(session, user, "access", nowEpoch + m_config.accessTtlSeconds);
+    next.accessToken = insertToken(session, user, "access", nowEpoch + m_config.accessTtlSeconds);
+    // The session keeps the lifetime it got at sign-in.
+    next.refreshToken = insertToken(session, user, "refresh", row->i("expires_at"));
+    m_db.exec(QStringLiteral("UPDATE tokens SET successor = ? WHERE id = ?"),
+              {sealSuccessor(refreshToken, next), row->i("id")});
+    return next;
 }
 
 std::optional<Principal> TokenStore::authenticate(const QString& accessToken, qint64 nowEpoch)

@@ -32,8 +32,13 @@ public:
     TokenStore(Db& db, const ServerConfig& config) : m_db(db), m_config(config) {}
 
     IssuedTokens openSession(qint64 userId, qint64 nowEpoch, const QString& nowText);
-    // A fresh access token for a valid refresh token of an active account; none otherwise.
-    std::optional<QString> refresh(const QString& refreshToken, qint64 nowEpoch, qint64* userId = nullptr);
+    // A fresh access and refresh token for a valid refresh token of an active account, which is
+    // spent by it. A spent one presented again within the grace period gets the same pair (a client
+    // retrying a refresh whose answer it lost); later it ends the whole session, since then either
+    // its holder or a thief has the newer one. None when refused.
+    std::optional<IssuedTokens> refresh(const QString& refreshToken, qint64 nowEpoch);
+    // Every token of the session refused from now on.
+    void endSession(qint64 sessionId);
     // The account behind a valid access token; none when unknown, expired or the account is inactive.
     std::optional<Principal> authenticate(const QString& accessToken, qint64 nowEpoch);
     // Ends every session of the account except the one given (0 ends all).

@@ -4,6 +4,9 @@
 #include <QHostAddress>
 #include <QString>
 
+#include <QList>
+#include <QPair>
+
 #include <functional>
 
 namespace veloma::server {
@@ -21,13 +24,19 @@ struct ServerConfig
     QString dbPath = QStringLiteral(":memory:");
     QHostAddress listenAddress = QHostAddress::LocalHost;
     quint16 port = 8787;
-    QString filesDir;                 // uploaded and generated images; empty: a temporary folder
+    QString filesDir;                 // uploaded and generated images; empty: defaultFilesDir()
     qint64 accessTtlSeconds = 15 * 60;
     qint64 refreshTtlSeconds = 30LL * 24 * 3600;
+    // How long a spent refresh token still gets the answer its refresh got (a retry after a lost
+    // answer: two attempts within the client's request limit and its retry pause).
+    qint64 refreshReuseGraceSeconds = 60;
     qint64 maxUploadBytes = 10LL * 1024 * 1024;
     qint64 maxJsonBytes = 1024LL * 1024;   // every request body that is not an upload
     QString timeZone;                 // IANA id of the users' zone; empty: the host's
     bool logRequests = true;          // one line per request on stderr
+    // Reverse proxies (addresses or subnets) whose X-Forwarded-For names the client; from any other
+    // peer the header is ignored and the connection's own address counts.
+    QList<QPair<QHostAddress, int>> trustedProxies;
     int maxPageSize = 5000;
     HashCost hashCost;
     // "Now" for tokens and records; tests move it forward to expire tokens without waiting.

@@ -17,6 +17,14 @@ qint64 SignInThrottle::waitAfter(qint64 failures)
     return std::min(kFirstWaitSeconds << doublings, kMaxWaitSeconds);
 }
 
+qint64 SignInThrottle::delayAfter(qint64 failures)
+{
+    if (failures < kFailuresAllowed)
+        return 0;
+    const qint64 doublings = std::min<qint64>(failures - kFailuresAllowed, 20);
+    return std::min(kFirstDelayMs << doublings, kMaxDelayMs);
+}
+
 qint64 SignInThrottle::blockedFor(const char* scope, const QString& subject, qint64 nowEpoch)
 {
     const auto row = m_db.one(QStringLiteral("SELECT blocked_until FROM sign_in_failures WHERE scope = ? AND subject = ?"),
@@ -24,12 +32,21 @@ qint64 SignInThrottle::blockedFor(const char* scope, const QString& subject, qin
     return row ? std::max<qint64>(0, row->i("blocked_until") - nowEpoch) : 0;
 }
 
-qint64 SignInThrottle::secondsToWait(const QString& email, const QString& address, qint64 nowEpoch)
+qint64 SignInThrottle::secondsToWait(const QString& address, qint64 nowEpoch)
 {
-    qint64 wait = blockedFor(kAccount, email, nowEpoch);
-    if (!address.isEmpty())
-        wait = std::max(wait, blockedFor(kAddress, address, nowEpoch));
-    return wait;
+    return address.isEmpty() ? 0 : blockedFor(kAddress, address, nowEpoch);
+}
+
+qint64 SignInThrottle::delayMs(const QString& email, qint64 nowEpoch)
+{
+    const auto row = m_db.one(QStringLiteral("SELECT failures, window_start, blocked_until FROM sign_in_failures"
+                                             " WHERE scope = ? AND subject = ?"),
+                              {QString::fromLatin1(kAccount), email});
+    if (!row)
+        return 0;
+    const qint64 blockedUntil = row->i("blocked_until");
+    const qint64 runEnd = blockedUntil > 0 ? blockedUntil + kWindowSeconds : row->i("window_start") + kWindowSeconds;
+    return nowEpoch < runEnd ? delayAfter(row->i("failures")) : 0;
 }
 
 void SignInThrottle::fail(const char* scope, const QString& subject, qint64 nowEpoch)

@@ -80,7 +80,7 @@ ScratchDatabase::~ScratchDatabase()
         adminExec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_name));
 }
 
-TestServer::TestServer() : m_start(QDateTime::currentDateTime())
+TestServer::TestServer(const std::function<void(ServerConfig&)>& configure) : m_start(QDateTime::currentDateTime())
 {
     ServerConfig config;
     config.dbPath = m_database.location();
@@ -91,6 +91,8 @@ TestServer::TestServer() : m_start(QDateTime::currentDateTime())
     config.hashCost.memLimitBytes = 8 * 1024;
     config.clock = [this] { return m_start.addSecs(m_offset); };
     config.logRequests = false;
+    if (configure)
+        configure(config);
     m_server = std::make_unique<FleetServer>(config);
     QString error;
     if (!m_server->open(&error))
@@ -150,6 +152,14 @@ Reply TestServer::request(const QByteArray& method, const QString& path, const Q
         bytes = QByteArray(text.data(), qsizetype(text.size()));
     }
     return requestRaw(method, path, token, bytes, body ? QByteArray("application/json") : QByteArray(), headers);
+}
+
+QString TestServer::uploadedPhoto(const QString& token)
+{
+    const Reply r = upload(token, tinyPng(), QStringLiteral("foto.png"));
+    if (r.status != 201)
+        qFatal("test server: upload answered %d", r.status);
+    return qstr(r.json["url"].get<std::string>());
 }
 
 Reply TestServer::upload(const QString& token, const QByteArray& bytes, const QString& fileName,

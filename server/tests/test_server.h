@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -66,7 +67,8 @@ private:
 class TestServer
 {
 public:
-    TestServer();
+    // configure adjusts the test's configuration before the server opens.
+    explicit TestServer(const std::function<void(ServerConfig&)>& configure = {});
     ~TestServer();
 
     FleetServer& server() { return *m_server; }
@@ -85,6 +87,8 @@ public:
     Reply put(const QString& path, const QString& token, const Json& body) { return request("PUT", path, token, body); }
 
     QString login(const QString& email, const QString& password = QString::fromLatin1(kPassword));
+    // The "/files/..." address of a freshly uploaded tiny image.
+    QString uploadedPhoto(const QString& token);
     qint64 count(const QString& table);
 
     // Creates the fixture's accounts and records (through SQL for accounts, the API for the rest).

@@ -140,6 +140,33 @@ private Q_SLOTS:
         QCOMPARE(s->count(QStringLiteral("audit_log")), audits);
     }
 
+    // A trail in progress is live tracking: only administrators and the trip's own driver follow it.
+    void trailOnlyForAdministratorsAndItsDriver_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<int>("status");
+        QTest::newRow("administrator") << "admin" << 200;
+        QTest::newRow("its driver") << "driver" << 200;
+        QTest::newRow("another driver") << "driverB" << 403;
+        QTest::newRow("maintenance") << "maintenance" << 403;
+        QTest::newRow("driver account without a driver") << "unlinked" << 403;
+    }
+    void trailOnlyForAdministratorsAndItsDriver()
+    {
+        QFETCH(QString, who);
+        QFETCH(int, status);
+        const Fixture& f = s->fixture();
+        const qint64 trip = s->startTrip(f.driverTokenA, f.vehicle1, std::nullopt);
+        QVERIFY(trip);
+        QCOMPARE(s->post(QStringLiteral("/api/trips/%1/tracking/point").arg(trip), f.driverTokenA,
+                         Json{{"latitude", -22.75}, {"longitude", -47.33}}).status, 204);
+        for (const QString& query : {QString(), QStringLiteral("?after=0")}) {
+            const Reply r = s->get(QStringLiteral("/api/trips/%1/tracking/points").arg(trip) + query, tokenFor(who));
+            QCOMPARE(r.status, status);
+            QCOMPARE(r.json.is_array() && r.json.size() == 1, status == 200);
+        }
+    }
+
     void driverWorksOnlyOnHisOwnTrips()
     {
         const Fixture& f = s->fixture();

@@ -1,5 +1,10 @@
 #include "test_server.h"
 
+#include "sign_in_throttle.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 using namespace veloma::server;
@@ -17,6 +22,22 @@ private:
         const Reply r = s->post(QStringLiteral("/api/auth/login"), QString(),
                                 Json{{"email", str(email)}, {"password", kPassword}});
         return r.status == 200 ? qstr(r.json["refreshToken"].get<std::string>()) : QString();
+    }
+
+    struct Pair
+    {
+        int status = 0;
+        QString access, refresh;
+    };
+    Pair refreshWith(const QString& token)
+    {
+        const Reply r = s->post(QStringLiteral("/api/auth/refresh"), QString(), Json{{"refreshToken", str(token)}});
+        Pair p{r.status, {}, {}};
+        if (r.status == 200) {
+            p.access = qstr(r.json["accessToken"].get<std::string>());
+            p.refresh = qstr(r.json["refreshToken"].get<std::string>());
+        }
+        return p;
     }
 
 private Q_SLOTS:
@@ -111,19 +132,92 @@ private Q_SLOTS:
         QCOMPARE(s->get(QStringLiteral("/api/vehicles"), s->fixture().adminToken).status, 200);
     }
 
-    void refreshGivesAWorkingAccessToken()
+    void refreshRotatesTheRefreshToken()
     {
         const QString refresh = refreshTokenOf(QStringLiteral("ana@test.local"));
         QVERIFY(!refresh.isEmpty());
         s->advanceClock(20 * 60);
-        const Reply r = s->post(QStringLiteral("/api/auth/refresh"), QString(), Json{{"refreshToken", str(refresh)}});
-        QCOMPARE(r.status, 200);
-        const QString access = qstr(r.json["accessToken"].get<std::string>());
-        QCOMPARE(s->get(QStringLiteral("/api/trips?size=10"), access).status, 200);
-        // The same refresh token keeps working (the client keeps it).
-        QCOMPARE(s->post(QStringLiteral("/api/auth/refresh"), QString(), Json{{"refreshToken", str(refresh)}}).status, 200);
+        const Pair first = refreshWith(refresh);
+        QCOMPARE(first.status, 200);
+        QVERIFY(!first.refresh.isEmpty() && first.refresh != refresh);
+        QCOMPARE(s->get(QStringLiteral("/api/trips?size=10"), first.access).status, 200);
+        const Pair second = refreshWith(first.refresh);
+        QCOMPARE(second.status, 200);
+        QVERIFY(second.refresh != first.refresh && second.access != first.access);
         // Earlier access tokens of the session stay valid until they expire.
-        QCOMPARE(s->get(QStringLiteral("/api/trips?size=10"), access).status, 200);
+        QCOMPARE(s->get(QStringLiteral("/api/trips?size=10"), first.access).status, 200);
+        QCOMPARE(s->get(QStringLiteral("/api/trips?size=10"), second.access).status, 200);
+    }
+
+    // A spent refresh token coming back after the grace period means two holders: the whole
+    // session ends, for the thief and the rightful client alike; other sessions go on.
+    void reusedRefreshTokenEndsTheSession()
+    {
+        const QString refresh = refreshTokenOf(QStringLiteral("ana@test.local"));
+        const Pair next = refreshWith(refresh);
+        QCOMPARE(next.status, 200);
+        s->advanceClock(s->server().config().refreshReuseGraceSeconds + 1);
+        QCOMPARE(refreshWith(refresh).status, 401);
+        QCOMPARE(s->get(QStringLiteral("/api/trips"), next.access).status, 401);
+        QCOMPARE(refreshWith(next.refresh).status, 401);
+        QCOMPARE(s->get(QStringLiteral("/api/trips"), s->fixture().driverTokenA).status, 200);
+    }
+
+    // Two refreshes of one token at once (or a retry after a lost answer) get the same pair, and
+    // the session goes on with it.
+    void refreshRepeatedWithinTheGraceGetsTheSameAnswer()
+    {
+        const QString refresh = refreshTokenOf(QStringLiteral("ana@test.local"));
+        QNetworkAccessManager nam;
+        QList<QNetworkReply*> replies;
+        for (int i = 0; i < 2; ++i) {
+            QNetworkRequest req(QUrl(s->baseUrl() + QStringLiteral("/api/auth/refresh")));
+            req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+            replies << nam.post(req, QByteArray::fromStdString(Json{{"refreshToken", str(refresh)}}.dump()));
+        }
+        QList<Pair> pairs;
+        for (QNetworkReply* reply : replies) {
+            QTRY_VERIFY(reply->isFinished());
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            const Json j = Json::parse(reply->readAll().toStdString());
+            pairs.append({200, qstr(j["accessToken"].get<std::string>()), qstr(j["refreshToken"].get<std::string>())});
+            reply->deleteLater();
+        }
+        QCOMPARE(pairs.at(1).access, pairs.at(0).access);
+        QCOMPARE(pairs.at(1).refresh, pairs.at(0).refresh);
+        s->advanceClock(s->server().config().refreshReuseGraceSeconds);
+        const Pair retried = refreshWith(refresh);
+        QCOMPARE(retried.refresh, pairs.at(0).refresh);
+        QCOMPARE(s->get(QStringLiteral("/api/trips"), pairs.at(0).access).status, 200);
+        const Pair next = refreshWith(pairs.at(0).refresh);
+        QCOMPARE(next.status, 200);
+        QCOMPARE(s->get(QStringLiteral("/api/trips"), next.access).status, 200);
+    }
+
+    // The client names the session by its refresh token only (no bearer token on /api/auth/).
+    void logoutEndsTheServerSession_data()
+    {
+        QTest::addColumn<bool>("byRefreshToken");
+        QTest::newRow("refresh token in the body") << true;
+        QTest::newRow("access token") << false;
+    }
+    void logoutEndsTheServerSession()
+    {
+        QFETCH(bool, byRefreshToken);
+        const Reply in = s->post(QStringLiteral("/api/auth/login"), QString(),
+                                 Json{{"email", "ana@test.local"}, {"password", kPassword}});
+        QCOMPARE(in.status, 200);
+        const QString access = qstr(in.json["token"].get<std::string>());
+        const QString refresh = qstr(in.json["refreshToken"].get<std::string>());
+        const Reply out = byRefreshToken
+            ? s->post(QStringLiteral("/api/auth/logout"), QString(), Json{{"refreshToken", str(refresh)}})
+            : s->post(QStringLiteral("/api/auth/logout"), access);
+        QCOMPARE(out.status, 204);
+        QCOMPARE(s->get(QStringLiteral("/api/trips"), access).status, 401);
+        QCOMPARE(refreshWith(refresh).status, 401);
+        QCOMPARE(s->get(QStringLiteral("/api/trips"), s->fixture().driverTokenA).status, 200);
+        // Signing out again, or of nothing, is not an error.
+        QCOMPARE(s->post(QStringLiteral("/api/auth/logout"), QString(), Json{{"refreshToken", str(refresh)}}).status, 204);
     }
 
     void refreshRefused_data()
@@ -221,9 +315,11 @@ private Q_SLOTS:
     void passwordSetByAdminEndsEverySession()
     {
         const Fixture& f = s->fixture();
+        const QString refresh = refreshTokenOf(QStringLiteral("bruno@test.local"));
         QCOMPARE(s->post(QStringLiteral("/api/users/%1/password").arg(f.driverUserB), f.adminToken,
                          Json{{"password", "Outra@2026"}}).status, 204);
         QCOMPARE(s->get(QStringLiteral("/api/trips"), f.driverTokenB).status, 401);
+        QCOMPARE(refreshWith(refresh).status, 401);
         QCOMPARE(s->get(QStringLiteral("/api/trips"), f.adminToken).status, 200);
     }
 
@@ -277,36 +373,42 @@ private Q_SLOTS:
     }
 
     // Sign-in attempts run in-process, each from the address it names. A step is
-    // "<account> <address> <right|wrong> <status>[:<Retry-After>]", or "+<seconds>" to move the clock.
+    // "<account> <address> <right|wrong> <status>[:<Retry-After>][~<ms the answer is held>]", or
+    // "+<seconds>" to move the clock; the hold is checked where given.
     void failedSignInsAreThrottled_data()
     {
         QTest::addColumn<QStringList>("steps");
-        const QStringList fiveOnAna{"ana 10.0.0.1 wrong 401", "ana 10.0.0.2 wrong 401", "ana 10.0.0.3 wrong 401",
-                                    "ana 10.0.0.4 wrong 401", "ana 10.0.0.5 wrong 401"};
-        QTest::newRow("five failures on an account make it wait a minute")
-            << fiveOnAna + QStringList{"ana 10.0.0.6 right 429:60", "bruno 10.0.0.6 right 200"};
+        const QStringList fiveOnAna{"ana 10.0.0.1 wrong 401~0", "ana 10.0.0.2 wrong 401~0", "ana 10.0.0.3 wrong 401~0",
+                                    "ana 10.0.0.4 wrong 401~0", "ana 10.0.0.5 wrong 401~0"};
+        const QStringList fiveFromOne{"ana 10.0.0.1 wrong 401", "ana 10.0.0.1 wrong 401", "ana 10.0.0.1 wrong 401",
+                                      "ana 10.0.0.1 wrong 401", "ana 10.0.0.1 wrong 401"};
+        QTest::newRow("failures from other addresses slow an account down, never refuse it")
+            << fiveOnAna + QStringList{"ana 10.0.0.6 right 200~1000", "bruno 10.0.0.6 right 200~0"};
+        QTest::newRow("each further failure doubles the delay, up to eight seconds")
+            << fiveOnAna + QStringList{"ana 10.0.0.6 wrong 401~1000", "ana 10.0.0.7 wrong 401~2000",
+                                       "ana 10.0.0.8 wrong 401~4000", "ana 10.0.0.9 wrong 401~8000",
+                                       "ana 10.0.0.10 wrong 401~8000", "ana 10.0.0.11 right 200~8000"};
+        QTest::newRow("a success clears the account's delay")
+            << fiveOnAna + QStringList{"ana 10.0.0.6 right 200~1000", "ana 10.0.0.6 wrong 401~0", "ana 10.0.0.7 right 200~0"};
+        QTest::newRow("five failures from one address make it wait a minute")
+            << fiveFromOne + QStringList{"ana 10.0.0.1 right 429:60", "ana 10.0.0.2 right 200~1000"};
         QTest::newRow("after the wait the right password works")
-            << fiveOnAna + QStringList{"+59", "ana 10.0.0.6 right 429:1", "+1", "ana 10.0.0.6 right 200"};
+            << fiveFromOne + QStringList{"+59", "ana 10.0.0.1 right 429:1", "+1", "ana 10.0.0.1 right 200~1000"};
         QTest::newRow("each further failure doubles the wait")
-            << fiveOnAna + QStringList{"+60", "ana 10.0.0.6 wrong 401", "ana 10.0.0.6 right 429:120", "+120",
-                                       "ana 10.0.0.7 wrong 401", "ana 10.0.0.7 right 429:240"};
+            << fiveFromOne + QStringList{"+60", "ana 10.0.0.1 wrong 401", "ana 10.0.0.1 right 429:120", "+120",
+                                         "bruno 10.0.0.1 wrong 401", "bruno 10.0.0.1 right 429:240"};
         QTest::newRow("the wait stops growing at an hour")
-            << fiveOnAna + QStringList{"+60", "ana 10.0.0.6 wrong 401", "+120", "ana 10.0.0.6 wrong 401", "+240",
-                                       "ana 10.0.0.6 wrong 401", "+480", "ana 10.0.0.6 wrong 401", "+960",
-                                       "ana 10.0.0.6 wrong 401", "+1920", "ana 10.0.0.6 wrong 401",
-                                       "ana 10.0.0.6 right 429:3600", "+3600", "ana 10.0.0.6 right 200"};
-        QTest::newRow("a success clears the account's count")
-            << QStringList{"ana 10.0.0.1 wrong 401", "ana 10.0.0.2 wrong 401", "ana 10.0.0.3 wrong 401",
-                           "ana 10.0.0.4 wrong 401", "ana 10.0.0.5 right 200", "ana 10.0.0.6 wrong 401",
-                           "ana 10.0.0.7 wrong 401", "ana 10.0.0.8 wrong 401", "ana 10.0.0.9 wrong 401",
-                           "ana 10.0.0.10 right 200"};
+            << fiveFromOne + QStringList{"+60", "ana 10.0.0.1 wrong 401", "+120", "ana 10.0.0.1 wrong 401", "+240",
+                                         "ana 10.0.0.1 wrong 401", "+480", "ana 10.0.0.1 wrong 401", "+960",
+                                         "ana 10.0.0.1 wrong 401", "+1920", "ana 10.0.0.1 wrong 401",
+                                         "ana 10.0.0.1 right 429:3600", "+3600", "ana 10.0.0.1 right 200"};
         QTest::newRow("failures more than five minutes apart do not add up")
             << QStringList{"ana 10.0.0.1 wrong 401", "ana 10.0.0.2 wrong 401", "ana 10.0.0.3 wrong 401",
-                           "ana 10.0.0.4 wrong 401", "+301", "ana 10.0.0.5 wrong 401", "ana 10.0.0.6 right 200"};
+                           "ana 10.0.0.4 wrong 401", "+301", "ana 10.0.0.5 wrong 401~0", "ana 10.0.0.6 right 200~0"};
         QTest::newRow("five failures from one address make it wait for every account")
             << QStringList{"ana 10.0.0.1 wrong 401", "bruno 10.0.0.1 wrong 401", "admin 10.0.0.1 wrong 401",
                            "manut 10.0.0.1 wrong 401", "ninguem 10.0.0.1 wrong 401", "manut 10.0.0.1 right 429:60",
-                           "manut 10.0.0.2 right 200", "ana 10.0.0.3 right 200"};
+                           "manut 10.0.0.2 right 200~0", "ana 10.0.0.3 right 200~0"};
         QTest::newRow("a success does not clear the address's count")
             << QStringList{"ana 10.0.0.1 wrong 401", "bruno 10.0.0.1 wrong 401", "admin 10.0.0.1 wrong 401",
                            "ninguem 10.0.0.1 wrong 401", "manut 10.0.0.1 right 200", "ana 10.0.0.1 wrong 401",
@@ -321,7 +423,8 @@ private Q_SLOTS:
                 continue;
             }
             const QStringList w = step.split(QLatin1Char(' '));
-            const QStringList expected = w.at(3).split(QLatin1Char(':'));
+            const QStringList held = w.at(3).split(QLatin1Char('~'));
+            const QStringList expected = held.at(0).split(QLatin1Char(':'));
             Request req;
             req.method = "POST";
             req.path = QStringLiteral("/api/auth/login");
@@ -339,6 +442,8 @@ private Q_SLOTS:
                     retryAfter = h.second;
             }
             QCOMPARE(retryAfter, expected.value(1).toLatin1());
+            if (held.size() > 1)
+                QVERIFY2(r.delayMs == held.at(1).toLongLong(), qPrintable(step + QStringLiteral(" held ") + QString::number(r.delayMs)));
             if (r.status == 429) {
                 const Json body = Json::parse(r.body.constBegin(), r.body.constEnd());
                 const qint64 minutes = (expected.at(1).toLongLong() + 59) / 60;
@@ -365,9 +470,55 @@ private Q_SLOTS:
         QCOMPARE(s->count(QStringLiteral("sessions")), sessions);
     }
 
-    // A reverse proxy on the same host names the client in X-Forwarded-For.
-    void throttleBehindALocalProxyCountsTheForwardedAddress()
+    // Over HTTP a held answer arrives after its delay, and the server answers others meanwhile.
+    void heldSignInAnswerArrivesLater()
     {
+        for (int i = 1; i <= SignInThrottle::kFailuresAllowed; ++i) {
+            Request req;
+            req.method = "POST";
+            req.path = QStringLiteral("/api/auth/login");
+            req.headers = {{"Content-Type", "application/json"}};
+            req.remoteAddress = QStringLiteral("10.0.0.%1").arg(i);
+            req.body = QByteArray::fromStdString(Json{{"email", "ana@test.local"}, {"password", "Errada@123"}}.dump());
+            QCOMPARE(s->server().handle(req).status, 401);
+        }
+        QNetworkAccessManager nam;
+        QNetworkRequest login(QUrl(s->baseUrl() + QStringLiteral("/api/auth/login")));
+        login.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        QElapsedTimer clock;
+        clock.start();
+        QNetworkReply* held = nam.post(login, QByteArray::fromStdString(Json{{"email", "ana@test.local"}, {"password", kPassword}}.dump()));
+        QCOMPARE(s->get(QStringLiteral("/api/vehicles?size=1"), s->fixture().adminToken).status, 200);
+        QVERIFY(!held->isFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(held->isFinished(), 20000);
+        QVERIFY(clock.elapsed() >= 900);
+        QCOMPARE(held->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        held->deleteLater();
+    }
+
+    // From a peer that is not a trusted proxy, X-Forwarded-For is the caller's own words: forged
+    // entries neither spread failures over made-up addresses nor lift a wait.
+    void forwardedForIsIgnoredWithoutATrustedProxy()
+    {
+        int n = 0;
+        for (const char* account : {"ana", "bruno", "admin", "manut", "caio"}) {
+            const Reply r = s->request("POST", QStringLiteral("/api/auth/login"), QString(),
+                                       Json{{"email", std::string(account) + "@test.local"}, {"password", "Errada@123"}},
+                                       {{"X-Forwarded-For", QByteArray("198.51.100.") + QByteArray::number(++n)}});
+            QCOMPARE(r.status, 401);
+        }
+        const Json right{{"email", "ana@test.local"}, {"password", kPassword}};
+        QCOMPARE(s->request("POST", QStringLiteral("/api/auth/login"), QString(), right,
+                            {{"X-Forwarded-For", "203.0.113.8"}}).status, 429);
+    }
+
+    // A reverse proxy named by the configuration names the client in X-Forwarded-For.
+    void throttleBehindATrustedProxyCountsTheForwardedAddress()
+    {
+        s = std::make_unique<TestServer>([](ServerConfig& c) {
+            c.trustedProxies = *parseTrustedProxies({QStringLiteral("127.0.0.1")}, nullptr);
+        });
+        s->seedFixture();
         const QList<QPair<QByteArray, QByteArray>> viaProxy{{"X-Forwarded-For", "198.51.100.4, 203.0.113.7"}};
         for (const char* account : {"ana", "bruno", "admin", "manut", "caio"}) {
             const Reply r = s->request("POST", QStringLiteral("/api/auth/login"), QString(),
@@ -378,7 +529,53 @@ private Q_SLOTS:
         QCOMPARE(s->request("POST", QStringLiteral("/api/auth/login"), QString(), right, viaProxy).status, 429);
         QCOMPARE(s->request("POST", QStringLiteral("/api/auth/login"), QString(), right,
                             {{"X-Forwarded-For", "203.0.113.8"}}).status, 200);
-        QCOMPARE(s->request("POST", QStringLiteral("/api/auth/login"), QString(), right).status, 200);
+    }
+
+    void clientAddressBelievesOnlyTrustedProxies_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QByteArray>("forwardedFor");
+        QTest::addColumn<QString>("trusted");
+        QTest::addColumn<QString>("client");
+        QTest::newRow("nothing trusted, loopback peer") << "127.0.0.1" << QByteArray("203.0.113.7") << "" << "127.0.0.1";
+        QTest::newRow("untrusted peer") << "192.0.2.9" << QByteArray("203.0.113.7") << "127.0.0.1" << "192.0.2.9";
+        QTest::newRow("trusted peer: the entry it added")
+            << "127.0.0.1" << QByteArray("198.51.100.4, 203.0.113.7") << "127.0.0.1" << "203.0.113.7";
+        QTest::newRow("past a chain of trusted proxies")
+            << "127.0.0.1" << QByteArray("198.51.100.4, 203.0.113.7, 10.1.2.3") << "127.0.0.1, 10.0.0.0/8" << "203.0.113.7";
+        QTest::newRow("mapped IPv6 peer") << "::ffff:127.0.0.1" << QByteArray("203.0.113.7") << "127.0.0.1" << "203.0.113.7";
+        QTest::newRow("no header") << "127.0.0.1" << QByteArray() << "127.0.0.1" << "127.0.0.1";
+        QTest::newRow("not an address") << "127.0.0.1" << QByteArray("unknown") << "127.0.0.1" << "127.0.0.1";
+        QTest::newRow("IPv6 client") << "::1" << QByteArray("2001:db8::5") << "::1" << "2001:db8::5";
+    }
+    void clientAddressBelievesOnlyTrustedProxies()
+    {
+        QFETCH(QString, peer);
+        QFETCH(QByteArray, forwardedFor);
+        QFETCH(QString, trusted);
+        QFETCH(QString, client);
+        const auto proxies = parseTrustedProxies({trusted}, nullptr);
+        QVERIFY(proxies);
+        QCOMPARE(clientAddress(QHostAddress(peer), forwardedFor, *proxies), client);
+    }
+
+    void trustedProxyValues_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<int>("ranges");   // -1: refused
+        QTest::newRow("repeated and comma lists") << QStringList{"127.0.0.1", "10.0.0.0/8, ::1"} << 3;
+        QTest::newRow("none") << QStringList{} << 0;
+        QTest::newRow("a host name") << QStringList{"proxy.local"} << -1;
+        QTest::newRow("a bad prefix") << QStringList{"10.0.0.0/99"} << -1;
+    }
+    void trustedProxyValues()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(int, ranges);
+        QString error;
+        const auto parsed = parseTrustedProxies(values, &error);
+        QCOMPARE(parsed ? int(parsed->size()) : -1, ranges);
+        QCOMPARE(error.isEmpty(), ranges >= 0);
     }
 };
 

@@ -87,6 +87,14 @@ private Q_SLOTS:
         QTest::newRow("JSON body announced past its limit")
             << QList<QByteArray>{"POST /api/trips HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\nContent-Length: 1048577\r\n\r\n{"}
             << QList<int>{413} << "Corpo da requisicao muito grande";
+        QTest::newRow("multipart label on another route: the JSON limit")
+            << QList<QByteArray>{"POST /api/trips/1/tracking/point HTTP/1.1\r\nHost: t\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+                                 "Content-Length: 2097152\r\n\r\n{"}
+            << QList<int>{413} << "Corpo da requisicao muito grande";
+        QTest::newRow("multipart label on another route: refused")
+            << QList<QByteArray>{"POST /api/trips HTTP/1.1\r\nHost: t\r\nContent-Type: Multipart/Form-Data; boundary=b\r\n"
+                                 "Content-Length: 2\r\n\r\n{}"}
+            << QList<int>{415} << "Formulario multipart aceito apenas em /api/upload";
         QTest::newRow("body without a length")
             << QList<QByteArray>{"POST /api/trips HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n{"}
             << QList<int>{411} << "Envie o corpo da requisicao com Content-Length";

@@ -25,8 +25,9 @@ private Q_SLOTS:
 
     void driverEditWithoutPhotosKeepsThem()
     {
+        const QString lia = s->uploadedPhoto(admin()), cnh = s->uploadedPhoto(admin()), nova = s->uploadedPhoto(admin());
         const Reply created = s->post(QStringLiteral("/api/drivers"), admin(),
-                                      Json{{"name", "Lia"}, {"photoUrl", "/files/lia.jpg"}, {"cnhPhotoUrl", "/files/cnh.jpg"}});
+                                      Json{{"name", "Lia"}, {"photoUrl", str(lia)}, {"cnhPhotoUrl", str(cnh)}});
         QCOMPARE(created.status, 201);
         const qint64 id = created.json["id"].get<qint64>();
         const QString path = QStringLiteral("/api/drivers/%1").arg(id);
@@ -34,13 +35,13 @@ private Q_SLOTS:
         Reply r = s->put(path, admin(), Json{{"name", "Lia Souza"}, {"document", "123"}, {"phone", ""}, {"department", "Saude"}});
         QCOMPARE(r.status, 200);
         QCOMPARE(qstr(r.json["name"].get<std::string>()), QStringLiteral("Lia Souza"));
-        QCOMPARE(qstr(r.json["photoUrl"].get<std::string>()), QStringLiteral("/files/lia.jpg"));
-        QCOMPARE(qstr(r.json["cnhPhotoUrl"].get<std::string>()), QStringLiteral("/files/cnh.jpg"));
+        QCOMPARE(qstr(r.json["photoUrl"].get<std::string>()), lia);
+        QCOMPARE(qstr(r.json["cnhPhotoUrl"].get<std::string>()), cnh);
 
-        r = s->put(path, admin(), Json{{"name", "Lia Souza"}, {"photoUrl", "/files/nova.jpg"}});
+        r = s->put(path, admin(), Json{{"name", "Lia Souza"}, {"photoUrl", str(nova)}});
         QCOMPARE(r.status, 200);
-        QCOMPARE(qstr(r.json["photoUrl"].get<std::string>()), QStringLiteral("/files/nova.jpg"));
-        QCOMPARE(qstr(r.json["cnhPhotoUrl"].get<std::string>()), QStringLiteral("/files/cnh.jpg"));
+        QCOMPARE(qstr(r.json["photoUrl"].get<std::string>()), nova);
+        QCOMPARE(qstr(r.json["cnhPhotoUrl"].get<std::string>()), cnh);
     }
 
     // Refusals of the administrator's own request are not an expired session: 409/422 with a message

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 // The executable: its one start-up line, its answers and a clean stop on SIGTERM.
 class TstServerProcess : public QObject
 {
@@ -127,6 +129,7 @@ private Q_SLOTS:
         QTest::newRow("bad listen") << QStringList{"--listen", "127.0.0.1:porta"};
         QTest::newRow("bad ttl") << QStringList{"--access-ttl", "0"};
         QTest::newRow("unknown time zone") << QStringList{"--time-zone", "Marte/Olimpo"};
+        QTest::newRow("trusted proxy by name") << QStringList{"--trusted-proxy", "proxy.local"};
         QTest::newRow("drive log into a missing folder") << QStringList{"--write-nmea", "/nao/existe/drive.nmea"};
     }
     void refusesBadCommandLines()
@@ -151,11 +154,68 @@ private Q_SLOTS:
         QCOMPARE(proc.exitCode(), 0);
         const QString help = QString::fromLocal8Bit(proc.readAllStandardOutput());
         for (const char* option : {"db", "listen", "files", "seed", "seed-bulk", "seed-without-images", "access-ttl", "config",
-                                   "hash-ops", "hash-mem-kib", "write-nmea", "time-zone", "quiet", "help"}) {
+                                   "hash-ops", "hash-mem-kib", "write-nmea", "time-zone", "trusted-proxy", "quiet", "help"}) {
             const QRegularExpression line(QStringLiteral("^ +(-\\w, )?--%1( <[^>]+>)? +\\S").arg(QLatin1String(option)),
                                           QRegularExpression::MultilineOption);
             QVERIFY2(line.match(help).hasMatch(), option);
         }
+    }
+
+    // The files folder is the server account's alone: one it makes is owner-only, and one that
+    // others may write is refused at start.
+    void filesFolderIsOwnerOnly_data()
+    {
+        QTest::addColumn<int>("mode");   // -1: the folder does not exist yet
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("made by the server") << -1 << true;
+        QTest::newRow("owner only") << 0700 << true;
+        QTest::newRow("others may read") << 0755 << true;
+        QTest::newRow("group may write") << 0770 << false;
+        QTest::newRow("anyone may write") << 0777 << false;
+        QTest::newRow("anyone may write, sticky") << 01777 << false;
+    }
+    void filesFolderIsOwnerOnly()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, opens);
+        QTemporaryDir dir;
+        const QString files = dir.filePath(QStringLiteral("files"));
+        if (mode >= 0) {
+            QVERIFY(QDir().mkdir(files));
+            QVERIFY(::chmod(QFile::encodeName(files).constData(), mode_t(mode)) == 0);
+        }
+        veloma::server::ServerConfig config;
+        config.filesDir = files;
+        veloma::server::FleetServer server(config);
+        QString error;
+        QCOMPARE(server.open(&error), opens);
+        if (!opens) {
+            QVERIFY(error.contains(files));
+            return;
+        }
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(files).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), mode >= 0 ? mode : 0700);
+    }
+
+    void defaultFilesFolderIsInTheDataFolder()
+    {
+        QTemporaryDir data;
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        veloma::server::ServerConfig config;
+        veloma::server::FleetServer server(config);
+        const bool opened = server.open(nullptr);
+        const QString files = server.filesDir();
+        if (saved.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", saved);
+        QVERIFY(opened);
+        QCOMPARE(files, data.filePath(QStringLiteral("veloma-server/files")));
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(files).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 0777), 0700);
     }
 
     // Offsets in the answers follow the configured zone, not the host's: the same texts whatever TZ is.

@@ -37,7 +37,7 @@ private:
         const Reply fuel = s->post(QStringLiteral("/api/fuel-records"), f().driverTokenA,
                                    Json{{"vehicleId", f().vehicle1}, {"driverId", f().driverA}, {"driverName", "Ana Motorista"},
                                         {"odometerKm", 1100}, {"fuelType", "GASOLINA"}, {"liters", 30.25}, {"totalValue", 178.5},
-                                        {"invoiceFileUrl", nullptr}, {"odometerPhotoUrl", "/files/abc.png"}});
+                                        {"invoiceFileUrl", nullptr}, {"odometerPhotoUrl", str(s->uploadedPhoto(f().driverTokenA))}});
         QCOMPARE(fuel.status, 201);
         m_fuel = fuel.json["id"].get<qint64>();
         QCOMPARE(s->post(QStringLiteral("/api/schedules"), f().adminToken,
@@ -222,14 +222,15 @@ private Q_SLOTS:
         QCOMPARE(live[0]["latitude"].get<double>(), -22.7512);
         QCOMPARE(live[0]["speedKmh"].get<double>(), 42.5);
 
+        const QString endPhoto = s->uploadedPhoto(fx.driverTokenA);
         const Reply done = s->post(QStringLiteral("/api/trips/%1/finish").arg(m_trip), fx.driverTokenA,
-                                   Json{{"endKm", 1042}, {"odometerPhotoUrl", "/files/end.png"}, {"observations", "ok"},
+                                   Json{{"endKm", 1042}, {"odometerPhotoUrl", str(endPhoto)}, {"observations", "ok"},
                                         {"finishedAt", "2030-01-01T10:00:00"}, {"endLatitude", -22.74},
                                         {"endLongitude", -47.32}, {"gpsDistanceKm", 40.2}});
         QCOMPARE(done.status, 200);
         QVERIFY(done.json["status"] == "COMPLETED");
         QCOMPARE(done.json["endKm"].get<qint64>(), 1042);
-        QVERIFY(done.json["odometerPhotoUrl"] == "/files/end.png");
+        QCOMPARE(qstr(done.json["odometerPhotoUrl"].get<std::string>()), endPhoto);
         QCOMPARE(s->get(QStringLiteral("/api/vehicles/%1").arg(fx.vehicle1), fx.adminToken).json["currentKm"].get<qint64>(), 1100);
         QCOMPARE(unreadFor(QStringLiteral("ADMIN"), QStringLiteral("TRIP")), 2);
         QVERIFY(s->get(QStringLiteral("/api/drivers/me"), fx.driverTokenA).json["status"] == "AVAILABLE");

@@ -73,6 +73,13 @@ private Q_SLOTS:
         QTest::newRow("budget: amount as text") << "/api/budgets" << QByteArray(R"({"department":"Saude","year":2026,"monthlyBudget":"x"})") << 400 << "budgets";
         QTest::newRow("inspection: unknown type") << "/api/v1/inspections" << QByteArray(R"({"vehicleId":{vehicle},"inspectionType":"OUTRA"})") << 422 << "inspections";
         QTest::newRow("station: no name") << "/api/fuel-stations" << QByteArray(R"({"cnpj":"1","name":""})") << 422 << "fuel_stations";
+        QTest::newRow("fuel: invoice on another host") << "/api/fuel-records" << QByteArray(R"({"vehicleId":{vehicle},"driverId":{driver},"odometerKm":1,"fuelType":"DIESEL","liters":5,"totalValue":10,"invoiceFileUrl":"http:\/\/203.0.113.7/x.png"})") << 422 << "fuel_records";
+        QTest::newRow("fuel: photo on a network share") << "/api/fuel-records" << QByteArray(R"({"vehicleId":{vehicle},"driverId":{driver},"odometerKm":1,"fuelType":"DIESEL","liters":5,"totalValue":10,"odometerPhotoUrl":"file:\/\/203.0.113.7/share/x.png"})") << 422 << "fuel_records";
+        QTest::newRow("trip: photo never stored") << "/api/trips" << QByteArray(R"({"vehicleId":{vehicle},"driverId":{driver},"odometerPhotoUrl":"/files/0123456789abcdef0123456789abcdef.png"})") << 422 << "trips";
+        QTest::newRow("vehicle: photo from the app's resources") << "/api/vehicles" << QByteArray(R"({"plate":"NEW1A11","photoUrl":"qrc:/x.png"})") << 422 << "vehicles";
+        QTest::newRow("driver: photo outside the files") << "/api/drivers" << QByteArray(R"({"name":"Outro","photoUrl":"/files/../veloma.sqlite"})") << 422 << "drivers";
+        QTest::newRow("driver: licence photo inline") << "/api/drivers" << QByteArray(R"({"name":"Outro","cnhPhotoUrl":"data:image/png;base64,iVBORw0KGgo="})") << 422 << "drivers";
+        QTest::newRow("document: file on another host") << "/api/documents" << QByteArray(R"({"vehicleId":{vehicle},"documentType":"IPVA","expiryDate":"2030-01-01","fileUrl":"https:\/\/example.org/x.png"})") << 422 << "documents";
         QTest::newRow("part: price as text") << "/api/parts" << QByteArray(R"({"code":"A","name":"B","referencePrice":"12,50"})") << 400 << "parts";
     }
     void badBodiesAreRefusedAndWriteNothing()
@@ -91,6 +98,68 @@ private Q_SLOTS:
         QCOMPARE(s->count(table), rows);
         QCOMPARE(s->count(QStringLiteral("audit_log")), audits);
         QCOMPARE(s->count(QStringLiteral("notifications")), notes);
+    }
+
+    // What a photo field keeps: only addresses of files this server stored, in their "/files/" form.
+    void photoAddressesNameStoredFiles_data()
+    {
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("kept");   // null: stored as null
+        QTest::newRow("stored file") << "{stored}" << 201 << "{stored}";
+        QTest::newRow("on this server's own address") << "{origin}{stored}" << 201 << "{stored}";
+        QTest::newRow("null") << QString() << 201 << QString();
+        QTest::newRow("blank") << "  " << 201 << QString();
+        QTest::newRow("own address with a query") << "{origin}{stored}?x=1" << 422 << QString();
+        QTest::newRow("stored name on another host") << "http://203.0.113.7{stored}" << 422 << QString();
+        QTest::newRow("stored name, other letters") << "{STORED}" << 422 << QString();
+        QTest::newRow("a folder of the files") << "/files/" << 422 << QString();
+    }
+    void photoAddressesNameStoredFiles()
+    {
+        QFETCH(QString, sent);
+        QFETCH(int, status);
+        QFETCH(QString, kept);
+        const Fixture& f = s->fixture();
+        const QString stored = s->uploadedPhoto(f.driverTokenA);
+        const auto expandPhoto = [&](QString text) {
+            return text.replace(QLatin1String("{origin}"), s->baseUrl())
+                .replace(QLatin1String("{stored}"), stored)
+                .replace(QLatin1String("{STORED}"), stored.toUpper());
+        };
+        const Reply r = s->post(QStringLiteral("/api/fuel-records"), f.driverTokenA,
+                                Json{{"vehicleId", f.vehicle1}, {"driverId", f.driverA}, {"odometerKm", 1100},
+                                     {"fuelType", "GASOLINA"}, {"liters", 30}, {"totalValue", 178.5},
+                                     {"odometerPhotoUrl", sent.isNull() ? Json() : Json(str(expandPhoto(sent)))}});
+        QCOMPARE(r.status, status);
+        if (status != 201) {
+            QCOMPARE(r.message(), QStringLiteral("Endereco de arquivo invalido em odometerPhotoUrl: envie a imagem pelo"
+                                                 " aplicativo e use o endereco devolvido pelo servidor (/files/...)."));
+            return;
+        }
+        if (kept.isNull())
+            QVERIFY(!r.json.contains("odometerPhotoUrl") || r.json.at("odometerPhotoUrl").is_null());
+        else
+            QCOMPARE(qstr(r.json["odometerPhotoUrl"].get<std::string>()), expandPhoto(kept));
+    }
+
+    // Fields set by updates are held to the same rule.
+    void photoAddressesOnUpdates()
+    {
+        const Fixture& f = s->fixture();
+        const QByteArray share = "file://203.0.113.7/share/x.png";
+        const qint64 trip = s->startTrip(f.driverTokenA, f.vehicle1, std::nullopt);
+        QVERIFY(trip);
+        QCOMPARE(s->post(QStringLiteral("/api/trips/%1/finish").arg(trip), f.driverTokenA,
+                         Json{{"endKm", 1042}, {"odometerPhotoUrl", share.constData()}}).status, 422);
+        QCOMPARE(s->put(QStringLiteral("/api/drivers/%1").arg(f.driverA), f.adminToken,
+                        Json{{"name", "Ana Motorista"}, {"photoUrl", share.constData()}}).status, 422);
+        const Reply schedule = s->post(QStringLiteral("/api/schedules"), f.maintToken,
+                                       Json{{"vehicleId", f.vehicle2}, {"scheduledDate", "2030-01-10"}, {"serviceType", "Revisao"}});
+        QCOMPARE(schedule.status, 201);
+        QCOMPARE(s->post(QStringLiteral("/api/schedules/%1/complete").arg(schedule.json["id"].get<qint64>()), f.maintToken,
+                         Json{{"actualCost", 450.0}, {"invoicePhotoUrl", share.constData()}, {"completedKm", 12000}}).status, 422);
+        QVERIFY(s->get(QStringLiteral("/api/trips/%1").arg(trip), f.adminToken).json["status"] == "IN_PROGRESS");
     }
 
     void deeplyNestedBodiesAreRefused_data()

@@ -6,6 +6,7 @@
 #include "platform/preferences_store.h"
 
 #include <QCoroTimer>
+#include <QTimer>
 
 #include <coroutine>
 #include <utility>
@@ -64,6 +65,22 @@ SignInAnswer readSignIn(const std::optional<Json>& answer)
                        userRoleFromServer(role.value_or(QStringLiteral("ADMIN"))), driverId);
     return out;
 }
+
+// Asks the server to end the session, then ends the caller's wait early. Offline or refused, the
+// device is signed out all the same.
+QCoro::Task<void> postLogout(QPointer<ApiService> api, Json body, QPointer<QTimer> wait)
+{
+    try {
+        if (api)
+            co_await api->post(QStringLiteral("/api/auth/logout"), body);
+    } catch (const std::exception&) {
+    }
+    if (wait && wait->isActive())
+        wait->start(0);
+}
+
+// Sign-out never waits longer than this for the server's answer.
+constexpr std::chrono::milliseconds kLogoutServerWait{3000};
 
 } // namespace
 
@@ -296,13 +313,30 @@ QCoro::Task<std::optional<AppUser>> AuthService::loadSaved()
 
 QCoro::Task<void> AuthService::logout()
 {
+    QPointer<AuthService> self(this);
     ++m_session;
     m_refreshing.reset();
     if (m_api)
         m_api->setToken(std::nullopt);
     m_preferences->remove(kUserKey);
+    const std::optional<QString> refreshToken = co_await m_credentials->read(kRefreshTokenKey);
+    if (!self)
+        co_return;
     co_await m_credentials->remove(kTokenKey);
     co_await m_credentials->remove(kRefreshTokenKey);
+    if (!self || !m_api || !refreshToken || refreshToken->isEmpty())
+        co_return;
+    // A copied token must not outlive the sign-out on the server either; but the sign-out on this
+    // device is complete already, so it waits for the server only briefly.
+    Json body = Json::object();
+    body["refreshToken"] = toStdString(*refreshToken);
+    auto* wait = new QTimer(this);
+    wait->setSingleShot(true);
+    wait->start(kLogoutServerWait);
+    postLogout(m_api, body, wait);
+    co_await wait;
+    if (self)
+        wait->deleteLater();
 }
 
 std::optional<QString> AuthService::savedEmail() const

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -105,7 +106,9 @@ private:
     bool launch(const QStringList& args)
     {
         m_error.clear();
+        // The server refuses a files folder others may write, whatever the umask made it.
         QDir().mkpath(m_dir + QStringLiteral("/files"));
+        QFile::setPermissions(m_dir + QStringLiteral("/files"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_process.setProgram(m_binary);
         m_process.setArguments(args);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -3,6 +3,7 @@
 #include "fake_platform.h"
 #include "scripted_server.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QTest>
 
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void savedEmail_data();
     void savedEmail();
     void logoutClearsSession();
+    void logoutEndsTheServerSession_data();
+    void logoutEndsTheServerSession();
 };
 
 void TestAuthService::loginRoles_data()
@@ -416,6 +419,41 @@ void TestAuthService::logoutClearsSession()
     runTask(f.api.get(u"/api/trips"_s));
     QCOMPARE(f.server.requests().size(), before + 1);
     QVERIFY(!f.server.requests().last().hasHeader("Authorization"));
+}
+
+void TestAuthService::logoutEndsTheServerSession_data()
+{
+    QTest::addColumn<ScriptedAnswer>("answer");
+    QTest::newRow("server ends it") << ScriptedAnswer::empty(204);
+    QTest::newRow("server refuses") << ScriptedAnswer::json(500, "{}");
+    QTest::newRow("no answer in time") << ScriptedAnswer::empty(204).withDelay(10000ms);
+    QTest::newRow("connection dropped") << ScriptedAnswer::dropped();
+}
+
+void TestAuthService::logoutEndsTheServerSession()
+{
+    QFETCH(ScriptedAnswer, answer);
+    Fixture f;
+    f.api.setRequestTimeout(30000ms);
+    f.server.on("POST", "/api/auth/login", ScriptedAnswer::json(200, kDriverAnswer));
+    f.server.on("POST", "/api/auth/logout", answer);
+    runTask(f.auth.login(u"ana@pm.gov"_s, u"pw"_s));
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    runTask(f.auth.logout());
+    // Well before the unanswered request's own limit: the sign-out does not hang on the server.
+    QVERIFY(elapsed.elapsed() < 8000);
+    const auto sent = f.server.requests("POST", "/api/auth/logout");
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().body, QByteArray(R"({"refreshToken":"ref-1"})"));
+    QVERIFY(!sent.first().hasHeader("Authorization"));
+    QVERIFY(!f.api.token().has_value());
+    QVERIFY(f.credentials.values.isEmpty());
+    QVERIFY(f.preferences.values.isEmpty());
+    QCOMPARE(f.server.count("POST", "/api/auth/refresh"), 0);
+    // The request left behind runs to its end before the fixture goes.
+    QTest::qWait(int(std::max<qint64>(0, answer.delay.count() + 1000 - elapsed.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestAuthService)
