@@ -234,10 +234,10 @@ private Q_SLOTS:
         QCOMPARE(unreadFor(QStringLiteral("ADMIN"), QStringLiteral("TRIP")), 2);
         QVERIFY(s->get(QStringLiteral("/api/drivers/me"), fx.driverTokenA).json["status"] == "AVAILABLE");
         QCOMPARE(s->get(QStringLiteral("/api/trips/active-locations"), fx.adminToken).json.size(), size_t(0));
-        // A finished trip cannot be finished again nor take points.
+        // A finished trip cannot be finished again nor take points recorded after its finish.
         QCOMPARE(s->post(QStringLiteral("/api/trips/%1/finish").arg(m_trip), fx.driverTokenA, Json{{"endKm", 1050}}).status, 409);
         QCOMPARE(s->post(QStringLiteral("/api/trips/%1/tracking/point").arg(m_trip), fx.driverTokenA,
-                         Json{{"latitude", -22.7}, {"longitude", -47.3}}).status, 409);
+                         Json{{"latitude", -22.7}, {"longitude", -47.3}, {"recordedAt", "2030-01-01T10:00:01"}}).status, 409);
     }
 
     void finishedTripMovesTheOdometerOfTheVehicle()
