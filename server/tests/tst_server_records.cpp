@@ -364,6 +364,36 @@ private Q_SLOTS:
         QCOMPARE(s->get(path, f().adminToken).json["currentKm"].get<qint64>(), status == 200 ? stored + delta : stored);
     }
 
+    void vehicleEditWithoutTheMaintenanceFieldsKeepsThem_data()
+    {
+        QTest::addColumn<QStringList>("leftOut");
+        QTest::addColumn<qint64>("nextMark");
+        QTest::newRow("both left out") << QStringList{"lastMaintenanceKm", "maintenanceIntervalKm"} << qint64(145220);
+        QTest::newRow("interval left out") << QStringList{"maintenanceIntervalKm"} << qint64(145220);
+        QTest::newRow("last mark left out") << QStringList{"lastMaintenanceKm"} << qint64(145220);
+        QTest::newRow("both given") << QStringList{} << qint64(145220);
+    }
+    void vehicleEditWithoutTheMaintenanceFieldsKeepsThem()
+    {
+        QFETCH(QStringList, leftOut);
+        QFETCH(qint64, nextMark);
+        const QString path = QStringLiteral("/api/vehicles/%1").arg(f().vehicle1);
+        Json v = s->get(path, f().adminToken).json;
+        v["lastMaintenanceKm"] = 140000;
+        v["maintenanceIntervalKm"] = 5220;
+        QCOMPARE(s->put(path, f().adminToken, v).status, 200);
+
+        v.erase("nextMaintenanceKm");
+        for (const QString& key : leftOut)
+            v.erase(key.toStdString());
+        v["model"] = "Strada Freedom";
+        const Reply saved = s->put(path, f().adminToken, v);
+        QCOMPARE(saved.status, 200);
+        QVERIFY(saved.json["model"] == "Strada Freedom");
+        QCOMPARE(saved.json["nextMaintenanceKm"].get<qint64>(), nextMark);
+        QCOMPARE(s->get(path, f().adminToken).json["lastMaintenanceKm"].get<qint64>(), 140000);
+    }
+
     void reactivationClearsTheDeactivation()
     {
         const QString path = QStringLiteral("/api/vehicles/%1").arg(f().vehicle1);
