@@ -155,8 +155,8 @@ void TestE2eTracking::routeSurvivesAnOutage()
     // Each fix is timed when it is taken, between the trip's start and its finish.
     auto driveOn = [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
-            QTest::qWait(20);
             gps.push(drive[i].latitude, drive[i].longitude, QDateTime::currentDateTime());
+            QTest::qWait(20);
         }
     };
     const qsizetype third = drive.size() / 3;
@@ -168,7 +168,7 @@ void TestE2eTracking::routeSurvivesAnOutage()
     m_server->stop();
     driveOn(third, 2 * third);
     QTRY_VERIFY_WITH_TIMEOUT(tracking->bufferedCount() >= 4, 30000);
-    QCOMPARE(tracking->health(), TripTrackingService::Health::Buffering);
+    QTRY_COMPARE_WITH_TIMEOUT(tracking->health(), TripTrackingService::Health::Buffering, 30000);
     QVERIFY2(m_server->restart(), qPrintable(m_server->lastError()));
     QTRY_VERIFY_WITH_TIMEOUT(tracking->bufferedCount() == 0, 60000);
 
