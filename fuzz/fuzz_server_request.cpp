@@ -9,6 +9,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace veloma::server;
@@ -71,6 +72,79 @@ void readField(const Body& body, const char* key, const Json& value)
     });
 }
 
+// The deepest nesting of arrays and objects outside strings.
+int nesting(const QByteArray& text)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The same JSON value written another way: the keys of every object in reverse order.
+nlohmann::ordered_json reordered(const nlohmann::json& value)
+{
+    if (value.is_object()) {
+        nlohmann::ordered_json out = nlohmann::ordered_json::object();
+        for (auto it = value.rbegin(); it != value.rend(); ++it)
+            out[it.key()] = reordered(it.value());
+        return out;
+    }
+    if (value.is_array()) {
+        nlohmann::ordered_json out = nlohmann::ordered_json::array();
+        for (const nlohmann::json& item : value)
+            out.push_back(reordered(item));
+        return out;
+    }
+    return nlohmann::ordered_json::parse(value.dump());
+}
+
+// The idempotency fingerprint of a JSON body ignores key order and spacing, and tells a different
+// body apart.
+void fingerprintProperties(const Request& req)
+{
+    const QByteArray contentType = req.header("Content-Type");
+    if (parseMultipart(contentType, req.body) || nesting(req.body) > 32)
+        return;
+    const nlohmann::json parsed = nlohmann::json::parse(req.body.constBegin(), req.body.constEnd(), nullptr, false);
+    if (parsed.is_discarded())
+        return;
+    const QByteArray fingerprint = requestFingerprint(req);
+
+    Request respaced = req;
+    respaced.body = QByteArray::fromStdString(reordered(parsed).dump(2));
+    if (!parseMultipart(contentType, respaced.body))
+        fuzz::check(requestFingerprint(respaced) == fingerprint, "key order or spacing changed the fingerprint");
+
+    nlohmann::json other = nlohmann::json::array({parsed});
+    if (parsed.is_object()) {
+        other = parsed;
+        std::string key = "fuzz";
+        while (other.contains(key))
+            key += '_';
+        other[key] = true;
+    }
+    Request changed = req;
+    changed.body = QByteArray::fromStdString(other.dump());
+    if (!parseMultipart(contentType, changed.body))
+        fuzz::check(requestFingerprint(changed) != fingerprint, "two different bodies with one fingerprint");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -95,8 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)pageJson(Json::array(), 0, page);
     });
 
-    const QByteArray fingerprint = requestFingerprint(req);
-    fuzz::check(fingerprint == requestFingerprint(req), "the same request gave two fingerprints");
+    fingerprintProperties(req);
 
     refusedOnlyWithHttpError([&] {
         const Body body(req.jsonObject());

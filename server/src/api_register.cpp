@@ -31,8 +31,10 @@ QVariant optDateVar(const Body& b, const char* key)
     return d ? QVariant(isoDate(*d)) : sqlNull();
 }
 
-// Column values of a vehicle body, in the order of the INSERT/UPDATE statements below.
-QVariantList vehicleValues(Db& db, const Body& b, const Request& req, std::optional<qint64> selfId)
+// Column values of a vehicle body, in the order of the INSERT/UPDATE statements below. stored: the
+// vehicle as it is before an edit; a maintenance field the body leaves out keeps its stored value.
+QVariantList vehicleValues(Db& db, const Body& b, const Request& req, std::optional<qint64> selfId,
+                           const Json* stored = nullptr)
 {
     const QString plate = b.reqText("plate").trimmed().toUpper();
     if (plate.isEmpty())
@@ -44,10 +46,11 @@ QVariantList vehicleValues(Db& db, const Body& b, const Request& req, std::optio
     const qint64 currentKm = b.optInt("currentKm").value_or(0);
     if (currentKm < 0)
         fail(422, QStringLiteral("Km atual nao pode ser negativo"));
-    const qint64 lastKm = b.optInt("lastMaintenanceKm").value_or(0);
+    const qint64 lastKm = b.optInt("lastMaintenanceKm").value_or(stored ? stored->value("lastMaintenanceKm", qint64(0)) : 0);
     if (lastKm < 0)
         fail(422, QStringLiteral("Km da ultima revisao nao pode ser negativo"));
-    const qint64 interval = b.optInt("maintenanceIntervalKm").value_or(10000);
+    const qint64 interval =
+        b.optInt("maintenanceIntervalKm").value_or(stored ? stored->value("maintenanceIntervalKm", qint64(10000)) : 10000);
     if (interval < 1 || interval > 999999)
         fail(422, QStringLiteral("Intervalo de revisao deve ficar entre 1 e 999999 km"));
     const auto year = b.optInt("year");
@@ -155,7 +158,7 @@ void registerRegisterRoutes(Router& r, Services& s)
         const qint64 id = req.idArg();
         const Json before = vehicleById(s.db, id);
         const Body body(req.jsonObject());
-        QVariantList values = vehicleValues(s.db, body, req, id);
+        QVariantList values = vehicleValues(s.db, body, req, id, &before);
         // An odometer only moves forwards: a lower reading is a typing mistake, and trips, fuel
         // records and the maintenance plan all count on it.
         const qint64 storedKm = before.value("currentKm", qint64(0));

@@ -2,6 +2,8 @@
 #include "gazetteer.h"
 #include "records.h"
 
+#include <cmath>
+
 namespace veloma::server {
 
 namespace {
@@ -45,6 +47,40 @@ QString trackingNotice(const Request& req, const QString& text)
     if (trimmed.size() > kMaxTrackingReason)
         fail(422, QStringLiteral("Motivo muito longo (maximo %1 caracteres)").arg(kMaxTrackingReason));
     return trimmed.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, trimmed);
+}
+
+// The length of the trip's stored route in the order the points were recorded (the client's own
+// formula: haversine on a sphere of the WGS 84 equatorial radius); nullopt below two points.
+std::optional<double> storedRouteKm(Db& db, qint64 tripId)
+{
+    constexpr double kRadiusKm = 6378.137;
+    const double toRad = M_PI / 180.0;
+    const auto rows = db.rows(QStringLiteral("SELECT latitude, longitude FROM tracking_points WHERE trip_id = ?"
+                                             " ORDER BY recorded_at, id"), {tripId});
+    if (rows.size() < 2)
+        return std::nullopt;
+    double km = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const double lat1 = rows[i - 1].d("latitude") * toRad;
+        const double lat2 = rows[i].d("latitude") * toRad;
+        const double dLat = lat2 - lat1;
+        const double dLng = (rows[i].d("longitude") - rows[i - 1].d("longitude")) * toRad;
+        const double a = std::sin(dLat / 2) * std::sin(dLat / 2)
+                         + std::cos(lat1) * std::cos(lat2) * std::sin(dLng / 2) * std::sin(dLng / 2);
+        km += 2 * kRadiusKm * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+    }
+    return km;
+}
+
+// A point of a finished trip is taken when it was recorded while the trip ran: the device sends
+// what it buffered after the finish.
+bool withinFinishedTrip(const Row& trip, const QDateTime& recordedAt)
+{
+    if (trip.s("status") != QLatin1String("COMPLETED") || trip.isNull("finished_at"))
+        return false;
+    const auto started = parseDateTime(trip.s("started_at"));
+    const auto finished = parseDateTime(trip.s("finished_at"));
+    return started && finished && recordedAt >= *started && recordedAt <= *finished;
 }
 
 Json placeJson(const Place& p)
@@ -178,9 +214,12 @@ void registerTripRoutes(Router& r, Services& s)
         const auto lat = body.optNumber("endLatitude");
         const auto lng = body.optNumber("endLongitude");
         checkCoordinates(lat, lng, "fim");
-        const auto gps = body.optNumber("gpsDistanceKm");
+        std::optional<double> gps = body.optNumber("gpsDistanceKm");
         if (gps && *gps < 0)
             fail(422, QStringLiteral("Distancia por GPS nao pode ser negativa"));
+        // The route this server holds decides; the client's figure stands only without one.
+        if (const auto route = storedRouteKm(s.db, id))
+            gps = route;
         const QDateTime finishedAt = body.optDateTime("finishedAt").value_or(req.now);
         const QVariant photo = storedFileAddress(s.db, req, body, "odometerPhotoUrl");
         const auto observations = body.optText("observations");
@@ -221,8 +260,7 @@ void registerTripRoutes(Router& r, Services& s)
     r.post(QStringLiteral("/api/trips/{id}/tracking/point"), Allow::Admin | Allow::Driver, [&s](Request& req) {
         const qint64 id = req.idArg();
         const Row trip = visibleTrip(s.db, req, id);
-        if (!isActive(trip))
-            fail(409, QStringLiteral("Viagem nao esta em andamento"));
+        const bool active = isActive(trip);
         const Body body(req.jsonObject());
         const double lat = body.reqNumber("latitude");
         const double lng = body.reqNumber("longitude");
@@ -238,10 +276,17 @@ void registerTripRoutes(Router& r, Services& s)
                 fail(422, QStringLiteral("Data e hora do ponto invalida (recordedAt)"));
             recordedAt = *parsed;
         }
+        if (!active && !withinFinishedTrip(trip, recordedAt))
+            fail(409, QStringLiteral("Viagem nao esta em andamento"));
         s.db.insert(QStringLiteral("INSERT INTO tracking_points (trip_id, latitude, longitude, speed_kmh, accuracy,"
                                    " bearing, recorded_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                     {id, lat, lng, opt(speed), opt(body.optNumber("accuracy")), opt(body.optNumber("bearing")),
                      isoDateTime(recordedAt)});
+        // A late point completes the route of a finished trip: its distance follows.
+        if (!active) {
+            if (const auto route = storedRouteKm(s.db, id))
+                s.db.exec(QStringLiteral("UPDATE trips SET gps_distance_km = ? WHERE id = ?"), {*route, id});
+        }
         return Response::noContent();
     });
 

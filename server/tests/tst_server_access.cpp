@@ -109,6 +109,11 @@ private Q_SLOTS:
             {"driver", "GET", "/api/notifications/unread?role=ADMIN"},
             {"driver", "GET", "/api/notifications/unread?role=DRIVER&driverId={driverB}"},
             {"driver", "GET", "/api/v1/reservations?driverId={driverB}"},
+            {"driver", "GET", "/api/fuel-records/{fuelB}"},
+            {"driver", "POST", "/api/fuel-records/{fuelB}/mark-registered"},
+            {"driver", "POST", "/api/fuel-records/{fuelB}/reject"},
+            {"driver", "POST", "/api/fuel-stations"},
+            {"driver", "PUT", "/api/fuel-stations/{station}"},
             {"maintenance", "POST", "/api/vehicles"},
             {"maintenance", "POST", "/api/trips"},
             {"maintenance", "POST", "/api/fuel-records"},
@@ -117,6 +122,10 @@ private Q_SLOTS:
             {"maintenance", "POST", "/api/fines"},
             {"maintenance", "GET", "/api/v1/reservations"},
             {"maintenance", "GET", "/api/notifications/unread?role=ADMIN"},
+            {"maintenance", "POST", "/api/fuel-records/{fuelB}/mark-registered"},
+            {"maintenance", "POST", "/api/fuel-records/{fuelB}/reject"},
+            {"maintenance", "POST", "/api/fuel-stations"},
+            {"maintenance", "PUT", "/api/fuel-stations/{station}"},
         };
         for (const Row& r : rows)
             QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(QLatin1String(r.who), QLatin1String(r.method), QLatin1String(r.path))))
@@ -127,8 +136,25 @@ private Q_SLOTS:
         QFETCH(QString, who);
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
-        const qint64 audits = s->count(QStringLiteral("audit_log"));
         const Fixture& f = s->fixture();
+        // A refuelling of driver B waiting for review, and a station, for the rows that name them.
+        if (path.contains(QLatin1String("{fuelB}"))) {
+            const Reply fuel = s->post(QStringLiteral("/api/fuel-records"), f.driverTokenB,
+                                       Json{{"vehicleId", f.vehicle2}, {"driverId", f.driverB}, {"odometerKm", 1500},
+                                            {"fuelType", "DIESEL"}, {"liters", 20}, {"totalValue", 120}});
+            QCOMPARE(fuel.status, 201);
+            path.replace(QLatin1String("{fuelB}"), QString::number(fuel.json["id"].get<qint64>()));
+        }
+        if (path.contains(QLatin1String("{station}"))) {
+            const Reply station = s->post(QStringLiteral("/api/fuel-stations"), f.adminToken,
+                                          Json{{"cnpj", "11.222.333/0001-81"}, {"name", "Posto A"},
+                                               {"referenceGasolinePrice", 5.89}});
+            QCOMPARE(station.status, 201);
+            path.replace(QLatin1String("{station}"), QString::number(station.json["id"].get<qint64>()));
+        }
+        const qint64 audits = s->count(QStringLiteral("audit_log"));
+        const QByteArray fuelRecords = s->get(QStringLiteral("/api/fuel-records?size=100"), f.adminToken).body;
+        const QByteArray stations = s->get(QStringLiteral("/api/fuel-stations"), f.adminToken).body;
         // A body that would be valid for an allowed caller, so only the role decides.
         Json body{{"vehicleId", f.vehicle1}, {"driverId", f.driverB}, {"plate", "NEW1A23"}, {"name", "X"},
                   {"email", "x@test.local"}, {"password", "abcdef12"}, {"odometerKm", 10}, {"fuelType", "DIESEL"},
@@ -138,6 +164,9 @@ private Q_SLOTS:
         QCOMPARE(r.status, 403);
         QVERIFY(!r.message().isEmpty());
         QCOMPARE(s->count(QStringLiteral("audit_log")), audits);
+        // Nothing was reviewed or priced.
+        QCOMPARE(s->get(QStringLiteral("/api/fuel-records?size=100"), f.adminToken).body, fuelRecords);
+        QCOMPARE(s->get(QStringLiteral("/api/fuel-stations"), f.adminToken).body, stations);
     }
 
     // A trail in progress is live tracking: only administrators and the trip's own driver follow it.

@@ -235,10 +235,10 @@ private Q_SLOTS:
         QCOMPARE(unreadFor(QStringLiteral("ADMIN"), QStringLiteral("TRIP")), 2);
         QVERIFY(s->get(QStringLiteral("/api/drivers/me"), fx.driverTokenA).json["status"] == "AVAILABLE");
         QCOMPARE(s->get(QStringLiteral("/api/trips/active-locations"), fx.adminToken).json.size(), size_t(0));
-        // A finished trip cannot be finished again nor take points.
+        // A finished trip cannot be finished again nor take points recorded after its finish.
         QCOMPARE(s->post(QStringLiteral("/api/trips/%1/finish").arg(m_trip), fx.driverTokenA, Json{{"endKm", 1050}}).status, 409);
         QCOMPARE(s->post(QStringLiteral("/api/trips/%1/tracking/point").arg(m_trip), fx.driverTokenA,
-                         Json{{"latitude", -22.7}, {"longitude", -47.3}}).status, 409);
+                         Json{{"latitude", -22.7}, {"longitude", -47.3}, {"recordedAt", "2030-01-01T10:00:01"}}).status, 409);
     }
 
     void finishedTripMovesTheOdometerOfTheVehicle()
@@ -372,6 +372,36 @@ private Q_SLOTS:
         v["currentKm"] = stored + delta;
         QCOMPARE(s->put(path, f().adminToken, v).status, status);
         QCOMPARE(s->get(path, f().adminToken).json["currentKm"].get<qint64>(), status == 200 ? stored + delta : stored);
+    }
+
+    void vehicleEditWithoutTheMaintenanceFieldsKeepsThem_data()
+    {
+        QTest::addColumn<QStringList>("leftOut");
+        QTest::addColumn<qint64>("nextMark");
+        QTest::newRow("both left out") << QStringList{"lastMaintenanceKm", "maintenanceIntervalKm"} << qint64(145220);
+        QTest::newRow("interval left out") << QStringList{"maintenanceIntervalKm"} << qint64(145220);
+        QTest::newRow("last mark left out") << QStringList{"lastMaintenanceKm"} << qint64(145220);
+        QTest::newRow("both given") << QStringList{} << qint64(145220);
+    }
+    void vehicleEditWithoutTheMaintenanceFieldsKeepsThem()
+    {
+        QFETCH(QStringList, leftOut);
+        QFETCH(qint64, nextMark);
+        const QString path = QStringLiteral("/api/vehicles/%1").arg(f().vehicle1);
+        Json v = s->get(path, f().adminToken).json;
+        v["lastMaintenanceKm"] = 140000;
+        v["maintenanceIntervalKm"] = 5220;
+        QCOMPARE(s->put(path, f().adminToken, v).status, 200);
+
+        v.erase("nextMaintenanceKm");
+        for (const QString& key : leftOut)
+            v.erase(key.toStdString());
+        v["model"] = "Strada Freedom";
+        const Reply saved = s->put(path, f().adminToken, v);
+        QCOMPARE(saved.status, 200);
+        QVERIFY(saved.json["model"] == "Strada Freedom");
+        QCOMPARE(saved.json["nextMaintenanceKm"].get<qint64>(), nextMark);
+        QCOMPARE(s->get(path, f().adminToken).json["lastMaintenanceKm"].get<qint64>(), 140000);
     }
 
     void reactivationClearsTheDeactivation()

@@ -201,6 +201,44 @@ private Q_SLOTS:
             QVERIFY(!r.message().isEmpty());
     }
 
+    void latePointOfAFinishedTrip_data()
+    {
+        QTest::addColumn<QVariant>("recordedAt"); // seconds after the start; null sends none
+        QTest::addColumn<int>("status");
+        QTest::addColumn<double>("gpsKm");        // the trip's distance afterwards
+        const double oneStep = 1.1131949079330206; // 0.01 degree of latitude
+        QTest::newRow("inside the window") << QVariant(30) << 204 << 2 * oneStep;
+        QTest::newRow("at the finish") << QVariant(60) << 204 << 2 * oneStep;
+        QTest::newRow("after the finish") << QVariant(61) << 409 << oneStep;
+        QTest::newRow("before the start") << QVariant(-1) << 409 << oneStep;
+        QTest::newRow("no fix time") << QVariant() << 409 << oneStep;
+    }
+    void latePointOfAFinishedTrip()
+    {
+        QFETCH(QVariant, recordedAt);
+        QFETCH(int, status);
+        QFETCH(double, gpsKm);
+        const QDateTime started = parsed(s->get(QStringLiteral("/api/trips/%1").arg(m_trip), f().adminToken).json["startedAt"]);
+        QVERIFY(started.isValid());
+        QCOMPARE(postPoint(-22.70, isoDateTime(started.addSecs(10))).status, 204);
+        QCOMPARE(postPoint(-22.71, isoDateTime(started.addSecs(20))).status, 204);
+        // The client's figure (from a partial route) gives way to the stored route.
+        const Reply done = s->post(path("finish"), f().driverTokenA,
+                                   Json{{"endKm", 1042}, {"finishedAt", str(isoDateTime(started.addSecs(60)))},
+                                        {"gpsDistanceKm", 99.0}});
+        QCOMPARE(done.status, 200);
+        QVERIFY(std::abs(done.json["gpsDistanceKm"].get<double>() - 1.1131949079330206) < 1e-6);
+
+        // The points arrive a while after the finish.
+        s->advanceClock(120);
+        const Reply late = postPoint(-22.72, recordedAt.isValid() ? std::optional(isoDateTime(started.addSecs(recordedAt.toInt())))
+                                                                 : std::nullopt);
+        QCOMPARE(late.status, status);
+        const Json trip = s->get(QStringLiteral("/api/trips/%1").arg(m_trip), f().adminToken).json;
+        QVERIFY2(std::abs(trip["gpsDistanceKm"].get<double>() - gpsKm) < 1e-6, trip.dump().c_str());
+        QCOMPARE(s->count(QStringLiteral("tracking_points")), status == 204 ? 3 : 2);
+    }
+
     void datesCarryTheirOffset()
     {
         QVERIFY(hasOffset(s->get(QStringLiteral("/api/trips/%1").arg(m_trip), f().adminToken).json["startedAt"]));

@@ -39,8 +39,9 @@ PositionStream::PositionStream(LocationSource* source, double minDistanceMetres,
     if (!m_source)
         return;
     connect(m_source, &LocationSource::positionUpdated, this, [this](const GeoFix& fix) {
-        if (!std::isfinite(fix.latitude) || !std::isfinite(fix.longitude))
+        if (!usable(fix))
             return;
+        Q_EMIT fixed(fix);
         if (m_last && !farEnough(*m_last, fix, m_minDistance))
             return;
         m_last = fix;
@@ -63,6 +64,12 @@ void PositionStream::close()
         disconnect(m_source, nullptr, this, nullptr);
         m_source->stopUpdates();
     }
+}
+
+bool PositionStream::usable(const GeoFix& fix)
+{
+    return fix.hasFix && std::isfinite(fix.latitude) && std::isfinite(fix.longitude) && std::abs(fix.latitude) <= 90.0
+           && std::abs(fix.longitude) <= 180.0;
 }
 
 bool PositionStream::farEnough(const GeoFix& last, const GeoFix& next, double minDistanceMetres)
@@ -125,7 +132,7 @@ QCoro::Task<LocationResult> LocationService::currentPointWithReason()
         co_return LocationResult::failed(LocationError::unavailable);
     try {
         const GeoFix fix = co_await source->currentPosition(kFixLimit);
-        if (!std::isfinite(fix.latitude) || !std::isfinite(fix.longitude))
+        if (!PositionStream::usable(fix))
             co_return LocationResult::failed(LocationError::unavailable);
         co_return LocationResult::of(LocationPoint{fix.latitude, fix.longitude});
     } catch (const LocationTimeout&) {

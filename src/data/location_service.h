@@ -49,9 +49,15 @@ public:
 
     // The filter alone, for tests and the NMEA tools: whether `next` is far enough from `last`.
     static bool farEnough(const GeoFix& last, const GeoFix& next, double minDistanceMetres);
+    // A position worth taking at all: the device has a fix and its coordinates are on the globe.
+    static bool usable(const GeoFix& fix);
 
 Q_SIGNALS:
+    // A position that passed the distance filter.
     void position(const GeoFix& fix);
+    // Every usable position the device reported, before the distance filter (a standing vehicle
+    // still has a fix).
+    void fixed(const GeoFix& fix);
 
 private:
     QPointer<LocationSource> m_source;

@@ -14,7 +14,8 @@ QByteArray addLine(const TrackingPoint& point)
 {
     // Spelled out so that the payload is not copied into a new document for every line.
     const std::string line = "{\"key\":" + Json(toStdString(point.key)).dump() + ",\"tripId\":"
-                             + std::to_string(point.tripId) + ",\"point\":" + point.payload.dump() + "}\n";
+                             + std::to_string(point.tripId) + ",\"point\":" + point.payload.dump()
+                             + (point.userId ? ",\"userId\":" + std::to_string(*point.userId) : std::string()) + "}\n";
     return QByteArray::fromStdString(line);
 }
 
@@ -103,7 +104,13 @@ void TrackingJournal::load()
                 damaged = true;
                 continue;
             }
-            TrackingPoint p{toQString(key->get<std::string>()), trip->get<int>(), *point};
+            const auto user = line.find("userId");
+            if (user != line.end() && !user->is_number_integer()) {
+                damaged = true;
+                continue;
+            }
+            TrackingPoint p{toQString(key->get<std::string>()), trip->get<int>(), *point,
+                            user != line.end() ? std::optional<int>(user->get<int>()) : std::nullopt};
             if (p.key.isEmpty() || m_byKey.contains(p.key))
                 continue;
             ++m_perTrip[p.tripId];
@@ -147,6 +154,16 @@ std::optional<TrackingPoint> TrackingJournal::first(std::optional<int> tripId) c
 {
     for (const TrackingPoint& p : m_points) {
         if (!tripId || p.tripId == *tripId)
+            return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<TrackingPoint> TrackingJournal::first(const std::function<bool(const TrackingPoint&)>& accept,
+                                                   std::optional<int> tripId) const
+{
+    for (const TrackingPoint& p : m_points) {
+        if ((!tripId || p.tripId == *tripId) && accept(p))
             return p;
     }
     return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <list>
 #include <optional>
 
@@ -18,10 +19,13 @@ struct TrackingPoint
     // The trip the point was recorded for (it is always sent there).
     int tripId = 0;
     Json payload;
+    // The signed-in user who recorded it; only that user's session sends it. Absent in journals
+    // written before points carried their author: such points go with any session.
+    std::optional<int> userId;
 };
 
 // The waiting tracking points in recorded order, kept on the device as an append-only journal of
-// JSON lines: {"key","tripId","point"} when a point is added, {"done":key} when it left the queue.
+// JSON lines: {"key","tripId","point"[,"userId"]} when a point is added, {"done":key} when it left the queue.
 // Each change is appended (and flushed) at once, so a crash loses at most the line being written;
 // a torn last line is ignored on reading. When done lines outweigh the waiting points the journal
 // is rewritten atomically with only the waiting ones. A journal that cannot be read (or holds a
@@ -49,6 +53,9 @@ public:
     bool isEmpty() const { return m_points.empty(); }
     // The oldest waiting point (of that trip, when given).
     std::optional<TrackingPoint> first(std::optional<int> tripId = std::nullopt) const;
+    // The oldest waiting point that passes the test (of that trip, when given).
+    std::optional<TrackingPoint> first(const std::function<bool(const TrackingPoint&)>& accept,
+                                       std::optional<int> tripId = std::nullopt) const;
     QList<QString> keysOf(int tripId) const;
 
     // Adds the point at the end; answers how many of the oldest were dropped for the cap.

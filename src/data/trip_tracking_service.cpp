@@ -3,6 +3,7 @@
 #include "data/api_service.h"
 #include "data/connectivity_service.h"
 #include "data/location_service.h"
+#include "data/queue_retry.h"
 #include "data/store/app_store.h"
 #include "data/store/store_support.h"
 #include "data/tracking_journal.h"
@@ -22,7 +23,6 @@ namespace {
 
 const QString kActiveTripKey = QStringLiteral("veloma_active_tracking_trip");
 constexpr double kMaxSpeedKmh = 300.0;
-constexpr int kRetryGrowthLimit = 6;
 
 // Told when the one sender finishes, so that a flush waiting for its turn goes on.
 class SendGate : public QObject
@@ -93,17 +93,30 @@ QCoro::Task<int> postStatus(ApiService* api, QString path, Json body, RequestOpt
     }
 }
 
-enum class Outcome { Accepted, Retry, Drop, TripGone };
+// Accepted: the server has the point. Retry: kept and sent again later (the queues' retry classes,
+// and 403 too: a point is never lost to a session that could not be renewed, it waits for one
+// that can send it). Drop: the server refuses this point for good. Late: the trip is no longer in
+// progress and the point lies outside its start-finish window; only that point is refused.
+// TripGone: the trip does not exist.
+enum class Outcome { Accepted, Retry, Drop, Late, TripGone };
 
 Outcome classify(int status)
 {
     if (status >= 200 && status < 400)
         return Outcome::Accepted;
-    if (status == 0 || status == 408 || status == 429 || status >= 500)
-        return Outcome::Retry;
-    if (status == 404 || status == 409)
+    if (status == 404)
         return Outcome::TripGone;
-    return Outcome::Drop;
+    if (status == 409)
+        return Outcome::Late;
+    if (status == 403)
+        return Outcome::Retry;
+    return QueueRetry::classify(status) == QueueRetry::Outcome::Retry ? Outcome::Retry : Outcome::Drop;
+}
+
+// A Backoff whose first wait is `first`, its cap in the queues' proportion.
+QueueRetry::Backoff backoffFrom(std::chrono::milliseconds first)
+{
+    return QueueRetry::Backoff(first, first * (QueueRetry::Backoff::kMaxWait / QueueRetry::Backoff::kFirstWait));
 }
 
 } // namespace
@@ -131,11 +144,13 @@ struct TripTrackingService::Private
     // A retryable failure holds the sender back until the timer fires or the connection returns.
     bool holding = false;
     QTimer retryTimer;
-    std::chrono::milliseconds retryBase{kRetryDelay};
-    std::chrono::milliseconds retryNext{kRetryDelay};
+    QueueRetry::Backoff backoff;
 
     bool disposed = false;
     QMetaObject::Connection connectivityConnection;
+
+    QTimer noFixTimer;
+    bool noRecentFix = false;
 };
 
 TripTrackingService::TripTrackingService(AppStore* store, LocationService* location, PreferencesStore* preferences,
@@ -151,12 +166,24 @@ TripTrackingService::TripTrackingService(AppStore* store, LocationService* locat
                                                    files ? TrackingJournal::defaultPath(files) : QString(), kBufferCap);
     d->journal->load();
 
+    d->noFixTimer.setSingleShot(true);
+    d->noFixTimer.setInterval(kNoFixAfter);
+    connect(&d->noFixTimer, &QTimer::timeout, this, [this] {
+        if (d->noRecentFix || !d->stream)
+            return;
+        d->noRecentFix = true;
+        Q_EMIT changed();
+    });
     d->retryTimer.setSingleShot(true);
     connect(&d->retryTimer, &QTimer::timeout, this, [this] {
         d->holding = false;
         refreshHealth();
         kick();
     });
+    if (store) {
+        // Sent when the signed-in user is set: that user's waiting points may go now.
+        connect(store, &AppStore::outboxChanged, this, [this] { kick(); });
+    }
     if (ConnectivityService* connectivity = store ? store->connectivity() : nullptr) {
         d->connectivityConnection = connect(connectivity, &ConnectivityService::isOnlineChanged, this, [this] {
             if (d->disposed)
@@ -201,9 +228,40 @@ int TripTrackingService::bufferedCount(int tripId) const
     return d->journal->count(tripId);
 }
 
+int TripTrackingService::pendingPointCount(int tripId) const
+{
+    return d->journal->count(tripId);
+}
+
 std::optional<QDateTime> TripTrackingService::lastPointAt() const
 {
     return d->lastPointAt;
+}
+
+bool TripTrackingService::noRecentFix() const
+{
+    return d->noRecentFix;
+}
+
+QString TripTrackingService::noRecentFixText()
+{
+    return QStringLiteral("GPS sem sinal — aguardando posicao");
+}
+
+void TripTrackingService::setNoFixAfter(std::chrono::milliseconds wait)
+{
+    d->noFixTimer.setInterval(wait);
+    if (d->noFixTimer.isActive())
+        d->noFixTimer.start();
+}
+
+void TripTrackingService::fixArrived()
+{
+    d->noFixTimer.start();
+    if (d->noRecentFix) {
+        d->noRecentFix = false;
+        Q_EMIT changed();
+    }
 }
 
 QVariant TripTrackingService::activeTripIdForQml() const
@@ -218,8 +276,12 @@ QVariant TripTrackingService::lastPointAtForQml() const
 
 void TripTrackingService::setRetryDelay(std::chrono::milliseconds delay)
 {
-    d->retryBase = delay;
-    d->retryNext = delay;
+    d->backoff = backoffFrom(delay);
+}
+
+std::chrono::milliseconds TripTrackingService::retryWait() const
+{
+    return d->retryTimer.isActive() ? std::chrono::milliseconds(d->retryTimer.interval()) : std::chrono::milliseconds(0);
 }
 
 void TripTrackingService::setBufferCap(int cap)
@@ -272,6 +334,8 @@ void TripTrackingService::refreshHealth()
 
 void TripTrackingService::closeStream()
 {
+    d->noFixTimer.stop();
+    d->noRecentFix = false;
     if (d->stream) {
         d->stream->close();
         d->stream.reset();
@@ -295,7 +359,7 @@ QCoro::Task<void> TripTrackingService::start(int tripId)
     const int status = co_await postStatus(api(), trackingPath(tripId, QLatin1String("start")), body);
     if (!self)
         co_return;
-    if (classify(status) == Outcome::TripGone) {
+    if (const Outcome outcome = classify(status); outcome == Outcome::TripGone || outcome == Outcome::Late) {
         endTracking(tripId);
         co_return;
     }
@@ -328,8 +392,10 @@ QCoro::Task<void> TripTrackingService::listen(int tripId)
         co_return;
     }
     connect(stream.get(), &PositionStream::position, this, [this](const GeoFix& fix) { onPosition(fix); });
+    connect(stream.get(), &PositionStream::fixed, this, [this] { fixArrived(); });
     d->stream = std::move(stream);
     d->mode = Private::Mode::Listening;
+    d->noFixTimer.start();
     refreshHealth();
 }
 
@@ -340,7 +406,8 @@ void TripTrackingService::onPosition(const GeoFix& fix)
     QDateTime at = fix.timestamp;
     if (!at.isValid())
         at = d->clock ? d->clock->now() : QDateTime::currentDateTime();
-    TrackingPoint point{QUuid::createUuid().toString(QUuid::WithoutBraces), *d->active, payloadOf(fix, at)};
+    TrackingPoint point{QUuid::createUuid().toString(QUuid::WithoutBraces), *d->active, payloadOf(fix, at),
+                        d->store ? d->store->userId() : std::nullopt};
     d->journal->append(std::move(point));
     d->lastPointAt = at;
     Q_EMIT bufferChanged();
@@ -427,7 +494,8 @@ void TripTrackingService::dispose()
 
 void TripTrackingService::kick()
 {
-    if (d->disposed || d->sending || d->flushWaiters > 0 || d->holding || d->journal->isEmpty() || !online())
+    if (d->disposed || d->sending || d->flushWaiters > 0 || d->holding || d->journal->isEmpty() || !online()
+        || !nextSendable())
         return;
     store_support::detached(sendRound());
 }
@@ -438,7 +506,7 @@ QCoro::Task<void> TripTrackingService::sendRound()
     d->sending = true;
     // A flush waiting for its turn goes first: finishing a trip must not wait for other backlogs.
     while (!d->disposed && !d->holding && d->flushWaiters == 0 && online()) {
-        const std::optional<TrackingPoint> next = d->journal->first();
+        const std::optional<TrackingPoint> next = nextSendable();
         if (!next)
             break;
         RequestOptions options;
@@ -469,7 +537,7 @@ QCoro::Task<bool> TripTrackingService::flushTrip(int tripId)
 
     d->sending = true;
     while (!d->disposed && online()) {
-        const std::optional<TrackingPoint> next = d->journal->first(tripId);
+        const std::optional<TrackingPoint> next = nextSendable(tripId);
         if (!next)
             break;
         RequestOptions options;
@@ -488,11 +556,24 @@ QCoro::Task<bool> TripTrackingService::flushTrip(int tripId)
     co_return done;
 }
 
+bool TripTrackingService::sendable(const TrackingPoint& point) const
+{
+    if (!point.userId)
+        return true;
+    const std::optional<int> user = d->store ? d->store->userId() : std::nullopt;
+    return user == point.userId;
+}
+
+std::optional<TrackingPoint> TripTrackingService::nextSendable(std::optional<int> tripId) const
+{
+    return d->journal->first([this](const TrackingPoint& p) { return sendable(p); }, tripId);
+}
+
 bool TripTrackingService::settle(const TrackingPoint& point, int status)
 {
     switch (classify(status)) {
     case Outcome::Accepted:
-        d->retryNext = d->retryBase;
+        d->backoff.reset();
         if (d->holding) {
             d->holding = false;
             d->retryTimer.stop();
@@ -503,13 +584,18 @@ bool TripTrackingService::settle(const TrackingPoint& point, int status)
         return true;
     case Outcome::Retry:
         d->holding = true;
-        d->retryTimer.start(d->retryNext);
-        d->retryNext = std::min(d->retryNext * 2, d->retryBase * kRetryGrowthLimit);
+        d->retryTimer.start(d->backoff.next());
         refreshHealth();
         return false;
     case Outcome::Drop:
         d->journal->remove(point.key);
         Q_EMIT bufferChanged();
+        return true;
+    case Outcome::Late:
+        // Other points of the trip may still lie inside its window: each is judged by the server.
+        d->journal->remove(point.key);
+        Q_EMIT bufferChanged();
+        endTracking(point.tripId);
         return true;
     case Outcome::TripGone:
         for (const QString& key : d->journal->keysOf(point.tripId))

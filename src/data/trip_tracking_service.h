@@ -20,7 +20,8 @@ struct TrackingPoint;
 
 // Follows the signed-in driver's active trip: receives the device's positions (after the 25 m
 // filter), posts each one to the server as a tracking point for the trip it was recorded for, keeps
-// on the device what could not be sent yet and sends it oldest first, remembers the tracked trip
+// on the device what could not be sent yet and sends it oldest first (only the points its own user
+// recorded: another user's wait for that user's session), remembers the tracked trip
 // under veloma_active_tracking_trip so that tracking resumes after a restart, and tells the server
 // when tracking starts and stops. Owned by the store (AppStore::tracking()).
 class TripTrackingService : public QObject
@@ -33,6 +34,9 @@ class TripTrackingService : public QObject
     Q_PROPERTY(int bufferedCount READ bufferedCount NOTIFY bufferChanged)
     // When the last position was recorded, or null.
     Q_PROPERTY(QVariant lastPointAt READ lastPointAtForQml NOTIFY bufferChanged)
+    // The device has given no position fix for kNoFixAfter while positions are awaited (a tunnel,
+    // a garage): apart from the health, which is about the connection.
+    Q_PROPERTY(bool noRecentFix READ noRecentFix NOTIFY changed)
 
 public:
     // Off: nothing tracked. Live: positions arrive and are being sent. Buffering: positions arrive
@@ -43,9 +47,8 @@ public:
 
     // Past this many waiting points the oldest are dropped.
     static constexpr int kBufferCap = 20000;
-    // Wait after a failure worth retrying (no answer, 408, 429, 5xx); doubles on each further
-    // failure up to 30 times itself and starts over once a point is accepted.
-    static constexpr std::chrono::milliseconds kRetryDelay{10000};
+    // How long the device may give no fix before noRecentFix says so.
+    static constexpr std::chrono::milliseconds kNoFixAfter{20000};
 
     TripTrackingService(AppStore* store, LocationService* location, PreferencesStore* preferences,
                         FileSystem* files, const Clock* clock, QObject* parent = nullptr);
@@ -55,7 +58,13 @@ public:
     Health health() const;
     int bufferedCount() const;
     int bufferedCount(int tripId) const;
+    // Points of the trip recorded on this device and not yet accepted by the server (bufferChanged
+    // tells when it changes); they keep being sent after the trip is finished.
+    Q_INVOKABLE int pendingPointCount(int tripId) const;
     std::optional<QDateTime> lastPointAt() const;
+    bool noRecentFix() const;
+    // The trip card's words for noRecentFix.
+    static QString noRecentFixText();
 
     // Begins tracking the trip (replacing any other tracked trip's subscription).
     QCoro::Task<void> start(int tripId);
@@ -72,8 +81,13 @@ public:
     QVariant lastPointAtForQml() const;
 
     // Test and benchmark hooks.
+    // The first wait of the retry policy (QueueRetry::Backoff); later waits grow in the same
+    // proportion as the queues'.
     void setRetryDelay(std::chrono::milliseconds delay);
     void setBufferCap(int cap);
+    void setNoFixAfter(std::chrono::milliseconds wait);
+    // The wait before the sender tries again after the last failure (zero when it is not waiting).
+    std::chrono::milliseconds retryWait() const;
     // Where the waiting points are kept on the device.
     QString journalPath() const;
 
@@ -89,9 +103,14 @@ private:
     QCoro::Task<void> sendRound();
     // Applies the server's answer to one point; false when the sender must wait before retrying.
     bool settle(const TrackingPoint& point, int status);
+    // Whether this session may send the point (it recorded it, or the point has no author).
+    bool sendable(const TrackingPoint& point) const;
+    std::optional<TrackingPoint> nextSendable(std::optional<int> tripId = std::nullopt) const;
     // The trip is no longer in progress on the server.
     void endTracking(int tripId);
     void closeStream();
+    // A fix arrived (or positions are awaited afresh): the no-fix wait starts over.
+    void fixArrived();
     bool online() const;
     ApiService* api() const;
     Health currentHealth() const;

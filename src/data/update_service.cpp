@@ -149,11 +149,12 @@ QCoro::Task<std::optional<QByteArray>> UpdateService::fetchVersionJson()
 {
     QPointer<UpdateService> self(this);
     const QStringList feeds = m_feeds;
-    const std::chrono::milliseconds limit = m_feedTimeout;
     QNetworkAccessManager* network = m_network;
     for (const QString& address : feeds) {
         if (address.trimmed().isEmpty())
             continue;
+        // Read for each address: the limit in force when that request goes out.
+        const std::chrono::milliseconds limit = self ? m_feedTimeout : kFeedTimeout;
         const QUrl url(feedUrl(address));
         if (!url.isValid())
             continue;

@@ -18,6 +18,9 @@ struct GeoFix
     std::optional<double> speedMetresPerSecond;
     // When the fix was taken (the device's time, with its offset).
     QDateTime timestamp;
+    // False for a position the device itself flags as having no valid fix (such a position is
+    // never taken).
+    bool hasFix = true;
 };
 
 // What the platform says about the location permission. Undetermined counts as granted.

@@ -100,6 +100,23 @@ private:
     Outcome m_outcome;
 };
 
+// An NMEA log read sentence by sentence, each judged by its own validity: a sentence that says its
+// position has no fix never reaches Qt's reader, so that it can neither be delivered as a position
+// nor lend its status to the sentence beside it.
+class NmeaLogSource : public QNmeaPositionInfoSource
+{
+public:
+    using QNmeaPositionInfoSource::QNmeaPositionInfoSource;
+
+protected:
+    bool parsePosInfoFromNmeaData(const char* data, int size, QGeoPositionInfo* posInfo, bool* hasFix) override
+    {
+        if (!QtLocationSource::nmeaSentenceHasFix(QByteArray::fromRawData(data, size)))
+            return false;
+        return QNmeaPositionInfoSource::parsePosInfoFromNmeaData(data, size, posInfo, hasFix);
+    }
+};
+
 std::optional<double> attribute(const QGeoPositionInfo& info, QGeoPositionInfo::Attribute which)
 {
     if (!info.hasAttribute(which))
@@ -217,6 +234,7 @@ GeoFix QtLocationSource::toFix(const QGeoPositionInfo& info)
     fix.accuracyMetres = attribute(info, QGeoPositionInfo::HorizontalAccuracy);
     fix.headingDegrees = attribute(info, QGeoPositionInfo::Direction);
     fix.speedMetresPerSecond = attribute(info, QGeoPositionInfo::GroundSpeed);
+    fix.hasFix = coordinate.isValid();
     QDateTime at = info.timestamp();
     if (!at.isValid())
         at = QDateTime::currentDateTimeUtc();
@@ -225,6 +243,26 @@ GeoFix QtLocationSource::toFix(const QGeoPositionInfo& info)
         at = at.toOffsetFromUtc(at.offsetFromUtc());
     fix.timestamp = at;
     return fix;
+}
+
+bool QtLocationSource::nmeaSentenceHasFix(const QByteArray& sentence)
+{
+    QByteArray text = sentence.trimmed();
+    if (const qsizetype star = text.lastIndexOf('*'); star >= 0)
+        text.truncate(star);
+    const QList<QByteArray> fields = text.split(',');
+    const QByteArray type = fields.first().right(3);
+    auto field = [&fields](qsizetype i) { return i < fields.size() ? fields[i].trimmed() : QByteArray(); };
+    if (type == "RMC") // status A/V; mode indicator N (NMEA 2.3) also means no fix
+        return field(2) == "A" && field(12) != "N";
+    if (type == "GGA") // fix quality: 0 or empty is no fix
+        return !field(6).isEmpty() && field(6) != "0";
+    if (type == "GLL")
+        return field(6) == "A" && field(7) != "N";
+    if (type == "GNS") // one mode letter per system: N for each is no fix
+        return !field(6).isEmpty() && field(6).count('N') < field(6).size();
+    // Sentences without a position (GSA, VTG, ZDA, ...) carry no validity of their own.
+    return true;
 }
 
 QString QtLocationSource::errorReason(QGeoPositionInfoSource::Error error)
@@ -266,7 +304,7 @@ std::unique_ptr<LocationSource> makeLocationSource(const QString& setting, const
                      qPrintable(path.isEmpty() ? value : path));
             return nullptr;
         }
-        auto* source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode);
+        auto* source = new NmeaLogSource(QNmeaPositionInfoSource::SimulationMode);
         file->setParent(source);
         source->setDevice(file.release());
         auto replay = std::make_unique<QtLocationSource>(source);

@@ -35,6 +35,10 @@ public:
     // Qt's position record as ours: attributes Qt did not give (or gave as NaN) are absent.
     static GeoFix toFix(const QGeoPositionInfo& info);
     static QString errorReason(QGeoPositionInfoSource::Error error);
+    // Whether one NMEA sentence (with or without "$", checksum and line end) reports a position
+    // fix: RMC/GLL status A, GGA quality above 0, a GNS mode other than N; true for sentences that
+    // carry no position.
+    static bool nmeaSentenceHasFix(const QByteArray& sentence);
 
 private:
     QGeoPositionInfoSource* m_source;

@@ -302,7 +302,9 @@ void TestE2eSyncKill::checkInvariant(const QString& when)
 
 void TestE2eSyncKill::killedSynchronisationNeverLosesOrDuplicates()
 {
-    const quint32 seed = quint32(envInt("VELOMA_KILL_SEED", int(QRandomGenerator::global()->bounded(1u << 30))));
+    // A fixed default: every run kills at the same moments, so that a failure repeats. Other seeds
+    // are tried on purpose (VELOMA_KILL_SEED).
+    const quint32 seed = quint32(envInt("VELOMA_KILL_SEED", 20261217));
     const int rounds = envInt("VELOMA_KILL_ROUNDS", 50);
     qInfo("kill seed %u (VELOMA_KILL_SEED repeats it)", seed);
     QRandomGenerator random(seed);

@@ -1,6 +1,8 @@
 // Live tracking against a real veloma-server: a driver's trip is tracked while driving; the server
-// goes away in the middle of the drive and comes back; the trip is finished. The server's route must
-// be the driven positions after the 25 m filter, in the order they were recorded, each once.
+// goes away in the middle of the drive and comes back; the device loses its connection for the end
+// of the drive and the trip is finished while those points wait on it. The server's route must be
+// the driven positions after the 25 m filter, in the order they were recorded, each once, and the
+// trip's GPS distance the length of that whole route.
 
 #include "e2e_client.h"
 #include "data/trip_tracking_service.h"
@@ -70,26 +72,11 @@ QList<Fix> writeDrive(const QString& path, int fixes)
     return drive;
 }
 
-// The positions that pass the 25 m filter, in order.
-QList<Fix> filtered(const QList<Fix>& drive)
-{
-    QList<Fix> out;
-    for (const Fix& f : drive) {
-        if (!out.isEmpty()) {
-            const Fix& last = out.constLast();
-            GeoFix a;
-            a.latitude = last.latitude;
-            a.longitude = last.longitude;
-            GeoFix b;
-            b.latitude = f.latitude;
-            b.longitude = f.longitude;
-            if (!PositionStream::farEnough(a, b, LocationService::kDistanceFilterMetres))
-                continue;
-        }
-        out << f;
-    }
-    return out;
-}
+// The drive's steps that pass the 25 m filter: a step is about 10.8 m, so every third one (32.4 m;
+// two steps are 21.6 m), up to step 45 (the last two and the standing fixes are too close).
+const QList<int> kKeptSteps{0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45};
+// The length of the route through those steps (haversine, WGS 84 equatorial radius).
+constexpr double kRouteKm = 0.486331766942629;
 
 Json serverPoints(E2eClient& client, int tripId)
 {
@@ -127,8 +114,9 @@ void TestE2eTracking::routeSurvivesAnOutage()
     // hands the same kind of drive to the service one fix at a time, so that it decides when the
     // server goes away.
     const QList<Fix> drive = writeDrive(docs.filePath(QStringLiteral("drive.nmea")), 48);
-    const QList<Fix> expected = filtered(drive);
-    QVERIFY(expected.size() >= 15);
+    QList<Fix> expected;
+    for (int step : kKeptSteps)
+        expected << drive[step];
 
     FakeLocationSource gps;
     E2eClient driver(m_server->baseUrl(), docs.path());
@@ -164,10 +152,10 @@ void TestE2eTracking::routeSurvivesAnOutage()
     QCOMPARE(tracking->activeTripId(), tripId);
     QVERIFY(gps.updating);
 
-    QDateTime at = QDateTime::currentDateTime();
+    // Each fix is timed when it is taken, between the trip's start and its finish.
     auto driveOn = [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
-            gps.push(drive[i].latitude, drive[i].longitude, at = at.addSecs(1));
+            gps.push(drive[i].latitude, drive[i].longitude, QDateTime::currentDateTime());
             QTest::qWait(20);
         }
     };
@@ -180,18 +168,26 @@ void TestE2eTracking::routeSurvivesAnOutage()
     m_server->stop();
     driveOn(third, 2 * third);
     QTRY_VERIFY_WITH_TIMEOUT(tracking->bufferedCount() >= 4, 30000);
-    QCOMPARE(tracking->health(), TripTrackingService::Health::Buffering);
+    QTRY_COMPARE_WITH_TIMEOUT(tracking->health(), TripTrackingService::Health::Buffering, 30000);
     QVERIFY2(m_server->restart(), qPrintable(m_server->lastError()));
-    driveOn(2 * third, drive.size());
     QTRY_VERIFY_WITH_TIMEOUT(tracking->bufferedCount() == 0, 60000);
 
-    QVERIFY(runTask(tracking->flushTrip(*tripId)));
+    // The end of the drive without a connection: its points are still on the device at the finish.
+    driver.setOnline(false);
+    driveOn(2 * third, drive.size());
+    const int waiting = tracking->pendingPointCount(*tripId);
+    QCOMPARE(waiting, 4); // steps 36, 39, 42 and 45
+    QVERIFY(!runTask(tracking->flushTrip(*tripId)));
     const Trip trip = *store.tripList().findById(*tripId);
     TripFinishInput finish;
     finish.endKm = trip.startKm() + 3;
+    finish.gpsDistanceKm = 0.1; // what a device would measure on the partial route
     runTask(store.finishTrip(trip, finish));
     runTask(tracking->stop());
     QVERIFY(!tracking->activeTripId());
+    QCOMPARE(tracking->pendingPointCount(*tripId), waiting);
+    driver.setOnline(true);
+    QTRY_VERIFY_WITH_TIMEOUT(tracking->pendingPointCount(*tripId) == 0, 60000);
 
     // Every recorded point once, in the order driven.
     const Json points = serverPoints(driver, *tripId);
@@ -201,6 +197,8 @@ void TestE2eTracking::routeSurvivesAnOutage()
         QVERIFY2(std::abs(p["latitude"].get<double>() - expected[i].latitude) < 1e-9, qPrintable(QString::number(i)));
         QVERIFY2(std::abs(p["longitude"].get<double>() - expected[i].longitude) < 1e-9, qPrintable(QString::number(i)));
     }
+    const Json finished = runTask(driver.api().get(QStringLiteral("/api/trips/%1").arg(*tripId)));
+    QVERIFY2(std::abs(finished["gpsDistanceKm"].get<double>() - kRouteKm) < 1e-6, finished.dump().c_str());
 }
 
 QTEST_GUILESS_MAIN(TestE2eTracking)

@@ -202,8 +202,20 @@ void TestAuthService::tryRefresh()
     // turn a slow moment of the machine into "no connection".
     const bool unansweredRow = std::any_of(answers.cbegin(), answers.cend(),
                                            [](const ScriptedAnswer& a) { return a.delay > 0ms; });
-    if (unansweredRow)
+    if (unansweredRow) {
         f.api.setRequestTimeout(600ms);
+        // The short limit governs only the attempts the server is meant to miss: once the last of
+        // them has arrived, the next attempt (the answer that must succeed) has the usual limit.
+        const qsizetype missed = std::find_if(answers.cbegin(), answers.cend(),
+                                              [](const ScriptedAnswer& a) { return a.delay == 0ms; })
+                                 - answers.cbegin();
+        if (missed < answers.size()) {
+            connect(&f.server, &ScriptedServer::requestReceived, &f.server, [&f, missed] {
+                if (f.server.count("POST", "/api/auth/refresh") >= missed)
+                    f.api.setRequestTimeout(ApiService::kRequestTimeout);
+            });
+        }
+    }
     f.api.setToken(u"acc-1"_s);
     if (storedRefresh)
         f.credentials.values.insert(AuthService::kRefreshTokenKey, u"ref-1"_s);

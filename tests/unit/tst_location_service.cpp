@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kPoint = -1; // expected error column: a fix, no error
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Markers of streamFilter's rows (positions 10 km north of the others, but flagged).
+constexpr double kNoFix = 10000.0;
+constexpr double kOffGlobe = 10001.0;
 // Degrees of latitude per metre along a meridian (sphere of the WGS 84 equatorial radius).
 const double kDegreesPerMetre = 180.0 / (std::numbers::pi * LocationService::kEarthRadiusMetres);
 
@@ -250,6 +253,9 @@ void TstLocationService::streamFilter_data()
     QTest::newRow("just under 25 m is skipped, just over passes")
         << QList<double>{0, 24.5, 25.5} << QList<int>{0, 2};
     QTest::newRow("NaN coordinates are skipped") << QList<double>{kNaN, 0, kNaN, 30} << QList<int>{1, 3};
+    // kNoFix: the device flags the position as without a fix; kOffGlobe: a latitude beyond 90.
+    QTest::newRow("positions without a fix are skipped")
+        << QList<double>{kNoFix, 0, kNoFix, 30, kOffGlobe, 60} << QList<int>{1, 3, 5};
 }
 
 void TstLocationService::streamFilter()
@@ -269,6 +275,10 @@ void TstLocationService::streamFilter()
         GeoFix f = fixAt({startLatitude + metres * kDegreesPerMetre, -46.6});
         if (std::isnan(metres))
             f.latitude = f.longitude = kNaN;
+        else if (metres == kNoFix)
+            f.hasFix = false;
+        else if (metres == kOffGlobe)
+            f.latitude = 91.0;
         sent << f;
         QVERIFY(source.push(f));
     }

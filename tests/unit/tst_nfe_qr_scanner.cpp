@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 
@@ -104,7 +105,10 @@ void TestNfeQrScanner::cameraFramesReturnOnce()
     QVERIFY(!fx.camera().started);
     fx.camera().started = true;
     fx.camera().push(receipt);
-    QTest::qWait(0);
+    // Whatever the push started has run to its end and been delivered before looking.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(scanned.count(), 1);
 }
 

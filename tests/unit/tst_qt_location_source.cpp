@@ -5,6 +5,8 @@
 #include <QGeoCoordinate>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace std::chrono_literals;
@@ -34,9 +36,21 @@ QByteArray gga(const QByteArray& time, const QByteArray& position)
     return sentence("GPGGA," + time + ',' + position + ",1,08,0.9,760.0,M,-5.0,M,,");
 }
 
+// The same without a fix: RMC status V, GGA quality 0 (receivers repeat a stale or rough position).
+QByteArray rmcVoid(const QByteArray& time, const QByteArray& position)
+{
+    return sentence("GPRMC," + time + ",V," + position + ",0.0,0.0,151226,,,N");
+}
+
+QByteArray ggaVoid(const QByteArray& time, const QByteArray& position)
+{
+    return sentence("GPGGA," + time + ',' + position + ",0,00,99.9,760.0,M,-5.0,M,,");
+}
+
 const QByteArray kStart = "2333.0300,S,04638.0000,W"; // -23.5505, -46.633333
 const QByteArray kNext = "2333.0000,S,04637.9000,W";  // -23.55, -46.631667
 const QByteArray kLast = "2332.9000,S,04637.8000,W";  // -23.548333, -46.63
+const QByteArray kTunnel = "2300.0000,S,04600.0000,W"; // -23, -46: never a position of the drive
 
 QDateTime utc(int h, int m, int s)
 {
@@ -54,6 +68,8 @@ private Q_SLOTS:
     void toFix_data();
     void toFix();
     void streamReplaysTheLog();
+    void streamTakesOnlyFixes_data();
+    void streamTakesOnlyFixes();
     void currentPosition();
     void noFixInTime();
     void sourceGoneWhileWaiting();
@@ -152,6 +168,60 @@ void TstQtLocationSource::streamReplaysTheLog()
     QVERIFY(!fixes[2].speedMetresPerSecond);
     QVERIFY(!fixes[2].headingDegrees);
 
+    source->stopUpdates();
+}
+
+void TstQtLocationSource::streamTakesOnlyFixes_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QList<double>>("latitudes"); // of the positions delivered, in order
+
+    // Fixes 0.2 s apart: valid, then without a fix (both sentences), valid again, and so on.
+    QTest::newRow("valid, void, valid, void, valid")
+        << QByteArray(rmc("120000.00", kStart, "10.0", "0.0") + gga("120000.00", kStart) +
+                      rmcVoid("120000.20", kTunnel) + ggaVoid("120000.20", kTunnel) +
+                      rmc("120000.40", kNext, "10.0", "0.0") + gga("120000.40", kNext) +
+                      rmcVoid("120000.60", kTunnel) + ggaVoid("120000.60", kTunnel) +
+                      rmc("120000.80", kLast, "10.0", "0.0") + gga("120000.80", kLast))
+        << QList<double>{-23.5505, -23.55, -23.548333};
+    QTest::newRow("a stretch without a fix between two fixes")
+        << QByteArray(rmc("120000.00", kStart, "10.0", "0.0") + gga("120000.00", kStart) +
+                      rmc("120000.20", kNext, "10.0", "0.0") + gga("120000.20", kNext) +
+                      rmcVoid("120000.40", kTunnel) + ggaVoid("120000.40", kTunnel) +
+                      rmcVoid("120000.60", kTunnel) + ggaVoid("120000.60", kTunnel) +
+                      rmc("120000.80", kLast, "10.0", "0.0") + gga("120000.80", kLast))
+        << QList<double>{-23.5505, -23.55, -23.548333};
+    // Each sentence on its own: a fix reported by one sentence and denied by the other of the
+    // same second is taken from the sentence that has it, never from the one without.
+    QTest::newRow("RMC valid, GGA without a fix")
+        << QByteArray(rmc("120000.00", kStart, "10.0", "0.0") + gga("120000.00", kStart) +
+                      rmc("120000.20", kNext, "10.0", "0.0") + ggaVoid("120000.20", kTunnel) +
+                      rmc("120000.40", kLast, "10.0", "0.0") + gga("120000.40", kLast))
+        << QList<double>{-23.5505, -23.55, -23.548333};
+}
+
+void TstQtLocationSource::streamTakesOnlyFixes()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(QList<double>, latitudes);
+    writeLog(QStringLiteral("tunnel.nmea"), log);
+    const std::unique_ptr<LocationSource> source =
+        makeLocationSource(QStringLiteral("nmea:tunnel.nmea"), m_dir->path());
+    QVERIFY(source);
+    QList<GeoFix> fixes;
+    connect(source.get(), &LocationSource::positionUpdated, this, [&](const GeoFix& f) { fixes << f; });
+    QVERIFY(source->startUpdates());
+    // The last fix of the log is delivered last: once it is here, nothing else will come.
+    QTRY_VERIFY_WITH_TIMEOUT(!fixes.isEmpty() && std::abs(fixes.constLast().latitude - latitudes.constLast()) < 1e-5,
+                             20000);
+    QList<double> got;
+    for (const GeoFix& f : fixes) {
+        QVERIFY(f.hasFix);
+        got << std::round(f.latitude * 1e6) / 1e6;
+    }
+    // Consecutive repeats of one position (two sentences of the same fix) count once.
+    got.erase(std::unique(got.begin(), got.end()), got.end());
+    QCOMPARE(got, latitudes);
     source->stopUpdates();
 }
 

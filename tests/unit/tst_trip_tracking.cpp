@@ -128,6 +128,8 @@ private Q_SLOTS:
     void offlineStretchSentOnReconnection();
     void retryClasses_data();
     void retryClasses();
+    void retryWaitsFollowTheQueuePolicy();
+    void pointsWaitForTheirAuthor();
     void capDropsOldest();
     void restartSendsJournalOnceToOwnTrips();
     void damagedJournal_data();
@@ -139,6 +141,7 @@ private Q_SLOTS:
     void start_data();
     void start();
     void newPointTriesAgainDuringRetryWait();
+    void noFixIsToldApartFromNoConnection();
     void flushTrip_data();
     void flushTrip();
     void flushWaitsForRunningSend();
@@ -230,15 +233,17 @@ void TestTripTracking::offlineStretchSentOnReconnection()
 void TestTripTracking::retryClasses_data()
 {
     QTest::addColumn<ScriptedAnswer>("failure");
-    QTest::addColumn<QString>("outcome"); // kept | dropped | tripGone
+    QTest::addColumn<QString>("outcome"); // kept | dropped | late | tripGone
 
     QTest::newRow("no answer") << ScriptedAnswer::empty(201).withDelay(3s) << "kept";
-    for (int status : {408, 429, 500, 503})
+    // 401/403 reach the service after the refresh failed (no answer, a locked keychain): the
+    // points wait for a session that can send them.
+    for (int status : {401, 403, 408, 429, 500, 503})
         QTest::addRow("%d", status) << ScriptedAnswer::json(status, "{}") << "kept";
-    for (int status : {400, 401, 403, 422})
+    for (int status : {400, 422})
         QTest::addRow("%d", status) << ScriptedAnswer::json(status, "{}") << "dropped";
-    for (int status : {404, 409})
-        QTest::addRow("%d", status) << ScriptedAnswer::json(status, "{}") << "tripGone";
+    QTest::newRow("409") << ScriptedAnswer::json(409, "{}") << "late";
+    QTest::newRow("404") << ScriptedAnswer::json(404, "{}") << "tripGone";
 }
 
 void TestTripTracking::retryClasses()
@@ -247,19 +252,30 @@ void TestTripTracking::retryClasses()
     QFETCH(QString, outcome);
 
     Env env;
-    // Short only where the server is meant to miss it.
-    if (failure.delay > 0ms)
+    const bool missed = failure.delay > 0ms;
+    if (missed) {
+        // The short limit governs only the attempt the server is meant to miss; the retry waits
+        // for a fresh connection, after the limit is back to normal.
         env.api.setRequestTimeout(600ms);
+        env.tracking()->setRetryDelay(1h);
+    }
     env.goOffline();
     env.start(5);
     env.drive();
     env.drive();
-    if (outcome == QLatin1String("kept"))
+    if (outcome == QLatin1String("kept") || outcome == QLatin1String("late"))
         env.server.on("POST", pointPath(5), {failure, ScriptedAnswer::empty(201)});
     else
         env.server.on("POST", pointPath(5), failure);
     env.goOnline();
-    QTRY_COMPARE(env.tracking()->bufferedCount(), 0);
+    if (missed) {
+        QTRY_COMPARE_WITH_TIMEOUT(env.points(5).size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(env.tracking()->health(), Health::Buffering, 30000);
+        env.api.setRequestTimeout(ApiService::kRequestTimeout);
+        env.goOffline();
+        env.goOnline();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(env.tracking()->bufferedCount(), 0, 30000);
 
     const QList<RecordedRequest> sent = env.points(5);
     const QList<QByteArray> k = keys(sent);
@@ -274,6 +290,12 @@ void TestTripTracking::retryClasses()
         QCOMPARE(sent.size(), 2);
         QVERIFY(k[0] != k[1]);
         QCOMPARE(env.tracking()->activeTripId(), std::optional<int>(5));
+    } else if (outcome == QLatin1String("late")) {
+        // Outside the finished trip's window: that point alone is refused; the next one is still
+        // offered (it may lie inside), and tracking of the finished trip ends.
+        QCOMPARE(latitudes(sent), (QList<double>{0.001, 0.002}));
+        QCOMPARE(env.tracking()->activeTripId(), std::nullopt);
+        QVERIFY(!env.source.updating);
     } else {
         // The trip was finished elsewhere: its other point goes too, and so does its tracking.
         QCOMPARE(sent.size(), 1);
@@ -282,6 +304,61 @@ void TestTripTracking::retryClasses()
         QVERIFY(!env.prefs.contains(kKey));
         QVERIFY(!env.source.updating);
     }
+}
+
+void TestTripTracking::retryWaitsFollowTheQueuePolicy()
+{
+    // The server keeps failing; each flush is one more failed attempt. The waits double from the
+    // first one up to the queues' cap (20 times the first) and start over once a point goes.
+    Env env;
+    env.tracking()->setRetryDelay(1h);
+    env.server.on("POST", pointPath(5), ScriptedAnswer::json(503, "{}"));
+    env.start(5);
+    env.drive();
+    QTRY_COMPARE(env.tracking()->health(), Health::Buffering);
+    QList<qint64> hours{std::chrono::duration_cast<std::chrono::hours>(env.tracking()->retryWait()).count()};
+    for (int i = 0; i < 6; ++i) {
+        QVERIFY(!runTask(env.tracking()->flushTrip(5)));
+        hours << std::chrono::duration_cast<std::chrono::hours>(env.tracking()->retryWait()).count();
+    }
+    QCOMPARE(hours, (QList<qint64>{1, 2, 4, 8, 16, 20, 20}));
+
+    env.server.on("POST", pointPath(5), {ScriptedAnswer::empty(201), ScriptedAnswer::json(503, "{}")});
+    QVERIFY(runTask(env.tracking()->flushTrip(5)));
+    env.drive();
+    QTRY_COMPARE(env.points(5).size(), 9);
+    QTRY_COMPARE(env.tracking()->health(), Health::Buffering);
+    QCOMPARE(env.tracking()->retryWait(), std::chrono::milliseconds(1h));
+}
+
+void TestTripTracking::pointsWaitForTheirAuthor()
+{
+    Env env;
+    env.store->setUserId(1);
+    env.goOffline();
+    env.start(5);
+    env.drive();
+    env.drive();
+
+    // Another driver signs in on the device: only that driver's own points go (oldest first, so
+    // the first user's would have gone before them).
+    env.restart();
+    env.store->setUserId(2);
+    QCOMPARE(env.tracking()->bufferedCount(5), 2);
+    env.start(6);
+    env.drive();
+    env.goOnline();
+    QTRY_COMPARE(env.points(6).size(), 1);
+    QTRY_COMPARE(env.tracking()->bufferedCount(6), 0);
+    QCOMPARE(env.points(5).size(), 0);
+    QCOMPARE(env.tracking()->pendingPointCount(5), 2);
+
+    // The author's next session sends them.
+    env.restart();
+    QVERIFY(env.points(5).isEmpty());
+    env.store->setUserId(1);
+    QTRY_COMPARE(env.tracking()->pendingPointCount(5), 0);
+    QCOMPARE(latitudes(env.points(5)), (QList<double>{0.001, 0.002}));
 }
 
 void TestTripTracking::capDropsOldest()
@@ -496,6 +573,36 @@ void TestTripTracking::start()
     QCOMPARE(env.points(5).size(), health == Health::Live ? 1 : 0);
 }
 
+void TestTripTracking::noFixIsToldApartFromNoConnection()
+{
+    Env env;
+    env.tracking()->setNoFixAfter(200ms);
+    env.start(5);
+    env.drive();
+    QVERIFY(!env.tracking()->noRecentFix());
+    // A tunnel: no fix at all for a while; the connection is fine.
+    QTRY_VERIFY_WITH_TIMEOUT(env.tracking()->noRecentFix(), 30000);
+    QCOMPARE(env.tracking()->health(), Health::Live);
+    QVERIFY(!TripTrackingService::noRecentFixText().isEmpty());
+
+    // A fix while standing still (inside the 25 m filter: no new point) is a fix all the same.
+    QSignalSpy changed(env.tracking(), &TripTrackingService::changed);
+    QVERIFY(env.source.push(env.pushed / 1000.0 + 0.00005, -46.6, env.clock.now()));
+    QVERIFY(!env.tracking()->noRecentFix());
+    QCOMPARE(changed.count(), 1);
+    QTRY_COMPARE(env.tracking()->bufferedCount(), 0);
+    QCOMPARE(env.points(5).size(), 1);
+
+    // Without a connection and without a fix, both are said.
+    env.goOffline();
+    QCOMPARE(env.tracking()->health(), Health::Buffering);
+    QTRY_VERIFY_WITH_TIMEOUT(env.tracking()->noRecentFix(), 30000);
+    QCOMPARE(env.tracking()->health(), Health::Buffering);
+
+    runTask(env.tracking()->stop());
+    QVERIFY(!env.tracking()->noRecentFix());
+}
+
 // ---- flush before finishing ---------------------------------------------------------------------
 
 void TestTripTracking::newPointTriesAgainDuringRetryWait()
@@ -522,7 +629,8 @@ void TestTripTracking::flushTrip_data()
 
     QTest::newRow("accepted") << 201 << true << 0 << 4;
     QTest::newRow("server still failing") << 500 << false << 3 << 2;
-    QTest::newRow("trip finished elsewhere") << 409 << true << 0 << 2;
+    // Each waiting point is offered and refused on its own (it may have lain inside the window).
+    QTest::newRow("trip finished elsewhere") << 409 << true << 0 << 4;
 }
 
 void TestTripTracking::flushTrip()
@@ -545,7 +653,7 @@ void TestTripTracking::flushTrip()
     QCOMPARE(env.points(5).size(), 1);
 
     QCOMPARE(runTask(env.tracking()->flushTrip(5)), result);
-    QCOMPARE(env.tracking()->bufferedCount(5), left);
+    QCOMPARE(env.tracking()->pendingPointCount(5), left);
     const QList<RecordedRequest> sent = env.points(5);
     QCOMPARE(sent.size(), requests);
     QCOMPARE(sent[1].header("Idempotency-Key"), sent[0].header("Idempotency-Key"));

@@ -194,6 +194,11 @@ void TstUpdateService::fetchOrder()
     const bool slowPrimary = std::any_of(primary.cbegin(), primary.cend(),
                                          [](const ScriptedAnswer& a) { return a.delay > 0ms; });
     service.setFeedTimeout(slowPrimary ? 800ms : UpdateService::kFeedTimeout);
+    // ... and only for the primary: the mirror's answer, which must get through, has the usual limit.
+    connect(&server, &ScriptedServer::requestReceived, &service, [&service](const RecordedRequest& r) {
+        if (r.path == QLatin1String("/version.json"))
+            service.setFeedTimeout(UpdateService::kFeedTimeout);
+    });
 
     const auto info = runTask(service.checkForUpdate());
     QCOMPARE(info.has_value(), !version.isEmpty());
