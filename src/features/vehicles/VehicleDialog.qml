@@ -117,8 +117,8 @@ Popup {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 8
-                    DateField { objectName: "purchaseDateField"; label: "Data compra"; key: "purchaseDate"; shown: dialog.form.purchaseDateText }
-                    DateField { objectName: "warrantyField"; label: "Garantia ate"; key: "warrantyUntil"; shown: dialog.form.warrantyUntilText }
+                    DateEntry { objectName: "purchaseDateField"; label: "Data compra"; key: "purchaseDate"; shown: dialog.form.purchaseDateText }
+                    DateEntry { objectName: "warrantyField"; label: "Garantia ate"; key: "warrantyUntil"; shown: dialog.form.warrantyUntilText }
                 }
                 Field { objectName: "bidField"; label: "Licitacao"; iconName: "gavel"; key: "bidProcess" }
                 Choice { objectName: "categoryChoice"; label: "Categoria"; key: "category"; codes: dialog.form.categoryCodes }
@@ -289,7 +289,7 @@ Popup {
         onTextChanged: dialog.form[field.key] = field.text
     }
 
-    component DateField: AbstractButton {
+    component DateEntry: AbstractButton {
         id: dateField
         required property string key
         property string label
