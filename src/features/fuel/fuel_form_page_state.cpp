@@ -8,8 +8,8 @@
 #include <exception>
 
 FuelFormPageState::FuelFormPageState(QObject* parent)
-    : QObject(parent), m_odometerPhoto(QStringLiteral("Foto do odometro")),
-      m_invoicePhoto(QStringLiteral("Foto da Nota Fiscal"))
+    : QObject(parent), m_vehicles(this), m_odometerPhoto(QStringLiteral("Foto do odometro"), this),
+      m_invoicePhoto(QStringLiteral("Foto da Nota Fiscal"), this), m_receipt(this)
 {
     for (PhotoCapture* photo : {&m_odometerPhoto, &m_invoicePhoto}) {
         connect(photo, &PhotoCapture::busyChanged, this, &FuelFormPageState::takingPhotoChanged);

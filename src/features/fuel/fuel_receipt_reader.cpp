@@ -45,17 +45,17 @@ QCoro::Task<void> FuelReceiptReader::read(QByteArray jpeg)
     const quint64 generation = ++m_generation;
     m_reading = true;
     Q_EMIT changed();
-    std::optional<NfeData> read;
+    std::optional<NfeData> found;
     try {
-        read = co_await QrReader::readNfceFromBytes(jpeg);
+        found = co_await QrReader::readNfceFromBytes(jpeg);
     } catch (...) {
-        read.reset();
+        found.reset();
     }
     if (!self || generation != m_generation)
         co_return;
     m_reading = false;
-    if (read)
-        m_receipt = read;
+    if (found)
+        m_receipt = found;
     Q_EMIT changed();
 }
 

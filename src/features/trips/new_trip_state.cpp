@@ -21,7 +21,8 @@ const QString kStartFailed = QStringLiteral("Erro ao iniciar viagem. Tente novam
 
 } // namespace
 
-NewTripState::NewTripState(QObject* parent) : QObject(parent), m_photo(QStringLiteral("Foto do odometro (inicio)"))
+NewTripState::NewTripState(QObject* parent)
+    : QObject(parent), m_vehicles(this), m_photo(QStringLiteral("Foto do odometro (inicio)"), this)
 {
     m_estimateTimer.setSingleShot(true);
     m_estimateTimer.setInterval(kEstimateDelay);

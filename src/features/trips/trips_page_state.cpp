@@ -22,7 +22,8 @@ public:
 
 } // namespace
 
-TripsPageState::TripsPageState(QObject* parent) : QObject(parent), m_finishForm(this)
+TripsPageState::TripsPageState(QObject* parent)
+    : QObject(parent), m_newTrip(this), m_inProgress(this), m_finishForm(this)
 {
     connect(&m_newTrip, &NewTripState::message, this, &TripsPageState::message);
     connect(&m_finishForm, &FormState::openChanged, this, &TripsPageState::refreshPendingPoints);
