@@ -30,6 +30,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -547,14 +548,16 @@ void TestJourneys::driverJob()
     m_tripStartKm = km->property("text").toString().toInt();
     QVERIFY2(m_tripStartKm > 0, "the odometer is not filled in from the vehicle");
     STEP(click(page, QStringLiteral("Confirmo que fiz a vistoria do veículo"), "QQuickCheckBox"));
+    // What the page tells the snack bar, to say why a start did not go through.
+    QObject* trips = page->property("controller").value<QObject*>();
+    QVERIFY(trips);
+    QSignalSpy said(trips, SIGNAL(message(QString)));
     STEP(click(page, QStringLiteral("Iniciar viagem"), "QQuickAbstractButton"));
     // Once started, the form is cleared for the next trip.
     QTRY_VERIFY2_WITH_TIMEOUT(!shownNamed(page, QStringLiteral("Confirmo que fiz a vistoria do veículo"), "QQuickCheckBox")
                                    ->property("checked")
                                    .toBool(),
-                              qPrintable(shownWithObjectName(page, QStringLiteral("messageText"))
-                                             ? shownWithObjectName(page, QStringLiteral("messageText"))->property("text").toString()
-                                             : QStringLiteral("no message")),
+                              qPrintable(said.isEmpty() ? QStringLiteral("no message") : said.last().first().toString()),
                               kWait);
     STEP(click(page, QStringLiteral("Em Andamento"), "QQuickTabButton"));
     QTRY_VERIFY_WITH_TIMEOUT(shownNamed(page, QStringLiteral("Finalizar viagem"), "QQuickAbstractButton"), kWait);

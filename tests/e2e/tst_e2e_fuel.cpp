@@ -73,12 +73,12 @@ void TestE2eFuel::refuelOnlineOfflineAndReview()
     form.setStore(&driver.store());
     form.setUserName(driver.user().name());
     form.setUserDriverId(driver.user().driverId());
-    QVERIFY(!form.selectedPlate().isEmpty());
-    const int km = form.kmText().toInt() + 180;
+    QVERIFY(!form.vehicles()->plate().isEmpty());
+    const int km = form.vehicles()->kmText().toInt() + 180;
 
     // Online, with both photos and the total from the receipt's code.
     form.setPhotos(samplePhoto(1, "JPG"), samplePhoto(2, "JPG"));
-    form.setKmText(QString::number(km));
+    form.vehicles()->setKmText(QString::number(km));
     form.setLitersText(QStringLiteral("14,2"));
     form.applyScan(receiptCode(kFirstKey, QStringLiteral("87,45")));
     QCOMPARE(form.totalText(), QStringLiteral("87.45"));
@@ -107,7 +107,7 @@ void TestE2eFuel::refuelOnlineOfflineAndReview()
     QVERIFY(!runTask(form.submitTask()));
     QCOMPARE(form.errorText(), QStringLiteral("Esta nota fiscal ja foi registrada"));
     FuelRecordInput again;
-    again.plate = form.selectedPlate();
+    again.plate = form.vehicles()->plate();
     again.driverId = driver.user().driverId();
     again.liters = 10;
     again.total = 50;
@@ -123,10 +123,10 @@ void TestE2eFuel::refuelOnlineOfflineAndReview()
 
     // Without a connection: saved on the device, sent once when the connection is back.
     driver.setOnline(false);
-    QTRY_VERIFY(!form.isOnline());
+    QTRY_VERIFY(!driver.store().isOnline());
     form.resetForm();
     form.setPhotos(samplePhoto(4, "JPG"), samplePhoto(5, "JPG"));
-    form.setKmText(QString::number(km + 240));
+    form.vehicles()->setKmText(QString::number(km + 240));
     form.setLitersText(QStringLiteral("20"));
     form.applyScan(receiptCode(kSecondKey, QStringLiteral("118,00")));
     QVERIFY2(runTask(form.submitTask()), qPrintable(form.errorText()));

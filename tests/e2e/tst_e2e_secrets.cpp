@@ -78,9 +78,9 @@ void TestE2eSecrets::nothingSecretIsWrittenInTheClear()
         form.setUserName(driver.user().name());
         form.setUserDriverId(driver.user().driverId());
         driver.setOnline(false);
-        QTRY_VERIFY(!form.isOnline());
+        QTRY_VERIFY(!driver.store().isOnline());
         form.setPhotos(samplePhoto(7, "JPG"), samplePhoto(8, "JPG"));
-        form.setKmText(QString::number(form.kmText().toInt() + 90));
+        form.vehicles()->setKmText(QString::number(form.vehicles()->kmText().toInt() + 90));
         form.setLitersText(QStringLiteral("21,5"));
         form.setTotalText(QStringLiteral("131,10"));
         QVERIFY2(runTask(form.submitTask()), qPrintable(form.errorText()));

@@ -40,32 +40,32 @@ TestCase {
     function test_form() {
         const page = openPage().page
         const vehicles = findChild(page, "vehicleChoice")
-        compare(vehicles.count, 2)
-        compare(vehicles.displayText, "ABC1D23 - Fiat Strada")
+        compare(vehicles.labels.length, 2)
+        compare(vehicles.value, "ABC1D23 - Fiat Strada")
         compare(findChild(page, "kmField").text, "10000")
-        compare(findChild(page, "fuelTypeChoice").displayText, "Gasolina")
+        compare(findChild(page, "fuelTypeChoice").value, "Gasolina")
         compare(findChild(page, "odometerPhoto").label, "Foto do odometro")
         verify(findChild(page, "odometerPhoto").required)
         verify(!findChild(page, "invoicePhoto").required)
         compare(findChild(page, "scanButton").text, "Escanear QR Code da NFC-e")
         compare(findChild(page, "submitButton").text, "Registrar Abastecimento")
-        verify(!findChild(page, "errorBox").visible)
-        verify(!findChild(page, "offlineBanner").visible)
+        verify(!findChild(page, "formError").visible)
         verify(!findChild(page, "noVehicles").visible)
     }
 
     function test_missingPhotoShowsError() {
         const page = openPage().page
         mouseClick(findChild(page, "submitButton"))
-        tryVerify(() => findChild(page, "errorBox").visible)
-        compare(findChild(page, "errorText").text, "A foto do odometro e obrigatoria")
+        tryVerify(() => findChild(page, "formError").visible)
+        compare(findChild(page, "formError").text, "A foto do odometro e obrigatoria")
     }
 
-    function test_offlineNotice() {
+    function test_noBannersOfItsOwn() {
+        // The shell's banner speaks of the connection and the queue; the form does not repeat it.
         const opened = openPage()
         opened.fx.online = false
-        tryVerify(() => findChild(opened.page, "offlineBanner").visible)
-        verify(!findChild(opened.page, "syncBanner").visible)
+        verify(!findChild(opened.page, "offlineBanner"))
+        verify(!findChild(opened.page, "syncBanner"))
     }
 
     function test_noActiveVehicle() {
@@ -80,7 +80,7 @@ TestCase {
         const page = opened.page
         opened.fx.photoAvailable = true
         mouseClick(findChild(page, "odometerPhoto"))
-        tryVerify(() => page.controller.hasOdometerPhoto)
+        tryVerify(() => page.controller.odometerPhoto.hasPhoto)
         tryVerify(() => findChild(page, "odometerPreview").visible)
         type(findChild(page, "litersField"), "35,5")
         type(findChild(page, "totalField"), "210,90")
@@ -92,7 +92,7 @@ TestCase {
         mouseClick(findChild(page, "newRefuelling"))
         tryVerify(() => findChild(page, "fuelForm").visible)
         compare(findChild(page, "litersField").text, "")
-        compare(findChild(page, "vehicleChoice").displayText, "ABC1D23 - Fiat Strada")
+        compare(findChild(page, "vehicleChoice").value, "ABC1D23 - Fiat Strada")
     }
 
     function test_scannerOpensAndCloses() {

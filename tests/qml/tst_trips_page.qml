@@ -49,13 +49,15 @@ TestCase {
     }
 
     function test_newTripForm() {
-        const page = openPage()
+        const page = openPage({ "GET /api/vehicles": [
+            { id: 1, plate: "ABC1D23", brand: "Fiat", model: "Strada", currentKm: 48210, status: "ACTIVE" },
+            { id: 3, plate: "DEF4G56", brand: "Volkswagen", model: "Gol", currentKm: 30500, status: "ACTIVE" }] })
         const vehicles = findChild(page, "vehicleChoice")
-        compare(vehicles.count, 2)
-        compare(vehicles.displayText, "ABC1D23 - Fiat Strada")
+        compare(vehicles.labels.length, 2)
+        compare(vehicles.value, "ABC1D23 - Fiat Strada")
         compare(findChild(page, "kmField").text, "48210")
         compare(findChild(page, "kmHint").text, "Km cadastrado do veiculo: 48210. Confirme o km real na foto abaixo.")
-        compare(findChild(page, "purposeChoice").displayText, "Reuniao")
+        compare(findChild(page, "purposeChoice").value, "Reuniao")
         compare(findChild(page, "useLocation").text, "Local atual")
         compare(findChild(page, "openMaps").text, "Abrir Maps")
         verify(!findChild(page, "estimateText").visible)
@@ -64,13 +66,16 @@ TestCase {
         compare(start.text, "Iniciar viagem")
         verify(!start.enabled)
         mouseClick(findChild(page, "inspectionBox"))
-        verify(page.controller.inspectionConfirmed)
+        verify(page.controller.newTrip.inspectionConfirmed)
         verify(start.enabled)
 
         // Choosing a vehicle fills its km.
-        page.controller.selectedPlate = "DEF4G56"
-        compare(vehicles.currentIndex, 1)
+        vehicles.chosen(1)
+        compare(vehicles.value, "DEF4G56 - Volkswagen Gol")
         compare(findChild(page, "kmField").text, "30500")
+        compare(findChild(page, "kmHint").text, "Km cadastrado do veiculo: 30500. Confirme o km real na foto abaixo.")
+        findChild(page, "purposeChoice").chosen(2)
+        compare(findChild(page, "purposeChoice").value, "Vistoria")
     }
 
     function test_noActiveVehicle() {
@@ -82,13 +87,14 @@ TestCase {
         verify(!findChild(page, "newTripForm").visible)
     }
 
-    function test_messageLine() {
+    function test_messagesGoToTheSnackBar() {
         const page = openPage()
-        const line = findChild(page, "messageLine")
-        verify(!line.visible)
+        const said = []
+        page.controller.message.connect(text => said.push(text))
         mouseClick(findChild(page, "openMaps"))
-        verify(line.visible)
-        compare(findChild(page, "messageText").text, "Informe saida e destino primeiro.")
+        compare(said, ["Informe saida e destino primeiro."])
+        verify(!findChild(page, "messageLine"))
+        verify(!findChild(page, "syncBanner"))
     }
 
     function test_tripCards() {
@@ -120,7 +126,7 @@ TestCase {
         const sheet = findChild(page, "finishSheet")
         tryVerify(() => sheet.opened)
         const content = sheet.contentItem
-        compare(findChild(content, "finishTitle").text, "Finalizar viagem")
+        compare(findChild(content, "sheetTitle").text, "Finalizar viagem")
         compare(findChild(content, "finishRoute").text, "Prefeitura → Hospital Municipal")
         compare(findChild(content, "finishStartKm").text, "Km inicial: 48100 | Km atual cadastrado: 48210")
         compare(findChild(content, "endKmField").text, "48210")
@@ -130,12 +136,8 @@ TestCase {
         // A refused end km keeps the sheet open and says why.
         findChild(content, "endKmField").text = "48100"
         mouseClick(findChild(content, "finishButton"))
-        compare(findChild(content, "finishErrorText").text, "Informe um km final maior que 48100.")
+        compare(findChild(content, "formError").text, "Informe um km final maior que 48100.")
         verify(sheet.opened)
-    }
-
-    function test_syncBanner() {
-        const page = openPage()
-        verify(!findChild(page, "syncBanner").visible)
+        verify(!findChild(content, "pendingPoints").visible)
     }
 }

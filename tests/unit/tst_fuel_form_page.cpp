@@ -37,7 +37,6 @@ struct Page
     {
         fx.clock().current = QDateTime::fromString(QStringLiteral("2026-12-15T10:20:00-03:00"), Qt::ISODate);
         fx.start(UserRole::driver);
-        state.setClock(&fx.clock());
         state.setStore(fx.store());
         state.setDevice(fx.device());
         state.setUserName(kDriverName);
@@ -47,8 +46,9 @@ struct Page
     // A complete entry: both photos, 10 120 km, 35,5 L, R$ 210,90.
     void fill()
     {
-        state.setPhotos(kOdometerJpeg, kReceiptJpeg);
-        state.setKmText(u"10120"_s);
+        state.odometerPhoto()->setBytes(kOdometerJpeg);
+        state.invoicePhoto()->setBytes(kReceiptJpeg);
+        state.vehicles()->setKmText(u"10120"_s);
         state.setLitersText(u"35,5"_s);
         state.setTotalText(u"210,90"_s);
     }
@@ -80,7 +80,8 @@ private Q_SLOTS:
     void scan();
     void registeredReceiptRefused();
     void resetKeepsVehicleAndKm();
-    void banners();
+    void offeredTotal_data();
+    void offeredTotal();
 };
 
 void TestFuelFormPage::parseDecimal_data()
@@ -164,35 +165,34 @@ void TestFuelFormPage::vehicles()
 {
     Page page;
     // Only "Ativo" vehicles: neither the inactive nor the one under maintenance.
-    const QVariantList options = page.state.vehicleOptions();
-    QCOMPARE(options.size(), 2);
-    QCOMPARE(options.first().toMap().value(u"text"_s).toString(), u"ABC1D23 - Fiat Strada"_s);
-    QCOMPARE(page.state.selectedPlate(), u"ABC1D23"_s);
-    QCOMPARE(page.state.kmText(), u"10000"_s);
-    page.state.selectVehicle(u"JKL0M12"_s);
-    QCOMPARE(page.state.selectedVehicleIndex(), 1);
-    QCOMPARE(page.state.kmText(), u"0"_s);
+    VehicleChoice& vehicles = *page.state.vehicles();
+    QCOMPARE(vehicles.labels().size(), 2);
+    QCOMPARE(vehicles.labels().first(), u"ABC1D23 - Fiat Strada"_s);
+    QCOMPARE(vehicles.plate(), u"ABC1D23"_s);
+    QCOMPARE(vehicles.kmText(), u"10000"_s);
+    vehicles.setCurrentIndex(1);
+    QCOMPARE(vehicles.plate(), u"JKL0M12"_s);
 }
 
 void TestFuelFormPage::photosTakenOneAfterTheOther()
 {
     Page page;
     page.fx.setPhotoAvailable(true);
-    runTask(page.state.pickOdometerPhotoTask());
+    runTask(page.state.odometerPhoto()->pickTask());
     runTask(page.state.pickInvoicePhotoTask());
-    QVERIFY(page.state.hasOdometerPhoto());
-    QVERIFY(page.state.hasInvoicePhoto());
-    QVERIFY(page.state.odometerPreview().startsWith(u"data:image/jpeg;base64,"_s));
+    QVERIFY(page.state.odometerPhoto()->hasPhoto());
+    QVERIFY(page.state.invoicePhoto()->hasPhoto());
     QCOMPARE(page.state.errorText(), QString());
     QCOMPARE(page.fx.imageCapture().titles, QStringList({u"Foto do odometro"_s, u"Foto da Nota Fiscal"_s}));
 
-    // A cancelled chooser keeps the photo taken before; a picture that is not an image is refused.
+    // A cancelled chooser keeps the photo taken before; a picture that is not an image is refused
+    // in the form's banner.
     page.fx.setPhotoAvailable(false);
-    runTask(page.state.pickOdometerPhotoTask());
-    QVERIFY(page.state.hasOdometerPhoto());
+    runTask(page.state.odometerPhoto()->pickTask());
+    QVERIFY(page.state.odometerPhoto()->hasPhoto());
     page.fx.imageCapture().answer = QByteArrayLiteral("not an image");
     runTask(page.state.pickInvoicePhotoTask());
-    QVERIFY(page.state.hasInvoicePhoto());
+    QVERIFY(page.state.invoicePhoto()->hasPhoto());
     QCOMPARE(page.state.errorText(), u"A imagem escolhida nao pode ser lida. Tente outra foto."_s);
 }
 
@@ -204,22 +204,22 @@ void TestFuelFormPage::receiptPhotoOffersItsTotal()
     page.fx.imageCapture().answer = fileBytes(picture, "JPEG", 85);
     page.state.setTotalText(u"60"_s);
     runTask(page.state.pickInvoicePhotoTask());
-    QVERIFY(!page.state.readingReceipt());
-    QCOMPARE(page.state.receiptText(), u"NFC-e lida | CNPJ do emitente: 12.345.678/0001-95"_s);
+    QVERIFY(!page.state.receipt()->reading());
+    QCOMPARE(page.state.receipt()->text(), u"NFC-e lida | CNPJ do emitente: 12.345.678/0001-95"_s);
     // Offered, not imposed: the typed total stays until the driver takes the offer.
-    QCOMPARE(page.state.offeredTotal(), u"64.37"_s);
+    QCOMPARE(page.state.offeredTotalText(), u"Total da nota: R$ 64.37"_s);
     QCOMPARE(page.state.totalText(), u"60"_s);
     page.state.useOfferedTotal();
     QCOMPARE(page.state.totalText(), u"64.37"_s);
-    QCOMPARE(page.state.offeredTotal(), QString());
-    QCOMPARE(page.state.nfceKey(), u"43240512345678000195650010000123459123456780"_s);
+    QCOMPARE(page.state.offeredTotalText(), QString());
+    QCOMPARE(page.state.receipt()->accessKey(), u"43240512345678000195650010000123459123456780"_s);
 }
 
 void TestFuelFormPage::submitOnline()
 {
     Page page;
     page.fill();
-    page.state.setFuelType(u"ETANOL"_s);
+    page.state.setFuelIndex(2); // ETANOL
     QVERIFY(page.submit());
 
     QVERIFY(page.state.success());
@@ -279,7 +279,7 @@ void TestFuelFormPage::offlinePhotoNotSaved()
     QVERIFY(page.fx.store()->offlineQueue().isEmpty());
     QCOMPARE(page.state.errorText(), u"Nao foi possivel salvar a foto no aparelho. O abastecimento nao foi salvo."_s);
     QCOMPARE(page.state.litersText(), u"35,5"_s);
-    QVERIFY(page.state.hasOdometerPhoto());
+    QVERIFY(page.state.odometerPhoto()->hasPhoto());
 }
 
 void TestFuelFormPage::refusedEntriesSendNothing()
@@ -328,9 +328,9 @@ void TestFuelFormPage::submitFailures()
     QVERIFY(!page.state.sending());
     QVERIFY(!page.state.success());
     // Everything is kept for another try.
-    QCOMPARE(page.state.kmText(), u"10120"_s);
+    QCOMPARE(page.state.vehicles()->kmText(), u"10120"_s);
     QCOMPARE(page.state.totalText(), u"210,90"_s);
-    QVERIFY(page.state.hasOdometerPhoto() && page.state.hasInvoicePhoto());
+    QVERIFY(page.state.odometerPhoto()->hasPhoto() && page.state.invoicePhoto()->hasPhoto());
 }
 
 void TestFuelFormPage::scan_data()
@@ -356,7 +356,7 @@ void TestFuelFormPage::scan()
     page.state.setTotalText(u"99"_s);
     page.state.applyScan(code);
     QCOMPARE(page.state.totalText(), total);
-    QCOMPARE(page.state.receiptText(), receipt);
+    QCOMPARE(page.state.receipt()->text(), receipt);
 }
 
 void TestFuelFormPage::registeredReceiptRefused()
@@ -378,37 +378,39 @@ void TestFuelFormPage::registeredReceiptRefused()
 void TestFuelFormPage::resetKeepsVehicleAndKm()
 {
     Page page;
-    page.state.selectVehicle(u"JKL0M12"_s);
+    page.state.vehicles()->choose(u"JKL0M12"_s);
     page.fill();
-    page.state.setFuelType(u"DIESEL"_s);
+    page.state.setFuelIndex(1); // DIESEL
     QVERIFY(page.submit());
     page.state.resetForm();
     QVERIFY(!page.state.success());
-    QCOMPARE(page.state.selectedPlate(), u"JKL0M12"_s);
-    QCOMPARE(page.state.kmText(), u"10120"_s);
+    QCOMPARE(page.state.vehicles()->plate(), u"JKL0M12"_s);
+    QCOMPARE(page.state.vehicles()->kmText(), u"10120"_s);
     QCOMPARE(page.state.fuelType(), u"DIESEL"_s);
     QVERIFY(page.state.litersText().isEmpty() && page.state.totalText().isEmpty());
-    QVERIFY(!page.state.hasOdometerPhoto() && !page.state.hasInvoicePhoto());
-    QVERIFY(page.state.receiptText().isEmpty());
+    QVERIFY(!page.state.odometerPhoto()->hasPhoto() && !page.state.invoicePhoto()->hasPhoto());
+    QVERIFY(page.state.receipt()->text().isEmpty());
 }
 
-void TestFuelFormPage::banners()
+void TestFuelFormPage::offeredTotal_data()
 {
-    Page page;
-    QVERIFY(page.state.isOnline());
-    QCOMPARE(page.state.syncBannerText(), QString());
-    page.fx.setOnline(false);
-    page.fill();
-    QVERIFY(page.submit());
-    QVERIFY(!page.state.isOnline());
-    // Queued, but the banner only shows while a sync could run.
-    QCOMPARE(page.state.syncBannerText(), QString());
-    // The server refuses for now, so the record stays queued once the connection is back.
-    page.fx.answer(u"POST"_s, u"/api/fuel-records"_s, 500, QVariantMap{{u"message"_s, u"Falhou"_s}});
-    QSignalSpy changed(&page.state, &FuelFormPageState::connectionChanged);
-    page.fx.setOnline(true);
-    QVERIFY(changed.count() > 0);
-    QTRY_COMPARE(page.state.syncBannerText(), u"1 registro(s) para sincronizar"_s);
+    QTest::addColumn<QString>("code"); // empty: no receipt read
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("offer");
+    QTest::newRow("no receipt") << "" << "10" << "";
+    QTest::newRow("differs from the typed total") << contingencyCode(kNewKey, u"12,5"_s) << "10"
+                                                  << "Total da nota: R$ 12.50";
+    QTest::newRow("nothing typed") << contingencyCode(kNewKey, u"12,5"_s) << "" << "Total da nota: R$ 12.50";
+    QTest::newRow("same total, typed with a comma") << contingencyCode(kNewKey, u"12,5"_s) << "12,50" << "";
+}
+
+void TestFuelFormPage::offeredTotal()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, typed);
+    QFETCH(QString, offer);
+    const std::optional<NfeData> receipt = code.isEmpty() ? std::nullopt : NfeData::parse(code);
+    QCOMPARE(FuelFormPageState::offerTextOf(FuelFormPageState::offeredTotal(receipt, typed)), offer);
 }
 
 QTEST_MAIN(TestFuelFormPage)

@@ -1,4 +1,7 @@
+#include "data/photo_capture.h"
+#include "features/trips/new_trip_state.h"
 #include "features/trips/trip_finish_form.h"
+#include "features/trips/trips_in_progress_model.h"
 #include "features/trips/trips_page_state.h"
 #include "fixture_store.h"
 
@@ -39,6 +42,7 @@ struct Page
 {
     FixtureStore fx{QStringLiteral("trips.json")};
     TripsPageState state;
+    QSignalSpy messages{&state, &TripsPageState::message};
 
     // Routes to answer before the store loads ("GET /api/trips": json text).
     explicit Page(const QHash<QString, QByteArray>& routes = {})
@@ -49,28 +53,31 @@ struct Page
         }
         fx.clock().current = QDateTime::fromString(QStringLiteral("2026-12-15T10:20:00-03:00"), Qt::ISODate);
         fx.start(UserRole::driver);
-        state.setClock(&fx.clock());
-        state.setEstimateDelay(1);
+        trip().setEstimateDelay(std::chrono::milliseconds(1));
         state.setStore(fx.store());
         state.setDevice(fx.device());
         state.setUserName(kDriverName);
         state.setUserDriverId(5);
     }
 
-    bool start() { return runTask(state.startTask()); }
+    NewTripState& trip() { return *state.newTrip(); }
+    TripsInProgressModel& cards() { return *state.inProgress(); }
+    bool start() { return runTask(trip().startTask()); }
     bool finish() { return runTask(state.finishTask()); }
     TripFinishForm& form() { return *state.finishForm(); }
     int sent(const char* method, const QString& path) { return fx.server().count(method, path); }
+    // The last text sent to the snack bar, empty when none was.
+    QString message() const { return messages.isEmpty() ? QString() : messages.last().first().toString(); }
     void fillRoute(const QString& origin, const QString& destination)
     {
-        state.setOriginText(origin);
-        state.setDestinationText(destination);
+        trip().setOriginText(origin);
+        trip().setDestinationText(destination);
     }
-    QString queueOffline(const QString& driverName, int startKm)
+    QString queueOffline(const QString& driverName, int startKm, int driverId = 5)
     {
         OfflineTripStartInput input;
         input.plate = QStringLiteral("ABC1D23");
-        input.driverId = 5;
+        input.driverId = driverId;
         input.driverName = driverName;
         input.origin = QStringLiteral("Garagem");
         input.destination = QStringLiteral("Posto de Saude");
@@ -79,13 +86,8 @@ struct Page
         input.estimatedKm = 7.25;
         return runTask(fx.store()->startTripOffline(input));
     }
-    QStringList cardKeys() const
-    {
-        QStringList keys;
-        for (const QVariant& card : state.inProgress())
-            keys << card.toMap().value(QStringLiteral("key")).toString();
-        return keys;
-    }
+    QStringList cardKeys() { return cards().keys(); }
+    QString card(int row, const char* role) { return cards().value(row, QString::fromLatin1(role)).toString(); }
 };
 
 } // namespace
@@ -95,12 +97,7 @@ class TestTripsPage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void activeVehicles_data();
-    void activeVehicles();
     void vehicleSelection();
-    void selectedVehicleLeaves();
-    void parseKm_data();
-    void parseKm();
     void resolveDriver_data();
     void resolveDriver();
     void estimateDebounce();
@@ -117,6 +114,7 @@ private Q_SLOTS:
     void startServerRefusal();
     void startMatchesDriverByName();
     void inProgressLists();
+    void inProgressFollowsRows();
     void formatElapsed_data();
     void formatElapsed();
     void healthTexts_data();
@@ -133,100 +131,22 @@ private Q_SLOTS:
     void finishOnlineFailures_data();
     void finishOnlineFailures();
     void finishOffline();
-    void syncBanner();
+    void pendingPointsText_data();
+    void pendingPointsText();
 };
 
 // ---- New trip -----------------------------------------------------------------------------------
 
-void TestTripsPage::activeVehicles_data()
-{
-    QTest::addColumn<QString>("status");
-    QTest::addColumn<bool>("offered");
-    QTest::newRow("active") << "Ativo" << true;
-    QTest::newRow("under maintenance") << "Revisao" << true;
-    QTest::newRow("inactive") << "Inativo" << false;
-}
-
-void TestTripsPage::activeVehicles()
-{
-    QFETCH(QString, status);
-    QFETCH(bool, offered);
-    Vehicle::Data d;
-    d.plate = QStringLiteral("AAA0A00");
-    d.status = status;
-    const QList<Vehicle> active = TripsPageState::activeVehicles({Vehicle(d)});
-    QCOMPARE(active.size(), offered ? 1 : 0);
-}
-
 void TestTripsPage::vehicleSelection()
 {
     Page page;
-    // The inactive vehicle is not offered; the one in maintenance is, in store order.
-    QVariantList expected{
-        QVariantMap{{u"value"_s, u"ABC1D23"_s}, {u"text"_s, u"ABC1D23 - Fiat Strada"_s}},
-        QVariantMap{{u"value"_s, u"DEF4G56"_s}, {u"text"_s, u"DEF4G56 - Volkswagen Gol"_s}},
-    };
-    QCOMPARE(page.state.vehicleOptions(), expected);
-    QCOMPARE(page.state.selectedPlate(), u"ABC1D23"_s);
-    QCOMPARE(page.state.kmText(), u"48210"_s);
-    QCOMPARE(page.state.kmHint(), u"Km cadastrado do veiculo: 48210. Confirme o km real na foto abaixo."_s);
-
-    page.state.selectVehicle(u"DEF4G56"_s);
-    QCOMPARE(page.state.kmText(), u"30500"_s);
-    QCOMPARE(page.state.selectedVehicleIndex(), 1);
-    page.state.selectVehicle(u"ZZZ9Z99"_s);
-    QCOMPARE(page.state.kmText(), QString());
-    QCOMPARE(page.state.kmHint(), u"Confirme o km na foto abaixo."_s);
-}
-
-void TestTripsPage::selectedVehicleLeaves()
-{
-    Page page;
-    page.state.selectVehicle(u"DEF4G56"_s);
-    page.state.setKmText(u"30555"_s);
-
-    // The chosen vehicle becomes inactive: the first active one is chosen, with its km.
-    QSignalSpy vehicles(page.fx.store(), &AppStore::vehiclesChanged);
-    page.fx.answer(u"GET"_s, u"/api/vehicles"_s, 200, jsonValue(R"([
-        { "id": 1, "plate": "ABC1D23", "brand": "Fiat", "model": "Strada", "currentKm": 48300, "status": "ACTIVE" },
-        { "id": 3, "plate": "DEF4G56", "brand": "Volkswagen", "model": "Gol", "currentKm": 30500, "status": "INACTIVE" }])"));
-    page.fx.refresh();
-    QTRY_VERIFY(vehicles.count() > 0);
-    QCOMPARE(page.state.selectedPlate(), u"ABC1D23"_s);
-    QCOMPARE(page.state.kmText(), u"48300"_s);
-
-    // No active vehicle left: nothing chosen, no km.
-    page.fx.answer(u"GET"_s, u"/api/vehicles"_s, 200, jsonValue(R"([
-        { "id": 1, "plate": "ABC1D23", "currentKm": 48300, "status": "INACTIVE" }])"));
-    vehicles.clear();
-    page.fx.refresh();
-    QTRY_VERIFY(vehicles.count() > 0);
-    QVERIFY(!page.state.hasActiveVehicles());
-    QCOMPARE(page.state.selectedPlate(), QString());
-    QCOMPARE(page.state.kmText(), QString());
-}
-
-void TestTripsPage::parseKm_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("km"); // -1: refused
-    QTest::newRow("whole number") << "48210" << 48210;
-    QTest::newRow("blanks around") << " 48210 " << 48210;
-    QTest::newRow("zero") << "0" << 0;
-    QTest::newRow("empty") << "" << -1;
-    QTest::newRow("blank") << "   " << -1;
-    QTest::newRow("letters") << "12a" << -1;
-    QTest::newRow("decimal") << "12.5" << -1;
-    QTest::newRow("thousands separator") << "48.210" << -1;
-    QTest::newRow("negative") << "-3" << -1;
-    QTest::newRow("too large") << "99999999999" << -1;
-}
-
-void TestTripsPage::parseKm()
-{
-    QFETCH(QString, text);
-    QFETCH(int, km);
-    QCOMPARE(TripsPageState::parseKm(text), km < 0 ? std::nullopt : std::optional<int>(km));
+    VehicleChoice& vehicles = *page.trip().vehicles();
+    // Neither the inactive vehicle nor the one under maintenance is offered.
+    QCOMPARE(vehicles.labels(), QStringList{u"ABC1D23 - Fiat Strada"_s});
+    QCOMPARE(vehicles.plate(), u"ABC1D23"_s);
+    QCOMPARE(vehicles.kmText(), u"48210"_s);
+    QCOMPARE(page.trip().kmHint(), u"Km cadastrado do veiculo: 48210. Confirme o km real na foto abaixo."_s);
+    QCOMPARE(NewTripState::kmHintOf(std::nullopt), u"Confirme o km na foto abaixo."_s);
 }
 
 void TestTripsPage::resolveDriver_data()
@@ -251,7 +171,7 @@ void TestTripsPage::resolveDriver()
     Driver::Data maria;
     maria.id = 6;
     maria.name = u"Maria Fernanda Alves"_s;
-    const std::optional<Driver> found = TripsPageState::resolveDriver(
+    const std::optional<Driver> found = NewTripState::resolveDriver(
         {Driver(joao), Driver(maria)}, userDriverId.isValid() ? std::optional<int>(userDriverId.toInt()) : std::nullopt,
         userName);
     QCOMPARE(found ? found->id().value_or(0) : -1, driver);
@@ -260,27 +180,27 @@ void TestTripsPage::resolveDriver()
 void TestTripsPage::estimateDebounce()
 {
     Page page;
-    page.state.setEstimateDelay(30);
+    page.trip().setEstimateDelay(std::chrono::milliseconds(30));
     // One field alone never asks.
-    page.state.setOriginText(u"Prefeitura"_s);
-    QVERIFY(!page.state.estimatePending());
-    page.state.setDestinationText(u"  "_s);
-    QVERIFY(!page.state.estimatePending());
+    page.trip().setOriginText(u"Prefeitura"_s);
+    QVERIFY(!page.trip().estimatePending());
+    page.trip().setDestinationText(u"  "_s);
+    QVERIFY(!page.trip().estimatePending());
     // Both filled: one request, after the last change, with the trimmed texts.
-    page.state.setDestinationText(u" Escola"_s);
-    QVERIFY(page.state.estimatePending());
-    page.state.setDestinationText(u" Escola Municipal "_s);
-    QTRY_VERIFY(page.state.estimate().has_value());
+    page.trip().setDestinationText(u" Escola"_s);
+    QVERIFY(page.trip().estimatePending());
+    page.trip().setDestinationText(u" Escola Municipal "_s);
+    QTRY_VERIFY(page.trip().estimate().has_value());
     QCOMPARE(page.sent("POST", u"/api/routes/estimate"_s), 1);
     const QVariantMap body = bodyOf(page.fx.server().requests("POST", u"/api/routes/estimate"_s).first());
     QCOMPARE(body.value(u"origin"_s).toString(), u"Prefeitura"_s);
     QCOMPARE(body.value(u"destination"_s).toString(), u"Escola Municipal"_s);
-    QCOMPARE(page.state.estimateText(), u"Distancia estimada: 14.3 km"_s);
+    QCOMPARE(page.trip().estimateText(), u"Distancia estimada: 14.3 km"_s);
 
     // Emptying a field keeps the estimate and asks nothing.
-    page.state.setOriginText(QString());
-    QVERIFY(!page.state.estimatePending());
-    QCOMPARE(page.state.estimate(), std::optional<double>(14.26));
+    page.trip().setOriginText(QString());
+    QVERIFY(!page.trip().estimatePending());
+    QCOMPARE(page.trip().estimate(), std::optional<double>(14.26));
 }
 
 void TestTripsPage::estimateWithoutAnswer()
@@ -288,11 +208,11 @@ void TestTripsPage::estimateWithoutAnswer()
     Page page;
     page.fx.answer(u"POST"_s, u"/api/routes/estimate"_s, 503, QVariantMap{{u"message"_s, u"Indisponivel"_s}});
     page.fillRoute(u"Prefeitura"_s, u"Escola"_s);
-    page.state.setInspectionConfirmed(true);
-    runTask(page.state.estimateTask());
-    QVERIFY(!page.state.estimate());
-    QCOMPARE(page.state.estimateText(), QString());
-    QVERIFY(!page.state.estimating());
+    page.trip().setInspectionConfirmed(true);
+    runTask(page.trip().estimateTask());
+    QVERIFY(!page.trip().estimate());
+    QCOMPARE(page.trip().estimateText(), QString());
+    QVERIFY(!page.trip().estimating());
 }
 
 void TestTripsPage::currentLocation_data()
@@ -323,26 +243,25 @@ void TestTripsPage::currentLocation()
     page.fx.answer(u"GET"_s, u"/api/geo/reverse"_s, status, jsonValue(answer));
     page.fx.setLocationAvailable(located);
     page.fillRoute(u"Garagem"_s, u"Escola"_s);
-    runTask(page.state.estimateTask());
-    QVERIFY(page.state.estimate());
+    runTask(page.trip().estimateTask());
+    QVERIFY(page.trip().estimate());
 
-    runTask(page.state.useCurrentLocationTask());
-    QCOMPARE(page.state.originText(), origin);
-    QCOMPARE(page.state.message(), message);
+    runTask(page.trip().useCurrentLocationTask());
+    QCOMPARE(page.trip().originText(), origin);
+    QCOMPARE(page.message(), message);
     if (!located) {
-        QCOMPARE(page.state.messageDuration(), 5000);
-        QVERIFY(page.state.estimate()); // nothing changed
+        QVERIFY(page.trip().estimate()); // nothing changed
         return;
     }
     const RecordedRequest request = page.fx.server().requests("GET", u"/api/geo/reverse"_s).first();
     QCOMPARE(request.query, u"lat=-23.5505&lng=-46.6333"_s);
-    QVERIFY(!page.state.estimate());
-    QVERIFY(page.state.estimatePending()); // the new origin asks for a new estimate
+    QVERIFY(!page.trip().estimate());
+    QVERIFY(page.trip().estimatePending()); // the new origin asks for a new estimate
 }
 
 void TestTripsPage::mapsLink()
 {
-    const QUrl link = TripsPageState::mapsLink(u"maps.example.org"_s, u" Rua A, 10 "_s, u"Praça & Cia/Centro?"_s);
+    const QUrl link = NewTripState::mapsLink(u"maps.example.org"_s, u" Rua A, 10 "_s, u"Praça & Cia/Centro?"_s);
     QCOMPARE(link.toEncoded(),
              QByteArray("https://maps.example.org/maps/dir/?api=1&origin=Rua%20A%2C%2010"
                         "&destination=Pra%C3%A7a%20%26%20Cia%2FCentro%3F&travelmode=driving"));
@@ -353,27 +272,27 @@ void TestTripsPage::mapsLink()
 void TestTripsPage::openRouteInMaps()
 {
     Page page;
-    page.state.openRouteInMaps();
-    QCOMPARE(page.state.message(), u"Informe saida e destino primeiro."_s);
+    page.trip().openRouteInMaps();
+    QCOMPARE(page.message(), u"Informe saida e destino primeiro."_s);
     QVERIFY(page.fx.urlOpener().opened.isEmpty());
 
     page.fillRoute(u"Prefeitura"_s, u"Escola"_s);
-    page.state.dismissMessage();
-    page.state.openRouteInMaps();
+    page.messages.clear();
+    page.trip().openRouteInMaps();
     QCOMPARE(page.fx.urlOpener().opened,
-             QList<QUrl>{TripsPageState::mapsLink(u"maps.example.org"_s, u"Prefeitura"_s, u"Escola"_s)});
-    QCOMPARE(page.state.message(), QString());
+             QList<QUrl>{NewTripState::mapsLink(u"maps.example.org"_s, u"Prefeitura"_s, u"Escola"_s)});
+    QVERIFY(page.messages.isEmpty());
 
     RefusingUrlOpener refusing;
     DeviceFacilities refusingDevice(&page.fx.location(), &page.fx.imageCapture(), &refusing, u"maps.example.org"_s);
     page.state.setDevice(&refusingDevice);
-    page.state.openRouteInMaps();
-    QCOMPARE(page.state.message(), u"Nao foi possivel abrir o Maps."_s);
+    page.trip().openRouteInMaps();
+    QCOMPARE(page.message(), u"Nao foi possivel abrir o Maps."_s);
 
     DeviceFacilities noOpener(&page.fx.location(), &page.fx.imageCapture(), nullptr, u"maps.example.org"_s);
     page.state.setDevice(&noOpener);
-    page.state.openRouteInMaps();
-    QCOMPARE(page.state.message(), u"Reinicie o app para ativar a abertura do Maps."_s);
+    page.trip().openRouteInMaps();
+    QCOMPARE(page.message(), u"Reinicie o app para ativar a abertura do Maps."_s);
     page.state.setDevice(nullptr);
 }
 
@@ -381,9 +300,9 @@ void TestTripsPage::startOnline()
 {
     Page page({{u"GET /api/trips"_s, kTripsWithoutMine}});
     page.fillRoute(u"Prefeitura"_s, u"Escola"_s);
-    page.state.setPurpose(u"Entrega"_s);
-    runTask(page.state.estimateTask());
-    page.state.setInspectionConfirmed(true);
+    page.trip().setPurposeIndex(1); // Entrega
+    runTask(page.trip().estimateTask());
+    page.trip().setInspectionConfirmed(true);
 
     QVERIFY(page.start());
     QCOMPARE(page.sent("POST", u"/api/trips"_s), 1);
@@ -403,13 +322,13 @@ void TestTripsPage::startOnline()
     QVERIFY(upload.contains("km_ini_" + QByteArray::number(page.fx.clock().current.toMSecsSinceEpoch()) + ".jpg"));
     QCOMPARE(page.fx.store()->tracking()->activeTripId(), std::optional<int>(21));
 
-    QCOMPARE(page.state.message(), u"Viagem iniciada."_s);
-    QCOMPARE(page.state.originText(), QString());
-    QCOMPARE(page.state.destinationText(), QString());
-    QCOMPARE(page.state.kmText(), u"48210"_s);
-    QVERIFY(!page.state.inspectionConfirmed());
-    QVERIFY(!page.state.estimate());
-    QVERIFY(!page.state.starting());
+    QCOMPARE(page.message(), u"Viagem iniciada."_s);
+    QCOMPARE(page.trip().originText(), QString());
+    QCOMPARE(page.trip().destinationText(), QString());
+    QCOMPARE(page.trip().vehicles()->kmText(), u"48210"_s);
+    QVERIFY(!page.trip().inspectionConfirmed());
+    QVERIFY(!page.trip().estimate());
+    QVERIFY(!page.trip().starting());
 }
 
 void TestTripsPage::startOffline()
@@ -417,8 +336,8 @@ void TestTripsPage::startOffline()
     Page page({{u"GET /api/trips"_s, kTripsWithoutMine}});
     page.fx.setOnline(false);
     page.fillRoute(u"Prefeitura"_s, u"Escola"_s);
-    page.state.setKmText(u"48215"_s);
-    page.state.setInspectionConfirmed(true);
+    page.trip().vehicles()->setKmText(u"48215"_s);
+    page.trip().setInspectionConfirmed(true);
 
     QVERIFY(page.start());
     QCOMPARE(page.sent("POST", u"/api/trips"_s), 0);
@@ -431,7 +350,7 @@ void TestTripsPage::startOffline()
     QCOMPARE(queued.estimatedKm(), 0.0); // no estimate: 0
     QVERIFY(queued.localOdometerPath().has_value());
     QVERIFY(queued.localOdometerPath()->endsWith(u".jpg"_s));
-    QCOMPARE(page.state.message(), u"Viagem salva offline. Sera sincronizada quando reconectar."_s);
+    QCOMPARE(page.message(), u"Viagem salva offline. Sera sincronizada quando reconectar."_s);
     QVERIFY(!page.fx.store()->tracking()->activeTripId());
 }
 
@@ -441,64 +360,68 @@ void TestTripsPage::startOfflinePhotoNotSaved()
     page.fx.setOnline(false);
     page.fx.files().failMakePath = true;
     page.fillRoute(u"Prefeitura"_s, u"Escola"_s);
-    page.state.setInspectionConfirmed(true);
+    page.trip().setInspectionConfirmed(true);
 
     QVERIFY(!page.start());
     QVERIFY(page.fx.store()->offlineTrips().isEmpty());
-    QCOMPARE(page.state.message(), u"Nao foi possivel salvar a foto do odometro no aparelho. A viagem nao foi salva."_s);
-    QVERIFY(page.state.inspectionConfirmed()); // the form is kept
-    QCOMPARE(page.state.originText(), u"Prefeitura"_s);
-    QVERIFY(!page.state.starting());
+    QCOMPARE(page.message(), u"Nao foi possivel salvar a foto do odometro no aparelho. A viagem nao foi salva."_s);
+    QVERIFY(page.trip().inspectionConfirmed()); // the form is kept
+    QCOMPARE(page.trip().originText(), u"Prefeitura"_s);
+    QVERIFY(!page.trip().starting());
 }
 
 void TestTripsPage::startRefused_data()
 {
     QTest::addColumn<QString>("kmText");
-    QTest::addColumn<bool>("photo");
+    QTest::addColumn<QByteArray>("photo"); // empty: the chooser is cancelled
     QTest::addColumn<bool>("ownTripInProgress");
     QTest::addColumn<QString>("userName");
     QTest::addColumn<int>("userDriverId"); // -1: none
     QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("duration");
-    QTest::newRow("km empty") << "" << true << false << kDriverName << 5 << "Km invalido" << 4000;
-    QTest::newRow("km not a number") << "48.210" << true << false << kDriverName << 5 << "Km invalido" << 4000;
-    QTest::newRow("no photo") << "48210" << false << false << kDriverName << 5
-                              << "Foto do odometro obrigatoria para iniciar a viagem." << 4000;
-    QTest::newRow("driver not found") << "48210" << true << false << "Fulano de Tal" << -1
-                                      << "Motorista nao encontrado." << 4000;
+    const QByteArray jpeg = FixtureStore::sampleJpeg();
+    QTest::newRow("km empty") << "" << jpeg << false << kDriverName << 5 << "Km invalido";
+    QTest::newRow("km not a number") << "48.210" << jpeg << false << kDriverName << 5 << "Km invalido";
+    QTest::newRow("no photo") << "48210" << QByteArray() << false << kDriverName << 5
+                              << "Foto do odometro obrigatoria para iniciar a viagem.";
+    QTest::newRow("unreadable photo") << "48210" << QByteArray("not a picture") << false << kDriverName << 5
+                                      << "A imagem escolhida nao pode ser lida. Tente outra foto.";
+    QTest::newRow("driver not found") << "48210" << jpeg << false << "Fulano de Tal" << -1
+                                      << "Motorista nao encontrado.";
     QTest::newRow("trip already in progress")
-        << "48210" << true << true << kDriverName << 5
-        << "Voce ja tem uma viagem em andamento. Finalize-a antes de iniciar outra." << 5000;
+        << "48210" << jpeg << true << kDriverName << 5
+        << "Voce ja tem uma viagem em andamento. Finalize-a antes de iniciar outra.";
+    QTest::newRow("trip already in progress, user known by name")
+        << "48210" << jpeg << true << u" joao carlos souza"_s << -1
+        << "Voce ja tem uma viagem em andamento. Finalize-a antes de iniciar outra.";
 }
 
 void TestTripsPage::startRefused()
 {
     QFETCH(QString, kmText);
-    QFETCH(bool, photo);
+    QFETCH(QByteArray, photo);
     QFETCH(bool, ownTripInProgress);
     QFETCH(QString, userName);
     QFETCH(int, userDriverId);
     QFETCH(QString, message);
-    QFETCH(int, duration);
     QHash<QString, QByteArray> routes;
     if (!ownTripInProgress)
         routes.insert(u"GET /api/trips"_s, kTripsWithoutMine);
     Page page(routes);
-    page.fx.setPhotoAvailable(photo);
+    page.fx.imageCapture().answer = photo.isEmpty() ? std::nullopt : std::optional<QByteArray>(photo);
     page.state.setUserName(userName);
     page.state.setUserDriverId(userDriverId < 0 ? std::nullopt : std::optional<int>(userDriverId));
     page.fillRoute(u"Prefeitura"_s, u"Escola"_s);
-    page.state.setKmText(kmText);
-    page.state.setInspectionConfirmed(true);
+    page.trip().vehicles()->setKmText(kmText);
+    page.trip().setInspectionConfirmed(true);
 
     QVERIFY(!page.start());
-    QCOMPARE(page.state.message(), message);
-    QCOMPARE(page.state.messageDuration(), duration);
+    QCOMPARE(page.message(), message);
+    QCOMPARE(page.messages.count(), 1);
     QCOMPARE(page.sent("POST", u"/api/upload"_s), 0);
     QCOMPARE(page.sent("POST", u"/api/trips"_s), 0);
     QVERIFY(page.fx.store()->offlineTrips().isEmpty());
-    QVERIFY(!page.state.starting());
-    QCOMPARE(page.state.originText(), u"Prefeitura"_s);
+    QVERIFY(!page.trip().starting());
+    QCOMPARE(page.trip().originText(), u"Prefeitura"_s);
 }
 
 void TestTripsPage::startServerRefusal()
@@ -506,22 +429,22 @@ void TestTripsPage::startServerRefusal()
     Page page({{u"GET /api/trips"_s, kTripsWithoutMine}});
     page.fx.answer(u"POST"_s, u"/api/trips"_s, 422, QVariantMap{{u"message"_s, u"Veiculo em uso"_s}});
     page.fillRoute(u"Prefeitura"_s, u"Escola"_s);
-    page.state.setInspectionConfirmed(true);
+    page.trip().setInspectionConfirmed(true);
     QVERIFY(!page.start());
-    QCOMPARE(page.state.message(), u"Veiculo em uso"_s);
-    QVERIFY(!page.state.starting());
-    QVERIFY(page.state.inspectionConfirmed());
+    QCOMPARE(page.message(), u"Veiculo em uso"_s);
+    QVERIFY(!page.trip().starting());
+    QVERIFY(page.trip().inspectionConfirmed());
     QVERIFY(!page.fx.store()->tracking()->activeTripId());
 }
 
 void TestTripsPage::startMatchesDriverByName()
 {
-    // Without a linked driver record the name finds the driver and the active-trip check is skipped.
-    Page page;
+    // Without a linked driver record the name finds the driver.
+    Page page({{u"GET /api/trips"_s, kTripsWithoutMine}});
     page.state.setUserDriverId(std::nullopt);
     page.state.setUserName(u"  JOAO carlos souza "_s);
     page.fillRoute(u"Prefeitura"_s, u"Escola"_s);
-    page.state.setInspectionConfirmed(true);
+    page.trip().setInspectionConfirmed(true);
     QVERIFY(page.start());
     QCOMPARE(bodyOf(page.fx.server().requests("POST", u"/api/trips"_s).first()).value(u"driverId"_s).toInt(), 5);
 }
@@ -533,7 +456,9 @@ void TestTripsPage::inProgressLists()
     Page page;
     const QString mine = page.queueOffline(kDriverName, 48000);
     const QString finished = page.queueOffline(kDriverName, 48010);
-    page.queueOffline(u"Maria Fernanda Alves"_s, 30400);
+    // Queued under the driver record's name, which is not the account's: still this driver's.
+    const QString recordName = page.queueOffline(u"Joao C. Souza"_s, 48020);
+    page.queueOffline(u"Maria Fernanda Alves"_s, 30400, 6);
     OfflineTripFinishInput end;
     end.endKm = 48020;
     OfflineTrip toFinish;
@@ -544,25 +469,60 @@ void TestTripsPage::inProgressLists()
     runTask(page.fx.store()->finishTripOffline(toFinish, end));
 
     // Only this driver's trips under way: trip 11 (not 12 of another driver, not the finished 13),
-    // then the one queued trip of this driver that has no end km.
-    QCOMPARE(page.cardKeys(), QStringList({u"trip:11"_s, u"offline:"_s + mine}));
-    const QVariantMap online = page.state.inProgress().at(0).toMap();
-    QCOMPARE(online.value(u"route"_s).toString(), u"Prefeitura → Hospital Municipal"_s);
-    QCOMPARE(online.value(u"subtitle"_s).toString(), u"ABC1D23"_s);
-    QCOMPARE(online.value(u"badge"_s).toString(), u"Em andamento"_s);
-    QCOMPARE(online.value(u"startKmText"_s).toString(), u"48100 km inicial"_s);
-    QCOMPARE(online.value(u"estimateText"_s).toString(), u"12.4 km estimado"_s);
-    QCOMPARE(online.value(u"elapsedText"_s).toString(), u"2h 5min"_s);
-    const QVariantMap offline = page.state.inProgress().at(1).toMap();
-    QCOMPARE(offline.value(u"subtitle"_s).toString(), u"ABC1D23 | Joao Carlos Souza"_s);
-    QCOMPARE(offline.value(u"badge"_s).toString(), u"Offline"_s);
-    QCOMPARE(offline.value(u"estimateText"_s).toString(), u"7.3 km estimado"_s);
-    QCOMPARE(offline.value(u"elapsedText"_s).toString(), u"0min"_s);
+    // then this driver's queued trips that have no end km.
+    QCOMPARE(page.cardKeys(), QStringList({u"trip:11"_s, u"offline:"_s + mine, u"offline:"_s + recordName}));
+    QCOMPARE(page.card(0, "route"), u"Prefeitura → Hospital Municipal"_s);
+    QCOMPARE(page.card(0, "subtitle"), u"ABC1D23"_s);
+    QCOMPARE(page.card(0, "badge"), u"Em andamento"_s);
+    QCOMPARE(page.card(0, "startKmText"), u"48100 km inicial"_s);
+    QCOMPARE(page.card(0, "estimateText"), u"12.4 km estimado"_s);
+    QCOMPARE(page.card(0, "elapsedText"), u"2h 5min"_s);
+    QCOMPARE(page.card(1, "subtitle"), u"ABC1D23 | Joao Carlos Souza"_s);
+    QCOMPARE(page.card(1, "badge"), u"Offline"_s);
+    QCOMPARE(page.card(1, "estimateText"), u"7.3 km estimado"_s);
+    QCOMPARE(page.card(1, "elapsedText"), u"0min"_s);
 
-    // The empty tab.
+    // Somebody else, and a user without a name or driver record: nothing.
     page.state.setUserName(u"Outro Motorista"_s);
     page.state.setUserDriverId(77);
-    QVERIFY(page.state.inProgress().isEmpty());
+    QCOMPARE(page.cards().count(), 0);
+    page.state.setUserName(u"  "_s);
+    page.state.setUserDriverId(std::nullopt);
+    QCOMPARE(page.cards().count(), 0);
+}
+
+void TestTripsPage::inProgressFollowsRows()
+{
+    Page page;
+    TripsInProgressModel& cards = page.cards();
+    QSignalSpy resets(&cards, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&cards, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&cards, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&cards, &QAbstractItemModel::dataChanged);
+
+    // A queued trip is one inserted row after the online one.
+    const QString localId = page.queueOffline(kDriverName, 48000);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.first().at(1).toInt(), 1);
+
+    // The clock refreshes only the time roles, and the texts follow it.
+    page.fx.clock().current = page.fx.clock().current.addSecs(60 * 60);
+    changed.clear();
+    cards.tick();
+    QCOMPARE(changed.count(), 1);
+    const QList<int> roles = changed.first().at(2).value<QList<int>>();
+    QCOMPARE(roles, (QList<int>{TripsInProgressModel::ElapsedTextRole, TripsInProgressModel::HealthDetailRole}));
+    QCOMPARE(page.card(0, "elapsedText"), u"3h 5min"_s);
+
+    // Finishing the queued trip removes its row and nothing else.
+    OfflineTripFinishInput end;
+    end.endKm = 48010;
+    runTask(page.fx.store()->finishTripOffline(page.fx.store()->offlineTrips().first(), end));
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().at(1).toInt(), 1);
+    QCOMPARE(page.cardKeys(), QStringList{u"trip:11"_s});
+    QCOMPARE(resets.count(), 0);
+    Q_UNUSED(localId);
 }
 
 void TestTripsPage::formatElapsed_data()
@@ -584,9 +544,9 @@ void TestTripsPage::formatElapsed()
 {
     QFETCH(int, minutes);
     QFETCH(QString, text);
-    QCOMPARE(TripsPageState::formatElapsed(minutes), text);
+    QCOMPARE(TripsInProgressModel::formatElapsed(minutes), text);
     const QDateTime start(QDate(2026, 12, 1), QTime(8, 0));
-    QCOMPARE(TripsPageState::formatElapsed(start, start.addSecs(qint64(minutes) * 60 + 59)), text);
+    QCOMPARE(TripsInProgressModel::formatElapsed(start, start.addSecs(qint64(minutes) * 60 + 59)), text);
 }
 
 void TestTripsPage::healthTexts_data()
@@ -614,29 +574,27 @@ void TestTripsPage::healthTexts()
     QFETCH(int, buffered);
     QFETCH(QString, text);
     QFETCH(int, level);
-    QCOMPARE(TripsPageState::healthText(health, buffered), text);
-    QCOMPARE(int(TripsPageState::healthLevel(health)), level);
+    QCOMPARE(TripsInProgressModel::healthText(health, buffered), text);
+    QCOMPARE(int(TripsInProgressModel::healthLevel(health)), level);
 
     const QDateTime now(QDate(2026, 12, 15), QTime(10, 0));
-    QCOMPARE(TripsPageState::lastPointText(std::nullopt, now), u"Nenhum ponto registrado ainda"_s);
-    QCOMPARE(TripsPageState::lastPointText(now.addSecs(-20), now), u"Ultimo ponto ha menos de 1 min"_s);
-    QCOMPARE(TripsPageState::lastPointText(now.addSecs(-7 * 60 - 10), now), u"Ultimo ponto ha 7min"_s);
+    QCOMPARE(TripsInProgressModel::lastPointText(std::nullopt, now), u"Nenhum ponto registrado ainda"_s);
+    QCOMPARE(TripsInProgressModel::lastPointText(now.addSecs(-20), now), u"Ultimo ponto ha menos de 1 min"_s);
+    QCOMPARE(TripsInProgressModel::lastPointText(now.addSecs(-7 * 60 - 10), now), u"Ultimo ponto ha 7min"_s);
 }
 
 void TestTripsPage::trackedCardShowsHealth()
 {
     Page page;
-    QCOMPARE(page.state.inProgress().at(0).toMap().value(u"healthText"_s).toString(), TripsPageState::untrackedText());
+    QCOMPARE(page.card(0, "healthText"), TripsInProgressModel::untrackedText());
     runTask(page.fx.store()->tracking()->start(11));
     TripTrackingService* tracking = page.fx.store()->tracking();
-    const QVariantMap card = page.state.inProgress().at(0).toMap();
-    QVERIFY(card.value(u"tracked"_s).toBool());
-    QCOMPARE(card.value(u"healthText"_s).toString(),
-             TripsPageState::healthText(tracking->health(), tracking->bufferedCount()));
-    QCOMPARE(card.value(u"healthDetail"_s).toString(),
-             TripsPageState::lastPointText(tracking->lastPointAt(), page.fx.clock().current));
+    QVERIFY(page.cards().value(0, u"tracked"_s).toBool());
+    QCOMPARE(page.card(0, "healthText"), TripsInProgressModel::healthText(tracking->health(), tracking->bufferedCount()));
+    QCOMPARE(page.card(0, "healthDetail"),
+             TripsInProgressModel::lastPointText(tracking->lastPointAt(), page.fx.clock().current));
     runTask(tracking->stop());
-    QVERIFY(!page.state.inProgress().at(0).toMap().value(u"tracked"_s).toBool());
+    QVERIFY(!page.cards().value(0, u"tracked"_s).toBool());
 }
 
 // ---- Finishing ----------------------------------------------------------------------------------
@@ -692,9 +650,9 @@ void TestTripsPage::finishRefusesEndKm()
     page.form().setObservationsText(u"ok"_s);
     QVERIFY(!page.finish());
     QCOMPARE(page.form().errorText(), u"Informe um km final maior que 48100."_s);
-    QCOMPARE(page.state.message(), u"Informe um km final maior que 48100."_s);
+    QVERIFY(page.messages.isEmpty()); // the form says it, not the snack bar
     QVERIFY(page.form().isOpen());
-    QVERIFY(!page.form().busy());
+    QVERIFY(!page.form().saving());
     QCOMPARE(page.form().observationsText(), u"ok"_s);
     QCOMPARE(page.sent("POST", u"/api/upload"_s), 0);
     QCOMPARE(page.sent("POST", u"/api/trips/11/finish"_s), 0);
@@ -753,8 +711,8 @@ void TestTripsPage::finishOnline()
 
     QVERIFY(!page.fx.store()->tracking()->activeTripId());
     QVERIFY(!page.form().isOpen());
-    QVERIFY(!page.form().busy());
-    QCOMPARE(page.state.message(), u"Viagem finalizada."_s);
+    QVERIFY(!page.form().saving());
+    QCOMPARE(page.message(), u"Viagem finalizada."_s);
 }
 
 void TestTripsPage::finishOnlineFlushesFirst()
@@ -770,6 +728,7 @@ void TestTripsPage::finishOnlineFlushesFirst()
     page.fx.answer(u"POST"_s, u"/api/trips/11/tracking/point"_s, 204, QVariant());
 
     QVERIFY(page.state.openFinish(u"trip:11"_s));
+    QCOMPARE(page.form().pendingPointsText(), u"2 pontos da rota ainda serao enviados"_s);
     page.form().setEndKmText(u"48230"_s);
     QVERIFY(page.finish());
 
@@ -823,9 +782,9 @@ void TestTripsPage::finishOnlineFailures_data()
     QTest::newRow("photo not stored") << true << true << 200 << QByteArray(R"({"url":""})") << 200
                                       << "Erro ao finalizar: Nao foi possivel enviar a foto do odometro." << 0;
     QTest::newRow("upload refused") << true << true << 413 << QByteArray(R"({"message":"Arquivo grande demais"})")
-                                    << 200 << "Erro ao finalizar: ApiException(413): Arquivo grande demais" << 0;
+                                    << 200 << "Erro ao finalizar: Arquivo grande demais" << 0;
     QTest::newRow("finish refused") << true << true << 200 << stored << 409
-                                    << "Erro ao finalizar: ApiException(409): Viagem ja finalizada" << 1;
+                                    << "Erro ao finalizar: Viagem ja finalizada" << 1;
 }
 
 void TestTripsPage::finishOnlineFailures()
@@ -849,11 +808,11 @@ void TestTripsPage::finishOnlineFailures()
     page.form().setEndKmText(u"48230"_s);
     page.form().setObservationsText(u"Pneu furado"_s);
     QVERIFY(!page.finish());
-    QCOMPARE(page.state.message(), message);
+    QVERIFY(page.messages.isEmpty());
     QCOMPARE(page.form().errorText(), message);
     QCOMPARE(page.sent("POST", u"/api/trips/11/finish"_s), finishRequests);
     QVERIFY(page.form().isOpen());
-    QVERIFY(!page.form().busy());
+    QVERIFY(!page.form().saving());
     QCOMPARE(page.form().endKmText(), u"48230"_s);
     QCOMPARE(page.form().observationsText(), u"Pneu furado"_s);
     QCOMPARE(page.fx.store()->tracking()->activeTripId(), std::optional<int>(11));
@@ -878,22 +837,24 @@ void TestTripsPage::finishOffline()
     QCOMPARE(stored.observations(), std::optional<QString>(u"Sem sinal na estrada"_s));
     QCOMPARE(stored.endLatitude(), std::optional<double>(-23.5505));
     QVERIFY(!page.form().isOpen());
-    QCOMPARE(page.state.message(), u"Viagem finalizada offline. Sera sincronizada quando reconectar."_s);
+    QCOMPARE(page.message(), u"Viagem finalizada offline. Sera sincronizada quando reconectar."_s);
     QVERIFY(!page.cardKeys().contains(u"offline:"_s + localId));
 }
 
-void TestTripsPage::syncBanner()
+void TestTripsPage::pendingPointsText_data()
 {
-    Page page;
-    QCOMPARE(page.state.syncBannerText(), QString());
-    QSignalSpy changed(&page.state, &TripsPageState::syncChanged);
-    page.queueOffline(kDriverName, 48000);
-    page.queueOffline(kDriverName, 48001);
-    QVERIFY(changed.count() > 0);
-    QCOMPARE(page.state.syncBannerText(), u"2 item(ns) aguardando sincronizacao"_s);
-    page.state.showSyncMessage();
-    QCOMPARE(page.state.message(),
-             u"2 item(ns) aguardando sincronizacao. Serao enviados automaticamente quando houver conexao."_s);
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << 0 << "";
+    QTest::newRow("one") << 1 << "1 pontos da rota ainda serao enviados";
+    QTest::newRow("many") << 120 << "120 pontos da rota ainda serao enviados";
+}
+
+void TestTripsPage::pendingPointsText()
+{
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(TripFinishForm::pendingPointsTextOf(count), text);
 }
 
 QTEST_MAIN(TestTripsPage)

@@ -221,6 +221,16 @@ public:
     // The uploaded file's URL; failures other than ApiException become ApiException(0,
     // "Erro ao enviar imagem: ...").
     QCoro::Task<QString> uploadPhoto(QByteArray bytes, QString fileName);
+    // Where a photo went: the server's address (online) or its path on the device (offline).
+    struct StoredPhoto
+    {
+        QString reference;
+        bool onDevice = false;
+    };
+    // Keeps a prepared photo for a record: uploaded while online, saved on the device while offline
+    // (the queue sends it with its record). Any failure but a lapsed session (401/403, rethrown) is
+    // ApiException(0, failureText).
+    QCoro::Task<StoredPhoto> storePhoto(QByteArray bytes, QString fileName, QString failureText);
 
     // ---- Fuel (store_fuel.cpp) -----------------------------------------------------------------
 

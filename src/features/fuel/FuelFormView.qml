@@ -4,9 +4,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veloma.Theme
 import Veloma.Widgets
+import Veloma.Data
 import Veloma.Fuel
 
-// The refuelling form's column: banners, the three sections, the error box and the button.
+// The refuelling form's column: the three sections, the error banner and the button.
 Flickable {
     id: view
     objectName: "fuelForm"
@@ -55,70 +56,6 @@ Flickable {
         y: 16
         spacing: 12
 
-        Rectangle {
-            objectName: "offlineBanner"
-            Layout.fillWidth: true
-            visible: !view.controller.online
-            implicitHeight: offlineRow.implicitHeight + 20
-            radius: Theme.cardRadius
-            color: Theme.badgeBackground(BadgeLevel.Warning)
-            RowLayout {
-                id: offlineRow
-                anchors.fill: parent
-                anchors.margins: 10
-                spacing: 10
-                Icon {
-                    name: "wifi_off"
-                    size: 22
-                    color: Theme.badgeText(BadgeLevel.Warning)
-                }
-                Text {
-                    Layout.fillWidth: true
-                    text: "Sem internet\nOs dados serao salvos e enviados depois"
-                    font: Theme.bodyMedium
-                    color: Theme.badgeText(BadgeLevel.Warning)
-                    wrapMode: Text.WordWrap
-                }
-            }
-        }
-
-        Rectangle {
-            objectName: "syncBanner"
-            Layout.fillWidth: true
-            visible: view.controller.syncBannerText !== ""
-            implicitHeight: syncRow.implicitHeight + 16
-            radius: Theme.cardRadius
-            color: Theme.badgeBackground(BadgeLevel.Info)
-            RowLayout {
-                id: syncRow
-                anchors.fill: parent
-                anchors.margins: 8
-                anchors.leftMargin: 12
-                spacing: 10
-                Icon {
-                    name: "cloud_upload"
-                    size: 20
-                    color: Theme.badgeText(BadgeLevel.Info)
-                }
-                Text {
-                    objectName: "syncBannerText"
-                    Layout.fillWidth: true
-                    text: view.controller.syncBannerText
-                    font: Theme.bodyMedium
-                    color: Theme.badgeText(BadgeLevel.Info)
-                    wrapMode: Text.WordWrap
-                }
-                AppButton {
-                    objectName: "syncButton"
-                    kind: "text"
-                    text: "Sincronizar"
-                    busy: view.controller.syncing
-                    enabled: !view.controller.syncing
-                    onClicked: view.controller.syncNow()
-                }
-            }
-        }
-
         SectionHeader {
             title: "Veiculo e Odometro"
         }
@@ -126,7 +63,7 @@ Flickable {
         Rectangle {
             objectName: "noVehicles"
             Layout.fillWidth: true
-            visible: !view.controller.hasActiveVehicles
+            visible: !view.controller.vehicles.hasVehicles
             implicitHeight: 64
             radius: Theme.cardRadius
             color: Theme.surfaceContainerLow
@@ -139,66 +76,55 @@ Flickable {
             }
         }
 
-        ComboBox {
-            id: vehicleChoice
+        ChoiceField {
             objectName: "vehicleChoice"
             Layout.fillWidth: true
-            visible: view.controller.hasActiveVehicles
-            model: view.controller.vehicleOptions
-            textRole: "text"
-            valueRole: "value"
-            currentIndex: view.controller.selectedVehicleIndex
-            font: Theme.bodyLarge
-            Accessible.name: "Veiculo"
-            onActivated: view.controller.selectedPlate = vehicleChoice.currentValue
+            visible: view.controller.vehicles.hasVehicles
+            label: "Veiculo"
+            iconName: "directions_car"
+            labels: view.controller.vehicles.labels
+            currentIndex: view.controller.vehicles.currentIndex
+            onChosen: (index) => view.controller.vehicles.currentIndex = index
         }
 
         AppTextField {
             objectName: "kmField"
             Layout.fillWidth: true
-            visible: view.controller.hasActiveVehicles
+            visible: view.controller.vehicles.hasVehicles
             label: "Km atual do odometro"
             iconName: "speed"
             inputMethodHints: Qt.ImhDigitsOnly
-            text: view.controller.kmText
-            onTextChanged: view.controller.kmText = text
+            text: view.controller.vehicles.kmText
+            onTextChanged: view.controller.vehicles.kmText = text
         }
 
         PhotoPicker {
             objectName: "odometerPhoto"
             Layout.fillWidth: true
-            visible: view.controller.hasActiveVehicles
+            visible: view.controller.vehicles.hasVehicles
             label: "Foto do odometro"
             required: true
-            hasPhoto: view.controller.hasOdometerPhoto
+            hasPhoto: view.controller.odometerPhoto.hasPhoto
             enabled: !view.controller.takingPhoto
-            onTapped: view.controller.pickOdometerPhoto()
+            onTapped: view.controller.odometerPhoto.pick()
         }
         Preview {
             objectName: "odometerPreview"
-            source: view.controller.hasActiveVehicles ? view.controller.odometerPreview : ""
+            source: view.controller.vehicles.hasVehicles ? view.controller.odometerPhoto.preview : ""
         }
 
         SectionHeader {
             title: "Combustivel"
         }
 
-        Text {
-            text: "Tipo de combustivel"
-            font: Theme.labelLarge
-            color: Theme.muted
-        }
-        ComboBox {
-            id: fuelChoice
+        ChoiceField {
             objectName: "fuelTypeChoice"
             Layout.fillWidth: true
-            model: view.controller.fuelTypeOptions
-            textRole: "text"
-            valueRole: "value"
-            currentIndex: view.controller.fuelTypeIndex
-            font: Theme.bodyLarge
-            Accessible.name: "Tipo de combustivel"
-            onActivated: view.controller.fuelType = fuelChoice.currentValue
+            label: "Tipo de combustivel"
+            iconName: "local_gas_station"
+            labels: view.controller.fuelLabels
+            currentIndex: view.controller.fuelIndex
+            onChosen: (index) => view.controller.fuelIndex = index
         }
 
         ResponsiveFields {
@@ -238,21 +164,21 @@ Flickable {
             objectName: "invoicePhoto"
             Layout.fillWidth: true
             label: "Foto da Nota Fiscal"
-            hasPhoto: view.controller.hasInvoicePhoto
+            hasPhoto: view.controller.invoicePhoto.hasPhoto
             enabled: !view.controller.takingPhoto
             onTapped: view.controller.pickInvoicePhoto()
         }
         Preview {
             objectName: "invoicePreview"
-            source: view.controller.invoicePreview
+            source: view.controller.invoicePhoto.preview
         }
 
         RowLayout {
             Layout.fillWidth: true
-            visible: view.controller.readingReceipt
+            visible: view.controller.receipt.reading
             spacing: 8
             BusyIndicator {
-                running: view.controller.readingReceipt
+                running: view.controller.receipt.reading
                 implicitWidth: 20
                 implicitHeight: 20
                 padding: 0
@@ -268,7 +194,7 @@ Flickable {
             objectName: "receiptText"
             Layout.fillWidth: true
             visible: text !== ""
-            text: view.controller.receiptText
+            text: view.controller.receipt.text
             font: Theme.bodySmall
             color: Theme.muted
             wrapMode: Text.WordWrap
@@ -277,7 +203,7 @@ Flickable {
         Rectangle {
             objectName: "totalOffer"
             Layout.fillWidth: true
-            visible: view.controller.offeredTotal !== ""
+            visible: view.controller.offeredTotalText !== ""
             implicitHeight: offerRow.implicitHeight + 16
             radius: Theme.cardRadius
             color: Theme.primaryContainer
@@ -294,7 +220,7 @@ Flickable {
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: "Total da nota: R$ " + view.controller.offeredTotal
+                    text: view.controller.offeredTotalText
                     font: Theme.bodyMedium
                     color: Theme.onPrimaryContainer
                     wrapMode: Text.WordWrap
@@ -308,32 +234,10 @@ Flickable {
             }
         }
 
-        Rectangle {
-            objectName: "errorBox"
+        ErrorBanner {
+            objectName: "formError"
             Layout.fillWidth: true
-            visible: view.controller.errorText !== ""
-            implicitHeight: errorRow.implicitHeight + 20
-            radius: Theme.cardRadius
-            color: Theme.errorContainer
-            RowLayout {
-                id: errorRow
-                anchors.fill: parent
-                anchors.margins: 10
-                spacing: 8
-                Icon {
-                    name: "error"
-                    size: 20
-                    color: Theme.onErrorContainer
-                }
-                Text {
-                    objectName: "errorText"
-                    Layout.fillWidth: true
-                    text: view.controller.errorText
-                    font: Theme.bodyMedium
-                    color: Theme.onErrorContainer
-                    wrapMode: Text.WordWrap
-                }
-            }
+            text: view.controller.errorText
         }
 
         AppButton {

@@ -1,59 +1,19 @@
+// The refuelling form's rules: the checks, the fuel list and the texts, apart from its state.
 #include "fuel_form_page_state.h"
 
 #include "data/api_exception.h"
 
-#include <QVariantMap>
 #include <cmath>
 #include <exception>
 
-namespace {
-
-QString trimmedKey(const std::optional<QString>& key)
+QStringList FuelFormPageState::fuelCodes()
 {
-    return key ? key->trimmed() : QString();
+    return {QStringLiteral("GASOLINA"), QStringLiteral("DIESEL"), QStringLiteral("ETANOL"), QStringLiteral("GNV")};
 }
 
-} // namespace
-
-// ---- Rules: the checks, the texts and the receipt look-up, apart from the form's state ---------
-
-QList<Vehicle> FuelFormPageState::activeVehicles(const QList<Vehicle>& vehicles)
+QStringList FuelFormPageState::fuelLabels()
 {
-    QList<Vehicle> active;
-    for (const Vehicle& v : vehicles) {
-        if (v.isActive())
-            active.append(v);
-    }
-    return active;
-}
-
-QString FuelFormPageState::vehicleLabel(const Vehicle& vehicle)
-{
-    return QStringLiteral("%1 - %2 %3").arg(vehicle.plate(), vehicle.brand(), vehicle.model());
-}
-
-QVariantList FuelFormPageState::fuelTypeOptions()
-{
-    auto option = [](const char* code, const char* label) {
-        return QVariantMap{{QStringLiteral("value"), QString::fromLatin1(code)},
-                           {QStringLiteral("text"), QString::fromLatin1(label)}};
-    };
-    return {option("GASOLINA", "Gasolina"), option("DIESEL", "Diesel"), option("ETANOL", "Etanol"),
-            option("GNV", "GNV")};
-}
-
-std::optional<int> FuelFormPageState::parseKm(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    for (const QChar c : t) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    bool ok = false;
-    const int km = t.toInt(&ok);
-    return ok ? std::optional<int>(km) : std::nullopt;
+    return {QStringLiteral("Gasolina"), QStringLiteral("Diesel"), QStringLiteral("Etanol"), QStringLiteral("GNV")};
 }
 
 std::optional<double> FuelFormPageState::parseDecimal(const QString& text)
@@ -88,7 +48,7 @@ std::optional<QString> FuelFormPageState::checkEntries(const Entries& e)
         return QStringLiteral("A foto do odometro e obrigatoria");
     if (e.kmText.trimmed().isEmpty() || e.litersText.trimmed().isEmpty() || e.totalText.trimmed().isEmpty())
         return QStringLiteral("Preencha todos os campos");
-    const std::optional<int> km = parseKm(e.kmText);
+    const std::optional<int> km = VehicleChoice::parseKm(e.kmText);
     if (!km)
         return QStringLiteral("Km invalido. Digite apenas numeros.");
     if (e.currentKm > 0 && *km < e.currentKm - kKmBelowTolerance)
@@ -114,32 +74,18 @@ QString FuelFormPageState::failureText(const std::exception& error)
     return QStringLiteral("Erro ao enviar. Tente novamente.");
 }
 
-QString FuelFormPageState::syncBannerText(int pending)
+QString FuelFormPageState::offeredTotal(const std::optional<NfeData>& receipt, const QString& typedTotal)
 {
-    return pending > 0 ? QStringLiteral("%1 registro(s) para sincronizar").arg(pending) : QString();
+    if (!receipt || !receipt->hasTotal())
+        return {};
+    const QString offered = receipt->totalText();
+    const std::optional<double> typed = parseDecimal(typedTotal);
+    if (typed && QString::number(*typed, 'f', 2) == offered)
+        return {};
+    return offered;
 }
 
-QString FuelFormPageState::receiptText(const NfeData& data)
+QString FuelFormPageState::offerTextOf(const QString& offeredTotal)
 {
-    QString text = QStringLiteral("NFC-e lida");
-    if (!data.cnpj().isEmpty())
-        text += QStringLiteral(" | CNPJ do emitente: ") + data.cnpj();
-    return text;
+    return offeredTotal.isEmpty() ? QString() : QStringLiteral("Total da nota: R$ ") + offeredTotal;
 }
-
-bool FuelFormPageState::receiptAlreadyUsed(const QString& accessKey, const QList<FuelRecord>& records,
-                                           const QList<OfflineFuelRecord>& queued)
-{
-    if (accessKey.isEmpty())
-        return false;
-    for (const FuelRecord& r : records) {
-        if (trimmedKey(r.nfceKey()) == accessKey)
-            return true;
-    }
-    for (const OfflineFuelRecord& q : queued) {
-        if (trimmedKey(q.nfceKey()) == accessKey)
-            return true;
-    }
-    return false;
-}
-

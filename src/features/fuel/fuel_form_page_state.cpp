@@ -1,24 +1,21 @@
 #include "fuel_form_page_state.h"
 
 #include "data/api_exception.h"
-#include "data/connectivity_service.h"
-#include "data/photo_preparation.h"
-#include "data/qr_reader.h"
 #include "data/store/store_inputs.h"
-#include "platform/image_capture.h"
+#include "models/json_read.h"
+#include "platform/clock.h"
 
-#include <QCoroFuture>
-#include <QVariantMap>
-#include <QtConcurrent/QtConcurrentRun>
-#include <cmath>
 #include <exception>
 
-FuelFormPageState::FuelFormPageState(QObject* parent) : QObject(parent) {}
-
-FuelFormPageState::~FuelFormPageState()
+FuelFormPageState::FuelFormPageState(QObject* parent)
+    : QObject(parent), m_vehicles(this), m_odometerPhoto(QStringLiteral("Foto do odometro"), this),
+      m_invoicePhoto(QStringLiteral("Foto da Nota Fiscal"), this), m_receipt(this)
 {
-    for (const QMetaObject::Connection& c : std::as_const(m_storeConnections))
-        disconnect(c);
+    for (PhotoCapture* photo : {&m_odometerPhoto, &m_invoicePhoto}) {
+        connect(photo, &PhotoCapture::busyChanged, this, &FuelFormPageState::takingPhotoChanged);
+        connect(photo, &PhotoCapture::failed, this, &FuelFormPageState::setErrorText);
+    }
+    connect(&m_receipt, &FuelReceiptReader::changed, this, &FuelFormPageState::offerChanged);
 }
 
 // ---- Properties ---------------------------------------------------------------------------------
@@ -27,27 +24,9 @@ void FuelFormPageState::setStore(AppStore* store)
 {
     if (store == m_store)
         return;
-    for (const QMetaObject::Connection& c : std::as_const(m_storeConnections))
-        disconnect(c);
-    m_storeConnections.clear();
     m_store = store;
-    if (store) {
-        m_storeConnections << connect(store, &AppStore::vehiclesChanged, this, [this] {
-            syncSelectedVehicle();
-            Q_EMIT vehiclesChanged();
-            Q_EMIT formChanged();
-        });
-        m_storeConnections << connect(store, &AppStore::pendingSyncCountChanged, this,
-                                      &FuelFormPageState::connectionChanged);
-        if (ConnectivityService* connectivity = store->connectivity())
-            m_storeConnections << connect(connectivity, &ConnectivityService::isOnlineChanged, this,
-                                          &FuelFormPageState::connectionChanged);
-    }
+    m_vehicles.setStore(store);
     Q_EMIT storeChanged();
-    syncSelectedVehicle();
-    Q_EMIT vehiclesChanged();
-    Q_EMIT formChanged();
-    Q_EMIT connectionChanged();
 }
 
 void FuelFormPageState::setDevice(DeviceFacilities* device)
@@ -55,6 +34,9 @@ void FuelFormPageState::setDevice(DeviceFacilities* device)
     if (device == m_device)
         return;
     m_device = device;
+    ImageCapture* capture = device ? device->imageCapture() : nullptr;
+    m_odometerPhoto.setCapture(capture);
+    m_invoicePhoto.setCapture(capture);
     Q_EMIT deviceChanged();
 }
 
@@ -76,117 +58,20 @@ void FuelFormPageState::setUserDriverId(std::optional<int> id)
 
 QVariant FuelFormPageState::userDriverIdForQml() const
 {
-    return m_userDriverId ? QVariant(*m_userDriverId) : QVariant();
+    return optionalToVariant(m_userDriverId);
 }
 
 void FuelFormPageState::setUserDriverIdFromQml(const QVariant& id)
 {
-    bool ok = false;
-    const int value = id.toInt(&ok);
-    setUserDriverId(id.isValid() && !id.isNull() && ok ? std::optional<int>(value) : std::nullopt);
+    setUserDriverId(optionalIdOf(id));
 }
 
-bool FuelFormPageState::isOnline() const
+void FuelFormPageState::setFuelIndex(int index)
 {
-    return !m_store || !m_store->connectivity() || m_store->connectivity()->isOnline();
-}
-
-QString FuelFormPageState::syncBannerText() const
-{
-    return m_store && isOnline() ? syncBannerText(m_store->pendingSyncCount()) : QString();
-}
-
-QVariantList FuelFormPageState::vehicleOptions() const
-{
-    QVariantList options;
-    if (!m_store)
-        return options;
-    for (const Vehicle& v : activeVehicles(m_store->vehicles()))
-        options.append(QVariantMap{{QStringLiteral("value"), v.plate()}, {QStringLiteral("text"), vehicleLabel(v)}});
-    return options;
-}
-
-bool FuelFormPageState::hasActiveVehicles() const
-{
-    return m_store && !activeVehicles(m_store->vehicles()).isEmpty();
-}
-
-int FuelFormPageState::selectedVehicleIndex() const
-{
-    if (!m_store)
-        return -1;
-    const QList<Vehicle> active = activeVehicles(m_store->vehicles());
-    for (qsizetype i = 0; i < active.size(); ++i) {
-        if (active.at(i).plate() == m_selectedPlate)
-            return int(i);
-    }
-    return -1;
-}
-
-std::optional<Vehicle> FuelFormPageState::vehicleByPlate(const QString& plate) const
-{
-    if (!m_store)
-        return std::nullopt;
-    for (const Vehicle& v : m_store->vehicles()) {
-        if (v.plate() == plate)
-            return v;
-    }
-    return std::nullopt;
-}
-
-void FuelFormPageState::selectVehicle(const QString& plate)
-{
-    const std::optional<Vehicle> vehicle = vehicleByPlate(plate);
-    m_selectedPlate = plate;
-    m_kmText = QString::number(vehicle ? vehicle->currentKm() : 0);
+    if (index == m_fuelIndex || index < 0 || index >= fuelCodes().size())
+        return;
+    m_fuelIndex = index;
     Q_EMIT formChanged();
-}
-
-// Keeps a selected active vehicle; otherwise selects the first active one with its current km.
-void FuelFormPageState::syncSelectedVehicle()
-{
-    if (!m_store)
-        return;
-    const QList<Vehicle> active = activeVehicles(m_store->vehicles());
-    for (const Vehicle& v : active) {
-        if (v.plate() == m_selectedPlate)
-            return;
-    }
-    if (active.isEmpty())
-        return;
-    m_selectedPlate = active.first().plate();
-    m_kmText = QString::number(active.first().currentKm());
-}
-
-void FuelFormPageState::setKmText(const QString& text)
-{
-    if (text == m_kmText)
-        return;
-    m_kmText = text;
-    Q_EMIT formChanged();
-}
-
-void FuelFormPageState::setFuelType(const QString& code)
-{
-    if (code == m_fuelType)
-        return;
-    for (const QVariant& o : fuelTypeOptions()) {
-        if (o.toMap().value(QStringLiteral("value")).toString() == code) {
-            m_fuelType = code;
-            Q_EMIT formChanged();
-            return;
-        }
-    }
-}
-
-int FuelFormPageState::fuelTypeIndex() const
-{
-    const QVariantList options = fuelTypeOptions();
-    for (qsizetype i = 0; i < options.size(); ++i) {
-        if (options.at(i).toMap().value(QStringLiteral("value")).toString() == m_fuelType)
-            return int(i);
-    }
-    return 0;
 }
 
 void FuelFormPageState::setLitersText(const QString& text)
@@ -203,30 +88,7 @@ void FuelFormPageState::setTotalText(const QString& text)
         return;
     m_totalText = text;
     Q_EMIT formChanged();
-    Q_EMIT receiptChanged();
-}
-
-QString FuelFormPageState::preview(const std::optional<QByteArray>& photo)
-{
-    if (!photo)
-        return {};
-    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(photo->toBase64());
-}
-
-QString FuelFormPageState::receiptText() const
-{
-    return m_receipt ? receiptText(*m_receipt) : QString();
-}
-
-QString FuelFormPageState::offeredTotal() const
-{
-    if (!m_receipt || !m_receipt->hasTotal())
-        return {};
-    const QString offered = m_receipt->totalText();
-    const std::optional<double> typed = parseDecimal(m_totalText);
-    if (typed && QString::number(*typed, 'f', 2) == offered)
-        return {};
-    return offered;
+    Q_EMIT offerChanged();
 }
 
 QString FuelFormPageState::submitText() const
@@ -237,16 +99,6 @@ QString FuelFormPageState::submitText() const
 QString FuelFormPageState::successText() const
 {
     return m_queued ? QStringLiteral("Abastecimento salvo para envio") : QStringLiteral("Abastecimento enviado com sucesso");
-}
-
-void FuelFormPageState::setClock(const Clock* clock)
-{
-    m_clock = clock ? clock : &m_systemClock;
-}
-
-QDateTime FuelFormPageState::now() const
-{
-    return m_clock->now();
 }
 
 void FuelFormPageState::setErrorText(const QString& text)
@@ -265,128 +117,41 @@ void FuelFormPageState::setSending(bool sending)
     Q_EMIT sendingChanged();
 }
 
-void FuelFormPageState::setReceipt(std::optional<NfeData> receipt)
-{
-    m_receipt = std::move(receipt);
-    Q_EMIT receiptChanged();
-}
-
-void FuelFormPageState::setPhotos(std::optional<QByteArray> odometer, std::optional<QByteArray> invoice)
-{
-    m_odometerPhoto = std::move(odometer);
-    m_invoicePhoto = std::move(invoice);
-    Q_EMIT photosChanged();
-}
-
 void FuelFormPageState::componentComplete()
 {
-    m_complete = true;
-    syncSelectedVehicle();
-    Q_EMIT formChanged();
+    m_vehicles.sync();
 }
 
 // ---- Photos and receipt -------------------------------------------------------------------------
-
-void FuelFormPageState::pickOdometerPhoto()
-{
-    pickOdometerPhotoTask();
-}
 
 void FuelFormPageState::pickInvoicePhoto()
 {
     pickInvoicePhotoTask();
 }
 
-QCoro::Task<void> FuelFormPageState::pickOdometerPhotoTask()
-{
-    return pickPhotoTask(PhotoSlot::Odometer);
-}
-
 QCoro::Task<void> FuelFormPageState::pickInvoicePhotoTask()
 {
-    return pickPhotoTask(PhotoSlot::Invoice);
-}
-
-QCoro::Task<void> FuelFormPageState::pickPhotoTask(PhotoSlot slot)
-{
-    ImageCapture* capture = m_device ? m_device->imageCapture() : nullptr;
-    if (!capture || m_takingPhoto || m_sending)
+    if (m_sending)
         co_return;
     QPointer<FuelFormPageState> self(this);
-    m_takingPhoto = true;
-    Q_EMIT photosChanged();
-    const QString title =
-        slot == PhotoSlot::Odometer ? QStringLiteral("Foto do odometro") : QStringLiteral("Foto da Nota Fiscal");
-    std::optional<QByteArray> picked;
-    try {
-        picked = co_await capture->pickImage(title);
-    } catch (...) {
-        picked.reset();
-    }
-    if (!self)
+    const PhotoCapture::Outcome taken = co_await m_invoicePhoto.pickTask();
+    if (!self || taken != PhotoCapture::Outcome::Taken)
         co_return;
-    std::optional<QByteArray> prepared;
-    if (picked) {
-        // Turning, scaling and encoding a camera picture takes a while: not on the UI thread.
-        const QByteArray original = *picked;
-        // A named future: GCC 12 mishandles temporaries that live across a co_await.
-        QFuture<std::optional<QByteArray>> work = QtConcurrent::run([original] { return preparePhoto(original); });
-        const std::optional<QByteArray> result = co_await work;
-        prepared = result;
-        if (!self)
-            co_return;
-    }
-    m_takingPhoto = false;
-    if (picked && !prepared)
-        setErrorText(QStringLiteral("A imagem escolhida nao pode ser lida. Tente outra foto."));
-    if (!prepared) {
-        // Cancelled or unreadable: the previous photo stays.
-        Q_EMIT photosChanged();
-        co_return;
-    }
-    if (slot == PhotoSlot::Odometer) {
-        m_odometerPhoto = prepared;
-        Q_EMIT photosChanged();
-        co_return;
-    }
-
-    m_invoicePhoto = prepared;
-    const quint64 generation = ++m_receiptGeneration;
-    m_readingReceipt = true;
-    Q_EMIT photosChanged();
-    Q_EMIT receiptChanged();
-    std::optional<NfeData> read;
-    try {
-        read = co_await QrReader::readNfceFromBytes(*prepared);
-    } catch (...) {
-        read.reset();
-    }
-    if (!self || generation != m_receiptGeneration)
-        co_return;
-    m_readingReceipt = false;
     // A receipt photo without a readable code leaves what a scan may have found.
-    if (read)
-        setReceipt(read);
-    else
-        Q_EMIT receiptChanged();
+    co_await m_receipt.read(*m_invoicePhoto.bytes());
 }
 
 void FuelFormPageState::applyScan(const QString& rawText)
 {
-    const std::optional<NfeData> data = NfeData::parse(rawText);
-    if (!data || !data->hasTotal())
-        return;
-    m_totalText = data->totalText();
-    Q_EMIT formChanged();
-    setReceipt(data);
+    if (const std::optional<NfeData> data = m_receipt.applyScan(rawText))
+        setTotalText(data->totalText());
 }
 
 void FuelFormPageState::useOfferedTotal()
 {
     const QString offered = offeredTotal();
-    if (offered.isEmpty())
-        return;
-    setTotalText(offered);
+    if (!offered.isEmpty())
+        setTotalText(offered);
 }
 
 // ---- Submission ---------------------------------------------------------------------------------
@@ -396,88 +161,46 @@ void FuelFormPageState::submit()
     submitTask();
 }
 
-QCoro::Task<QString> FuelFormPageState::storePhoto(QByteArray bytes, QString fileName, bool offline, QString failure)
-{
-    if (offline) {
-        const std::optional<QString> path = m_store->savePhotoLocally(bytes, fileName);
-        if (!path || path->isEmpty())
-            throw ApiException(0, QStringLiteral("Nao foi possivel salvar a foto no aparelho. O abastecimento nao foi salvo."));
-        co_return *path;
-    }
-    QString url;
-    try {
-        url = co_await m_store->uploadPhoto(bytes, fileName);
-    } catch (const ApiException& e) {
-        // A lapsed session is said as such; anything else is this photo's failure.
-        if (e.statusCode() == 401 || e.statusCode() == 403)
-            throw;
-        url.clear();
-    }
-    if (url.isEmpty())
-        throw ApiException(0, failure);
-    co_return url;
-}
-
 QCoro::Task<bool> FuelFormPageState::submitTask()
 {
-    if (!m_store || m_sending || m_takingPhoto)
+    if (!m_store || m_sending || takingPhoto())
         co_return false;
     QPointer<FuelFormPageState> self(this);
 
     Entries entries;
-    entries.plate = m_selectedPlate;
-    entries.hasOdometerPhoto = m_odometerPhoto.has_value();
-    entries.kmText = m_kmText;
+    entries.plate = m_vehicles.plate();
+    entries.hasOdometerPhoto = m_odometerPhoto.hasPhoto();
+    entries.kmText = m_vehicles.kmText();
     entries.litersText = m_litersText;
     entries.totalText = m_totalText;
-    const std::optional<Vehicle> vehicle = vehicleByPlate(m_selectedPlate);
-    entries.currentKm = vehicle ? vehicle->currentKm() : 0;
+    entries.currentKm = m_vehicles.currentKm().value_or(0);
     if (const std::optional<QString> failure = checkEntries(entries)) {
         setErrorText(*failure);
         co_return false;
     }
-    const QString key = nfceKey();
-    if (receiptAlreadyUsed(key, m_store->fuelRecords(), m_store->offlineQueue())) {
+    const QString key = m_receipt.accessKey();
+    if (FuelReceiptReader::alreadyUsed(key, m_store->fuelRecords(), m_store->offlineQueue())) {
         setErrorText(QStringLiteral("Esta nota fiscal ja foi registrada"));
         co_return false;
     }
 
     setErrorText(QString());
     setSending(true);
-    const bool offline = !isOnline();
-    const QByteArray odometerPhoto = *m_odometerPhoto;
-    const std::optional<QByteArray> invoicePhoto = m_invoicePhoto;
-
     FuelRecordInput input;
-    input.plate = m_selectedPlate;
+    input.plate = m_vehicles.plate();
     input.driverId = m_userDriverId;
     input.driverName = m_userName;
-    input.fuelType = m_fuelType;
-    input.odometerKm = *parseKm(m_kmText);
+    input.fuelType = fuelType();
+    input.odometerKm = *m_vehicles.km();
     input.liters = *parseDecimal(m_litersText);
     input.total = *parseDecimal(m_totalText);
     if (!key.isEmpty())
         input.nfceKey = key;
-
     std::optional<QString> failure;
+    bool queued = false;
     try {
-        if (invoicePhoto) {
-            const QString name = QStringLiteral("nfe_%1.jpg").arg(now().toMSecsSinceEpoch());
-            const QString stored = co_await storePhoto(*invoicePhoto, name, offline,
-                                                       QStringLiteral("Nao foi possivel enviar a foto da nota fiscal."));
-            if (!self)
-                co_return false;
-            (offline ? input.localInvoicePath : input.invoiceFileUrl) = stored;
-        }
-        const QString name = QStringLiteral("km_%1.jpg").arg(now().toMSecsSinceEpoch());
-        const QString stored = co_await storePhoto(odometerPhoto, name, offline,
-                                                   QStringLiteral("Nao foi possivel enviar a foto do odometro."));
-        if (!self)
-            co_return false;
-        (offline ? input.localOdometerPath : input.odometerPhotoUrl) = stored;
-        if (!m_store)
-            throw ApiException(0, QStringLiteral("Sessao encerrada."));
-        co_await m_store->addFuelRecord(input, offline);
+        QCoro::Task<bool> sending = send(input, *m_odometerPhoto.bytes(), m_invoicePhoto.bytes());
+        queued = co_await std::move(sending);
     } catch (const std::exception& error) {
         failure = failureText(error);
     } catch (...) {
@@ -491,11 +214,42 @@ QCoro::Task<bool> FuelFormPageState::submitTask()
         setSending(false);
         co_return false;
     }
-    m_queued = offline;
+    m_queued = queued;
     m_success = true;
     m_sending = false;
     Q_EMIT sendingChanged();
     co_return true;
+}
+
+// The photos kept (uploaded online, saved on the device offline), then the record sent or queued;
+// true when it was queued.
+QCoro::Task<bool> FuelFormPageState::send(FuelRecordInput input, QByteArray odometer, std::optional<QByteArray> invoice)
+{
+    QPointer<FuelFormPageState> self(this);
+    const bool offline = !m_store->isOnline();
+    const QString onDevice = QStringLiteral("Nao foi possivel salvar a foto no aparelho. O abastecimento nao foi salvo.");
+    const auto stamp = [this] {
+        const QDateTime now = m_store && m_store->clock() ? m_store->clock()->now() : QDateTime::currentDateTime();
+        return now.toMSecsSinceEpoch();
+    };
+    if (invoice) {
+        const QString name = QStringLiteral("nfe_%1.jpg").arg(stamp());
+        QCoro::Task<AppStore::StoredPhoto> storing = m_store->storePhoto(
+            *invoice, name, offline ? onDevice : QStringLiteral("Nao foi possivel enviar a foto da nota fiscal."));
+        const AppStore::StoredPhoto stored = co_await std::move(storing);
+        if (!self || !m_store)
+            throw ApiException(0, QStringLiteral("Sessao encerrada."));
+        (stored.onDevice ? input.localInvoicePath : input.invoiceFileUrl) = stored.reference;
+    }
+    const QString name = QStringLiteral("km_%1.jpg").arg(stamp());
+    QCoro::Task<AppStore::StoredPhoto> storing = m_store->storePhoto(
+        odometer, name, offline ? onDevice : QStringLiteral("Nao foi possivel enviar a foto do odometro."));
+    const AppStore::StoredPhoto stored = co_await std::move(storing);
+    if (!self || !m_store)
+        throw ApiException(0, QStringLiteral("Sessao encerrada."));
+    (stored.onDevice ? input.localOdometerPath : input.odometerPhotoUrl) = stored.reference;
+    co_await m_store->addFuelRecord(input, stored.onDevice);
+    co_return stored.onDevice;
 }
 
 void FuelFormPageState::resetForm()
@@ -503,40 +257,14 @@ void FuelFormPageState::resetForm()
     m_success = false;
     m_queued = false;
     m_sending = false;
-    m_odometerPhoto.reset();
-    m_invoicePhoto.reset();
-    ++m_receiptGeneration;
-    m_readingReceipt = false;
-    m_receipt.reset();
+    m_odometerPhoto.clear();
+    m_invoicePhoto.clear();
+    m_receipt.clear();
     m_litersText.clear();
     m_totalText.clear();
     setErrorText(QString());
-    syncSelectedVehicle();
+    m_vehicles.sync();
     Q_EMIT sendingChanged();
-    Q_EMIT photosChanged();
-    Q_EMIT receiptChanged();
     Q_EMIT formChanged();
-}
-
-void FuelFormPageState::syncNow()
-{
-    syncNowTask();
-}
-
-QCoro::Task<void> FuelFormPageState::syncNowTask()
-{
-    if (!m_store || m_syncing)
-        co_return;
-    QPointer<FuelFormPageState> self(this);
-    m_syncing = true;
-    Q_EMIT syncingChanged();
-    try {
-        co_await m_store->syncAll(UserRole::driver);
-    } catch (...) {
-        // What could not be sent stays queued and counted in the banner.
-    }
-    if (!self)
-        co_return;
-    m_syncing = false;
-    Q_EMIT syncingChanged();
+    Q_EMIT offerChanged();
 }

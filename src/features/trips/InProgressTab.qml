@@ -13,53 +13,70 @@ Item {
     EmptyState {
         objectName: "noTripsInProgress"
         anchors.fill: parent
-        visible: tab.controller.inProgress.length === 0
+        visible: tab.controller.inProgress.count === 0
         iconName: "route"
         title: "Nenhuma viagem em andamento"
         message: "As viagens ativas aparecerao aqui."
     }
 
-    Flickable {
-        id: scroller
+    ListView {
+        id: cards
         objectName: "tripCards"
         anchors.fill: parent
-        visible: tab.controller.inProgress.length > 0
-        contentHeight: cards.implicitHeight + 32 + 80 // clear of the message line
+        visible: tab.controller.inProgress.count > 0
+        model: tab.controller.inProgress
+        topMargin: 16
+        bottomMargin: 16
+        spacing: 12
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
-        Column {
-            id: cards
-            width: Math.min(scroller.width - 32, 720)
-            x: (scroller.width - width) / 2
-            y: 16
-            spacing: 12
+        delegate: Item {
+            id: slot
+            required property string key
+            required property bool offline
+            required property string route
+            required property string subtitle
+            required property string badge
+            required property string startKmText
+            required property string estimateText
+            required property string elapsedText
+            required property string healthText
+            required property string healthDetail
+            required property int healthLevel
 
-            Repeater {
-                model: tab.controller.inProgress
-                delegate: Item {
-                    id: slot
-                    required property var modelData
-                    width: cards.width
-                    implicitHeight: slot.modelData.offline ? offlineCard.implicitHeight : onlineCard.implicitHeight
-                    height: implicitHeight
+            width: Math.min(cards.width - 32, 720)
+            x: (cards.width - width) / 2
+            implicitHeight: slot.offline ? offlineCard.implicitHeight : onlineCard.implicitHeight
+            height: implicitHeight
 
-                    OnlineTripCard {
-                        id: onlineCard
-                        width: parent.width
-                        visible: !slot.modelData.offline
-                        card: slot.modelData
-                        onFinishClicked: tab.controller.openFinish(slot.modelData.key)
-                    }
-                    OfflineTripCard {
-                        id: offlineCard
-                        width: parent.width
-                        visible: slot.modelData.offline
-                        card: slot.modelData
-                        onFinishClicked: tab.controller.openFinish(slot.modelData.key)
-                    }
-                }
+            OnlineTripCard {
+                id: onlineCard
+                width: parent.width
+                visible: !slot.offline
+                route: slot.route
+                subtitle: slot.subtitle
+                badge: slot.badge
+                startKmText: slot.startKmText
+                estimateText: slot.estimateText
+                elapsedText: slot.elapsedText
+                healthText: slot.healthText
+                healthDetail: slot.healthDetail
+                healthLevel: slot.healthLevel
+                onFinishClicked: tab.controller.openFinish(slot.key)
+            }
+            OfflineTripCard {
+                id: offlineCard
+                width: parent.width
+                visible: slot.offline
+                route: slot.route
+                subtitle: slot.subtitle
+                badge: slot.badge
+                startKmText: slot.startKmText
+                estimateText: slot.estimateText
+                elapsedText: slot.elapsedText
+                onFinishClicked: tab.controller.openFinish(slot.key)
             }
         }
     }

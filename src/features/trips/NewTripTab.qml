@@ -4,18 +4,19 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veloma.Theme
 import Veloma.Widgets
+import Veloma.Data
 import Veloma.Trips
 
 // "Nova Viagem": vehicle, route with its estimate, purpose, odometer, inspection and the start.
 Item {
     id: tab
     objectName: "newTripTab"
-    required property TripsPageState controller
+    required property NewTripState newTrip
 
     EmptyState {
         objectName: "noVehicles"
         anchors.fill: parent
-        visible: !tab.controller.hasActiveVehicles
+        visible: !tab.newTrip.vehicles.hasVehicles
         iconName: "directions_car"
         title: "Nenhum veiculo ativo"
         message: "Cadastre ou ative um veiculo antes de iniciar uma viagem."
@@ -25,8 +26,8 @@ Item {
         id: scroller
         objectName: "newTripForm"
         anchors.fill: parent
-        visible: tab.controller.hasActiveVehicles
-        contentHeight: form.implicitHeight + 32 + 80 // clear of the message line
+        visible: tab.newTrip.vehicles.hasVehicles
+        contentHeight: form.implicitHeight + 32 + 80
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
@@ -38,22 +39,14 @@ Item {
             y: 16
             spacing: 12
 
-            Text {
-                text: "Veiculo"
-                font: Theme.labelLarge
-                color: Theme.muted
-            }
-            ComboBox {
-                id: vehicleChoice
+            ChoiceField {
                 objectName: "vehicleChoice"
                 Layout.fillWidth: true
-                model: tab.controller.vehicleOptions
-                textRole: "text"
-                valueRole: "value"
-                currentIndex: tab.controller.selectedVehicleIndex
-                font: Theme.bodyLarge
-                Accessible.name: "Veiculo"
-                onActivated: tab.controller.selectedPlate = vehicleChoice.currentValue
+                label: "Veiculo"
+                iconName: "directions_car"
+                labels: tab.newTrip.vehicles.labels
+                currentIndex: tab.newTrip.vehicles.currentIndex
+                onChosen: (index) => tab.newTrip.vehicles.currentIndex = index
             }
 
             AppTextField {
@@ -61,32 +54,26 @@ Item {
                 Layout.fillWidth: true
                 label: "Origem"
                 iconName: "trip_origin"
-                text: tab.controller.originText
-                onTextChanged: tab.controller.originText = text
+                text: tab.newTrip.originText
+                onTextChanged: tab.newTrip.originText = text
             }
             AppTextField {
                 objectName: "destinationField"
                 Layout.fillWidth: true
                 label: "Destino"
                 iconName: "place"
-                text: tab.controller.destinationText
-                onTextChanged: tab.controller.destinationText = text
+                text: tab.newTrip.destinationText
+                onTextChanged: tab.newTrip.destinationText = text
             }
 
-            Text {
-                text: "Motivo"
-                font: Theme.labelLarge
-                color: Theme.muted
-            }
-            ComboBox {
-                id: purposeChoice
+            ChoiceField {
                 objectName: "purposeChoice"
                 Layout.fillWidth: true
-                model: tab.controller.purposeOptions
-                currentIndex: tab.controller.purposeIndex
-                font: Theme.bodyLarge
-                Accessible.name: "Motivo"
-                onActivated: tab.controller.purpose = purposeChoice.currentText
+                label: "Motivo"
+                iconName: "flag"
+                labels: tab.newTrip.purposeOptions
+                currentIndex: tab.newTrip.purposeIndex
+                onChosen: (index) => tab.newTrip.purposeIndex = index
             }
 
             AppTextField {
@@ -95,13 +82,13 @@ Item {
                 label: "Km atual do odometro"
                 iconName: "speed"
                 inputMethodHints: Qt.ImhDigitsOnly
-                text: tab.controller.kmText
-                onTextChanged: tab.controller.kmText = text
+                text: tab.newTrip.vehicles.kmText
+                onTextChanged: tab.newTrip.vehicles.kmText = text
             }
             Text {
                 objectName: "kmHint"
                 Layout.fillWidth: true
-                text: tab.controller.kmHint
+                text: tab.newTrip.kmHint
                 font: Theme.bodySmall
                 color: Theme.muted
                 wrapMode: Text.WordWrap
@@ -115,19 +102,19 @@ Item {
                     kind: "outlined"
                     iconName: "my_location"
                     text: "Local atual"
-                    onClicked: tab.controller.useCurrentLocation()
+                    onClicked: tab.newTrip.useCurrentLocation()
                 }
                 AppButton {
                     objectName: "openMaps"
                     kind: "outlined"
                     iconName: "map"
                     text: "Abrir Maps"
-                    onClicked: tab.controller.openRouteInMaps()
+                    onClicked: tab.newTrip.openRouteInMaps()
                 }
             }
 
             RowLayout {
-                visible: tab.controller.estimateText !== "" || tab.controller.estimating
+                visible: tab.newTrip.estimateText !== "" || tab.newTrip.estimating
                 spacing: 8
                 Icon {
                     name: "straighten"
@@ -136,12 +123,12 @@ Item {
                 }
                 Text {
                     objectName: "estimateText"
-                    text: tab.controller.estimateText
+                    text: tab.newTrip.estimateText
                     font: Theme.titleSmall
                     color: Theme.brandBlue
                 }
                 BusyIndicator {
-                    running: tab.controller.estimating
+                    running: tab.newTrip.estimating
                     visible: running
                     implicitWidth: 20
                     implicitHeight: 20
@@ -164,9 +151,9 @@ Item {
                     CheckBox {
                         id: inspectionBox
                         objectName: "inspectionBox"
-                        checked: tab.controller.inspectionConfirmed
+                        checked: tab.newTrip.inspectionConfirmed
                         Accessible.name: "Confirmo que fiz a vistoria do veículo"
-                        onToggled: tab.controller.inspectionConfirmed = inspectionBox.checked
+                        onToggled: tab.newTrip.inspectionConfirmed = inspectionBox.checked
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -180,7 +167,7 @@ Item {
                             // The check box beside it carries this text for assistive technologies.
                             Accessible.ignored: true
                             TapHandler {
-                                onTapped: tab.controller.inspectionConfirmed = !tab.controller.inspectionConfirmed
+                                onTapped: tab.newTrip.inspectionConfirmed = !tab.newTrip.inspectionConfirmed
                             }
                         }
                         Text {
@@ -198,10 +185,10 @@ Item {
                 objectName: "startTrip"
                 Layout.fillWidth: true
                 iconName: "play_arrow"
-                text: tab.controller.startButtonText
-                busy: tab.controller.starting
-                enabled: tab.controller.canStart
-                onClicked: tab.controller.start()
+                text: tab.newTrip.startButtonText
+                busy: tab.newTrip.starting
+                enabled: tab.newTrip.canStart
+                onClicked: tab.newTrip.start()
             }
         }
     }

@@ -5,11 +5,16 @@ import Veloma.Theme
 import Veloma.Widgets
 
 // A trip started offline and still queued on the device: route, plate and driver, its figures and
-// "Finalizar". card: one entry of the page state's inProgress.
+// "Finalizar".
 Rectangle {
     id: root
     objectName: "offlineTripCard"
-    property var card: ({})
+    property string route
+    property string subtitle
+    property string badge
+    property string startKmText
+    property string estimateText
+    property string elapsedText
     signal finishClicked()
 
     implicitHeight: content.implicitHeight + 32
@@ -48,14 +53,14 @@ Rectangle {
                 Text {
                     objectName: "routeText"
                     Layout.fillWidth: true
-                    text: root.card.route ?? ""
+                    text: root.route
                     font: Theme.titleMedium
                     color: Theme.ink
                     wrapMode: Text.WordWrap
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: root.card.subtitle ?? ""
+                    text: root.subtitle
                     font: Theme.bodyMedium
                     color: Theme.muted
                     elide: Text.ElideRight
@@ -63,7 +68,7 @@ Rectangle {
             }
             StatusBadge {
                 Layout.alignment: Qt.AlignTop
-                text: root.card.badge ?? ""
+                text: root.badge
                 level: BadgeLevel.Warning
             }
         }
@@ -73,15 +78,15 @@ Rectangle {
             spacing: 8
             InfoChip {
                 iconName: "speed"
-                text: root.card.startKmText ?? ""
+                text: root.startKmText
             }
             InfoChip {
                 iconName: "straighten"
-                text: root.card.estimateText ?? ""
+                text: root.estimateText
             }
             InfoChip {
                 iconName: "schedule"
-                text: root.card.elapsedText ?? ""
+                text: root.elapsedText
             }
         }
 

@@ -5,11 +5,18 @@ import Veloma.Theme
 import Veloma.Widgets
 
 // A trip under way on the server: route and plate, its figures, the tracking line and "Finalizar viagem".
-// card: one entry of the page state's inProgress.
 Rectangle {
     id: root
     objectName: "onlineTripCard"
-    property var card: ({})
+    property string route
+    property string subtitle
+    property string badge
+    property string startKmText
+    property string estimateText
+    property string elapsedText
+    property string healthText
+    property string healthDetail
+    property int healthLevel: BadgeLevel.Neutral
     signal finishClicked()
 
     implicitHeight: content.implicitHeight + 32
@@ -48,14 +55,14 @@ Rectangle {
                 Text {
                     objectName: "routeText"
                     Layout.fillWidth: true
-                    text: root.card.route ?? ""
+                    text: root.route
                     font: Theme.titleMedium
                     color: Theme.ink
                     wrapMode: Text.WordWrap
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: root.card.subtitle ?? ""
+                    text: root.subtitle
                     font: Theme.bodyMedium
                     color: Theme.muted
                     elide: Text.ElideRight
@@ -63,7 +70,7 @@ Rectangle {
             }
             StatusBadge {
                 Layout.alignment: Qt.AlignTop
-                text: root.card.badge ?? ""
+                text: root.badge
                 level: BadgeLevel.Info
             }
         }
@@ -73,16 +80,16 @@ Rectangle {
             spacing: 8
             InfoChip {
                 iconName: "speed"
-                text: root.card.startKmText ?? ""
+                text: root.startKmText
             }
             InfoChip {
                 iconName: "straighten"
-                text: root.card.estimateText ?? ""
+                text: root.estimateText
             }
             InfoChip {
-                visible: (root.card.elapsedText ?? "") !== ""
+                visible: root.elapsedText !== ""
                 iconName: "schedule"
-                text: root.card.elapsedText ?? ""
+                text: root.elapsedText
             }
         }
 
@@ -91,7 +98,7 @@ Rectangle {
             Layout.fillWidth: true
             implicitHeight: health.implicitHeight + 16
             radius: 8
-            color: Theme.badgeBackground(root.card.healthLevel ?? BadgeLevel.Neutral)
+            color: Theme.badgeBackground(root.healthLevel)
             RowLayout {
                 id: health
                 anchors.fill: parent
@@ -99,9 +106,9 @@ Rectangle {
                 spacing: 8
                 Icon {
                     Layout.alignment: Qt.AlignTop
-                    name: root.card.healthLevel === BadgeLevel.Ok ? "gps_fixed" : "gps_not_fixed"
+                    name: root.healthLevel === BadgeLevel.Ok ? "gps_fixed" : "gps_not_fixed"
                     size: 18
-                    color: Theme.badgeText(root.card.healthLevel ?? BadgeLevel.Neutral)
+                    color: Theme.badgeText(root.healthLevel)
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -109,18 +116,18 @@ Rectangle {
                     Text {
                         objectName: "healthText"
                         Layout.fillWidth: true
-                        text: root.card.healthText ?? ""
+                        text: root.healthText
                         font: Theme.labelLarge
-                        color: Theme.badgeText(root.card.healthLevel ?? BadgeLevel.Neutral)
+                        color: Theme.badgeText(root.healthLevel)
                         wrapMode: Text.WordWrap
                     }
                     Text {
                         objectName: "healthDetail"
                         Layout.fillWidth: true
                         visible: text !== ""
-                        text: root.card.healthDetail ?? ""
+                        text: root.healthDetail
                         font: Theme.bodySmall
-                        color: Theme.badgeText(root.card.healthLevel ?? BadgeLevel.Neutral)
+                        color: Theme.badgeText(root.healthLevel)
                         wrapMode: Text.WordWrap
                     }
                 }

@@ -9,7 +9,7 @@ import Veloma.Data
 import Veloma.Trips
 
 // "Viagens": the driver starts a trip ("Nova Viagem") and follows and finishes the trips under way
-// ("Em Andamento"), online or queued on the device.
+// ("Em Andamento"), online or queued on the device. Outcomes go to the snack bar.
 Rectangle {
     id: page
     objectName: "tripsPage"
@@ -28,43 +28,12 @@ Rectangle {
         device: page.device
         userName: page.userName
         userDriverId: page.userDriverId
+        onMessage: (text) => page.SnackBar.show(text)
     }
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
-
-        AbstractButton {
-            id: syncBanner
-            objectName: "syncBanner"
-            Layout.fillWidth: true
-            visible: pageState.syncBannerText !== ""
-            implicitHeight: 40
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.Button
-            Accessible.name: pageState.syncBannerText
-            onClicked: pageState.showSyncMessage()
-            background: Rectangle {
-                color: Theme.badgeBackground(BadgeLevel.Warning)
-            }
-            contentItem: Row {
-                spacing: 8
-                leftPadding: 16
-                Icon {
-                    name: "cloud_upload"
-                    size: 18
-                    color: Theme.badgeText(BadgeLevel.Warning)
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                Text {
-                    objectName: "syncBannerText"
-                    text: pageState.syncBannerText
-                    font: Theme.labelLarge
-                    color: Theme.badgeText(BadgeLevel.Warning)
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-            }
-        }
 
         TabBar {
             id: tabs
@@ -102,7 +71,7 @@ Rectangle {
             currentIndex: pageState.currentTab
 
             NewTripTab {
-                controller: pageState
+                newTrip: pageState.newTrip
             }
             InProgressTab {
                 controller: pageState
@@ -110,63 +79,8 @@ Rectangle {
         }
     }
 
-    // The message line: the state's last message, for as long as the state keeps it.
-    Rectangle {
-        id: messageLine
-        objectName: "messageLine"
-        visible: pageState.message !== ""
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
-        width: Math.min(page.width - 32, 560)
-        implicitHeight: messageText.implicitHeight + 28
-        radius: Theme.snackBarRadius
-        color: Theme.ink
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: pageState.message
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 16
-            anchors.rightMargin: 4
-            spacing: 8
-            Text {
-                id: messageText
-                objectName: "messageText"
-                Layout.fillWidth: true
-                text: pageState.message
-                font: Theme.bodyMedium
-                color: Theme.white
-                wrapMode: Text.WordWrap
-            }
-            ToolButton {
-                implicitWidth: 40
-                implicitHeight: 40
-                Accessible.name: "Fechar mensagem"
-                contentItem: Icon {
-                    name: "close"
-                    size: 18
-                    color: Theme.white
-                }
-                onClicked: pageState.dismissMessage()
-            }
-        }
-    }
-
     FinishTripSheet {
-        id: finishSheet
         form: pageState.finishForm
         onFinishRequested: pageState.finish()
-        onClosed: pageState.finishForm.close()
-    }
-
-    // The sheet follows the form: opened for a card, closed once the trip is finished.
-    Connections {
-        target: pageState.finishForm
-        function onOpenChanged() {
-            if (pageState.finishForm.isOpen)
-                finishSheet.open()
-            else
-                finishSheet.close()
-        }
     }
 }

@@ -1,13 +1,26 @@
 #include "trip_finish_form.h"
 
-#include "trips_page_state.h"
+#include "data/vehicle_choice.h"
+#include "trips_in_progress_model.h"
 
-TripFinishForm::TripFinishForm(QObject* parent) : QObject(parent) {}
+namespace {
 
-QString TripFinishForm::routeTextOf(const QString& origin, const QString& destination)
+FormState::Texts finishTexts()
 {
-    return origin + QStringLiteral(" → ") + destination;
+    FormState::Texts texts;
+    // "New" is the online form, "edit" the offline one.
+    texts.newTitle = QStringLiteral("Finalizar viagem");
+    texts.editTitle = QStringLiteral("Finalizar viagem (offline)");
+    texts.newConfirm = QStringLiteral("Finalizar viagem");
+    texts.editConfirm = QStringLiteral("Finalizar viagem");
+    // The page state words each failure itself (online and offline differ).
+    texts.failurePrefix = QString();
+    return texts;
 }
+
+} // namespace
+
+TripFinishForm::TripFinishForm(QObject* parent) : FormState(finishTexts(), parent) {}
 
 QString TripFinishForm::startKmLineOf(int startKm, std::optional<int> vehicleKm)
 {
@@ -22,13 +35,17 @@ QString TripFinishForm::endKmRefusal(int startKm)
     return QStringLiteral("Informe um km final maior que %1.").arg(startKm);
 }
 
+QString TripFinishForm::pendingPointsTextOf(int count)
+{
+    return count > 0 ? QStringLiteral("%1 pontos da rota ainda serao enviados").arg(count) : QString();
+}
+
 void TripFinishForm::openOnline(const Trip& trip, std::optional<int> vehicleKm)
 {
     m_trip = trip;
     m_offlineTrip = OfflineTrip();
     m_vehicleKm = vehicleKm;
-    m_endKmText = vehicleKm ? QString::number(*vehicleKm) : QString();
-    open(false);
+    fill(false, vehicleKm ? QString::number(*vehicleKm) : QString());
 }
 
 void TripFinishForm::openOffline(const OfflineTrip& trip)
@@ -36,38 +53,29 @@ void TripFinishForm::openOffline(const OfflineTrip& trip)
     m_trip = Trip();
     m_offlineTrip = trip;
     m_vehicleKm.reset();
-    m_endKmText.clear();
-    open(true);
+    fill(true, QString());
 }
 
-void TripFinishForm::open(bool offline)
+void TripFinishForm::fill(bool offline, const QString& endKmText)
 {
-    m_offline = offline;
+    m_endKmText = endKmText;
     m_observationsText.clear();
-    m_open = true;
-    setBusy(false);
-    setErrorText(QString());
+    m_pendingPoints = 0;
+    open(!offline);
+    Q_EMIT tripChanged();
     Q_EMIT entriesChanged();
-    Q_EMIT openChanged();
-}
-
-void TripFinishForm::close()
-{
-    if (!m_open)
-        return;
-    m_open = false;
-    Q_EMIT openChanged();
+    Q_EMIT pendingPointsChanged();
 }
 
 QString TripFinishForm::routeText() const
 {
-    return m_offline ? routeTextOf(m_offlineTrip.origin(), m_offlineTrip.destination())
-                     : routeTextOf(m_trip.origin(), m_trip.destination());
+    return offline() ? TripsInProgressModel::routeTextOf(m_offlineTrip.origin(), m_offlineTrip.destination())
+                     : TripsInProgressModel::routeTextOf(m_trip.origin(), m_trip.destination());
 }
 
 QString TripFinishForm::startKmLine() const
 {
-    return m_offline ? QString() : startKmLineOf(m_trip.startKm(), m_vehicleKm);
+    return offline() ? QString() : startKmLineOf(m_trip.startKm(), m_vehicleKm);
 }
 
 void TripFinishForm::setEndKmText(const QString& text)
@@ -86,33 +94,29 @@ void TripFinishForm::setObservationsText(const QString& text)
     Q_EMIT entriesChanged();
 }
 
-void TripFinishForm::setBusy(bool busy)
+void TripFinishForm::setPendingPoints(int count)
 {
-    if (busy == m_busy)
+    count = std::max(count, 0);
+    if (count == m_pendingPoints)
         return;
-    m_busy = busy;
-    Q_EMIT busyChanged();
-}
-
-QString TripFinishForm::buttonText() const
-{
-    return m_busy ? QStringLiteral("Finalizando...") : QStringLiteral("Finalizar viagem");
-}
-
-void TripFinishForm::setErrorText(const QString& text)
-{
-    if (text == m_errorText)
-        return;
-    m_errorText = text;
-    Q_EMIT errorTextChanged();
+    m_pendingPoints = count;
+    Q_EMIT pendingPointsChanged();
 }
 
 std::optional<int> TripFinishForm::endKm() const
 {
-    return TripsPageState::parseKm(m_endKmText);
+    return VehicleChoice::parseKm(m_endKmText);
 }
 
 std::optional<QString> TripFinishForm::observations() const
 {
     return m_observationsText.isEmpty() ? std::nullopt : std::optional<QString>(m_observationsText);
+}
+
+std::optional<QString> TripFinishForm::endKmProblem() const
+{
+    const std::optional<int> km = endKm();
+    if (!km || *km <= startKm())
+        return endKmRefusal(startKm());
+    return std::nullopt;
 }

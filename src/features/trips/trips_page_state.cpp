@@ -1,38 +1,62 @@
 #include "trips_page_state.h"
 
-#include "data/api_exception.h"
+#include "data/error_message.h"
 #include "data/location_service.h"
-#include "data/photo_preparation.h"
+#include "data/photo_capture.h"
 #include "data/store/store_inputs.h"
-#include "platform/image_capture.h"
-#include "platform/url_opener.h"
+#include "models/json_read.h"
+#include "platform/clock.h"
 
-#include <QLocale>
-#include <QVariantMap>
+#include <QPointer>
 #include <cmath>
-#include <exception>
 #include <stdexcept>
-#include "trips_page_support.h"
 
-using namespace trips_page;
+namespace {
 
-
-
-TripsPageState::TripsPageState(QObject* parent) : QObject(parent), m_finishForm(this)
+// A failure worded for the form as it is (no prefix).
+class FinishRefused : public std::runtime_error
 {
-    m_estimateTimer.setSingleShot(true);
-    m_estimateTimer.setInterval(kEstimateDelay);
-    connect(&m_estimateTimer, &QTimer::timeout, this, [this] { estimateTask(); });
-    m_messageTimer.setSingleShot(true);
-    connect(&m_messageTimer, &QTimer::timeout, this, &TripsPageState::dismissMessage);
-    m_elapsedTimer.setInterval(kElapsedRefresh);
-    connect(&m_elapsedTimer, &QTimer::timeout, this, &TripsPageState::rebuildInProgress);
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace
+
+TripsPageState::TripsPageState(QObject* parent)
+    : QObject(parent), m_newTrip(this), m_inProgress(this), m_finishForm(this)
+{
+    connect(&m_newTrip, &NewTripState::message, this, &TripsPageState::message);
+    connect(&m_finishForm, &FormState::openChanged, this, &TripsPageState::refreshPendingPoints);
 }
 
-TripsPageState::~TripsPageState()
+// ---- Rules --------------------------------------------------------------------------------------
+
+QStringList TripsPageState::tabLabels()
 {
-    for (const QMetaObject::Connection& c : std::as_const(m_storeConnections))
-        disconnect(c);
+    return {QStringLiteral("Nova Viagem"), QStringLiteral("Em Andamento")};
+}
+
+std::optional<double> TripsPageState::routeLengthKm(const Json& points)
+{
+    if (!points.is_array())
+        return std::nullopt;
+    std::optional<LocationPoint> last;
+    double km = 0.0;
+    for (const Json& item : points) {
+        if (!item.is_object())
+            continue;
+        const auto lat = item.find("latitude");
+        const auto lng = item.find("longitude");
+        if (lat == item.end() || lng == item.end() || !lat->is_number() || !lng->is_number())
+            continue;
+        const LocationPoint point{lat->get<double>(), lng->get<double>()};
+        if (!std::isfinite(point.latitude) || !std::isfinite(point.longitude))
+            continue;
+        if (last)
+            km += LocationService::distanceKm(*last, point);
+        last = point;
+    }
+    return last ? std::optional<double>(km) : std::nullopt;
 }
 
 // ---- Properties ---------------------------------------------------------------------------------
@@ -41,30 +65,15 @@ void TripsPageState::setStore(AppStore* store)
 {
     if (store == m_store)
         return;
-    for (const QMetaObject::Connection& c : std::as_const(m_storeConnections))
-        disconnect(c);
-    m_storeConnections.clear();
+    disconnect(m_bufferConnection);
     m_store = store;
     m_tracking = store ? store->tracking() : nullptr;
-    if (store) {
-        m_storeConnections << connect(store, &AppStore::vehiclesChanged, this, [this] {
-            syncSelectedVehicle();
-            Q_EMIT vehiclesChanged();
-            Q_EMIT formChanged();
-        });
-        m_storeConnections << connect(store, &AppStore::tripsChanged, this, &TripsPageState::rebuildInProgress);
-        m_storeConnections << connect(store, &AppStore::offlineTripsChanged, this, &TripsPageState::rebuildInProgress);
-        m_storeConnections << connect(store, &AppStore::pendingSyncCountChanged, this, &TripsPageState::syncChanged);
-        m_storeConnections << connect(m_tracking, &TripTrackingService::changed, this, &TripsPageState::rebuildInProgress);
-        m_storeConnections << connect(m_tracking, &TripTrackingService::bufferChanged, this,
-                                      &TripsPageState::rebuildInProgress);
-    }
+    if (m_tracking)
+        m_bufferConnection = connect(m_tracking, &TripTrackingService::bufferChanged, this,
+                                     &TripsPageState::refreshPendingPoints);
+    m_newTrip.setStore(store);
+    m_inProgress.setStore(store);
     Q_EMIT storeChanged();
-    syncSelectedVehicle();
-    Q_EMIT vehiclesChanged();
-    Q_EMIT formChanged();
-    Q_EMIT syncChanged();
-    rebuildInProgress();
 }
 
 void TripsPageState::setDevice(DeviceFacilities* device)
@@ -72,6 +81,7 @@ void TripsPageState::setDevice(DeviceFacilities* device)
     if (device == m_device)
         return;
     m_device = device;
+    m_newTrip.setDevice(device);
     Q_EMIT deviceChanged();
 }
 
@@ -80,8 +90,7 @@ void TripsPageState::setUserName(const QString& name)
     if (name == m_userName)
         return;
     m_userName = name;
-    Q_EMIT userChanged();
-    rebuildInProgress();
+    userEdited();
 }
 
 void TripsPageState::setUserDriverId(std::optional<int> id)
@@ -89,20 +98,30 @@ void TripsPageState::setUserDriverId(std::optional<int> id)
     if (id == m_userDriverId)
         return;
     m_userDriverId = id;
+    userEdited();
+}
+
+void TripsPageState::userEdited()
+{
+    const AppUser current = user();
+    m_newTrip.setUser(current);
+    m_inProgress.setUser(current);
     Q_EMIT userChanged();
-    rebuildInProgress();
+}
+
+AppUser TripsPageState::user() const
+{
+    return AppUser(0, m_userName, QString(), UserRole::driver, m_userDriverId);
 }
 
 QVariant TripsPageState::userDriverIdForQml() const
 {
-    return m_userDriverId ? QVariant(*m_userDriverId) : QVariant();
+    return optionalToVariant(m_userDriverId);
 }
 
 void TripsPageState::setUserDriverIdFromQml(const QVariant& id)
 {
-    bool ok = false;
-    const int value = id.toInt(&ok);
-    setUserDriverId(id.isValid() && !id.isNull() && ok ? std::optional<int>(value) : std::nullopt);
+    setUserDriverId(optionalIdOf(id));
 }
 
 void TripsPageState::setCurrentTab(int tab)
@@ -113,520 +132,173 @@ void TripsPageState::setCurrentTab(int tab)
     Q_EMIT currentTabChanged();
 }
 
-QVariantList TripsPageState::vehicleOptions() const
+// ---- Finishing ----------------------------------------------------------------------------------
+
+int TripsPageState::pendingPoints(int tripId) const
 {
-    QVariantList options;
-    if (!m_store)
-        return options;
-    for (const Vehicle& v : activeVehicles(m_store->vehicles()))
-        options.append(QVariantMap{{QStringLiteral("value"), v.plate()}, {QStringLiteral("text"), vehicleLabel(v)}});
-    return options;
+    return m_tracking ? m_tracking->bufferedCount(tripId) : 0;
 }
 
-bool TripsPageState::hasActiveVehicles() const
+void TripsPageState::refreshPendingPoints()
 {
-    return m_store && !activeVehicles(m_store->vehicles()).isEmpty();
+    const std::optional<int> id = m_finishForm.isOpen() ? m_finishForm.tripId() : std::nullopt;
+    m_finishForm.setPendingPoints(id ? pendingPoints(*id) : 0);
 }
 
-std::optional<Vehicle> TripsPageState::vehicleByPlate(const QString& plate) const
+bool TripsPageState::openFinish(const QString& key)
 {
-    if (!m_store || plate.isEmpty())
-        return std::nullopt;
-    for (const Vehicle& v : m_store->vehicles()) {
-        if (v.plate() == plate)
-            return v;
-    }
-    return std::nullopt;
-}
-
-void TripsPageState::syncSelectedVehicle()
-{
-    const QList<Vehicle> active = m_store ? activeVehicles(m_store->vehicles()) : QList<Vehicle>();
-    if (active.isEmpty()) {
-        m_selectedPlate.clear();
-        m_kmText.clear();
-        return;
-    }
-    for (const Vehicle& v : active) {
-        if (v.plate() == m_selectedPlate)
-            return;
-    }
-    m_selectedPlate = active.first().plate();
-    m_kmText = QString::number(active.first().currentKm());
-}
-
-void TripsPageState::selectVehicle(const QString& plate)
-{
-    m_selectedPlate = plate;
-    const std::optional<Vehicle> vehicle = vehicleByPlate(plate);
-    m_kmText = vehicle ? QString::number(vehicle->currentKm()) : QString();
-    Q_EMIT formChanged();
-}
-
-int TripsPageState::selectedVehicleIndex() const
-{
-    if (!m_store)
-        return -1;
-    const QList<Vehicle> active = activeVehicles(m_store->vehicles());
-    for (qsizetype i = 0; i < active.size(); ++i) {
-        if (active.at(i).plate() == m_selectedPlate)
-            return int(i);
-    }
-    return -1;
-}
-
-void TripsPageState::setOriginText(const QString& text)
-{
-    if (text == m_originText)
-        return;
-    m_originText = text;
-    Q_EMIT formChanged();
-    onRouteFieldChanged();
-}
-
-void TripsPageState::setDestinationText(const QString& text)
-{
-    if (text == m_destinationText)
-        return;
-    m_destinationText = text;
-    Q_EMIT formChanged();
-    onRouteFieldChanged();
-}
-
-void TripsPageState::setKmText(const QString& text)
-{
-    if (text == m_kmText)
-        return;
-    m_kmText = text;
-    Q_EMIT formChanged();
-}
-
-void TripsPageState::setPurpose(const QString& purpose)
-{
-    if (purpose == m_purpose || !purposeOptions().contains(purpose))
-        return;
-    m_purpose = purpose;
-    Q_EMIT formChanged();
-}
-
-QString TripsPageState::kmHint() const
-{
-    if (const std::optional<Vehicle> vehicle = vehicleByPlate(m_selectedPlate))
-        return QStringLiteral("Km cadastrado do veiculo: %1. Confirme o km real na foto abaixo.").arg(vehicle->currentKm());
-    return QStringLiteral("Confirme o km na foto abaixo.");
-}
-
-void TripsPageState::setInspectionConfirmed(bool confirmed)
-{
-    if (confirmed == m_inspectionConfirmed)
-        return;
-    m_inspectionConfirmed = confirmed;
-    Q_EMIT formChanged();
-    Q_EMIT startingChanged();
-}
-
-QVariant TripsPageState::estimateForQml() const
-{
-    return m_estimate ? QVariant(*m_estimate) : QVariant();
-}
-
-QString TripsPageState::estimateText() const
-{
-    return m_estimate ? QStringLiteral("Distancia estimada: %1 km").arg(QString::number(*m_estimate, 'f', 1))
-                      : QString();
-}
-
-QString TripsPageState::startButtonText() const
-{
-    return m_starting ? QStringLiteral("Iniciando...") : QStringLiteral("Iniciar viagem");
-}
-
-void TripsPageState::setEstimateDelay(int ms)
-{
-    if (ms == m_estimateTimer.interval())
-        return;
-    m_estimateTimer.setInterval(std::max(ms, 0));
-    Q_EMIT estimateDelayChanged();
-}
-
-QString TripsPageState::syncBannerText() const
-{
-    return m_store ? syncBannerText(m_store->pendingSyncCount()) : QString();
-}
-
-void TripsPageState::setClock(const Clock* clock)
-{
-    m_clock = clock ? clock : &m_systemClock;
-    rebuildInProgress();
-}
-
-QDateTime TripsPageState::now() const
-{
-    return m_clock->now();
-}
-
-bool TripsPageState::isOnline() const
-{
-    return !m_store || !m_store->connectivity() || m_store->connectivity()->isOnline();
-}
-
-void TripsPageState::componentComplete()
-{
-    m_complete = true;
-}
-
-// ---- Messages -----------------------------------------------------------------------------------
-
-void TripsPageState::showMessage(const QString& text, std::chrono::milliseconds duration)
-{
-    m_message = text;
-    m_messageDuration = int(duration.count());
-    m_messageTimer.start(duration);
-    Q_EMIT messageChanged();
-}
-
-void TripsPageState::dismissMessage()
-{
-    m_messageTimer.stop();
-    if (m_message.isEmpty())
-        return;
-    m_message.clear();
-    Q_EMIT messageChanged();
-}
-
-void TripsPageState::showSyncMessage()
-{
-    if (m_store && m_store->pendingSyncCount() > 0)
-        showMessage(syncMessage(m_store->pendingSyncCount()));
-}
-
-// ---- Route estimate, current location, maps --------------------------------------------------
-
-void TripsPageState::onRouteFieldChanged()
-{
-    m_estimateTimer.stop();
-    if (!m_originText.trimmed().isEmpty() && !m_destinationText.trimmed().isEmpty())
-        m_estimateTimer.start();
-}
-
-void TripsPageState::setEstimate(std::optional<double> estimate)
-{
-    if (estimate == m_estimate)
-        return;
-    m_estimate = estimate;
-    Q_EMIT estimateChanged();
-}
-
-void TripsPageState::setEstimating(bool estimating)
-{
-    if (estimating == m_estimating)
-        return;
-    m_estimating = estimating;
-    Q_EMIT estimateChanged();
-}
-
-QCoro::Task<void> TripsPageState::estimateTask()
-{
-    const QString origin = m_originText.trimmed();
-    const QString destination = m_destinationText.trimmed();
-    if (!m_store || origin.isEmpty() || destination.isEmpty() || m_estimating)
-        co_return;
-    QPointer<TripsPageState> self(this);
-    setEstimating(true);
-    const std::optional<double> km = co_await m_store->estimateRouteKm(origin, destination);
-    if (!self)
-        co_return;
-    setEstimate(km);
-    setEstimating(false);
-}
-
-void TripsPageState::useCurrentLocation()
-{
-    useCurrentLocationTask();
-}
-
-QCoro::Task<void> TripsPageState::useCurrentLocationTask()
-{
-    QPointer<TripsPageState> self(this);
-    LocationResult result = LocationResult::failed(LocationError::unavailable);
-    if (m_device && m_device->location())
-        result = co_await m_device->location()->currentPointWithReason();
-    if (!self)
-        co_return;
-    if (!result.point) {
-        showMessage(locationErrorMessage(result.error.value_or(LocationError::unavailable)), kLongMessageDuration);
-        co_return;
-    }
-    QString place;
-    if (m_store) {
-        const QString path = QStringLiteral("/api/geo/reverse?lat=%1&lng=%2")
-                                 .arg(coordinateText(result.point->latitude), coordinateText(result.point->longitude));
-        try {
-            const Json answer = co_await m_store->apiGet(path);
-            if (answer.is_object()) {
-                const auto it = answer.find("displayName");
-                if (it != answer.end() && it->is_string())
-                    place = QString::fromStdString(it->get<std::string>()).trimmed();
-            }
-        } catch (...) {
-            // Without a place name the origin still says where the trip began.
-        }
-        if (!self)
-            co_return;
-    }
-    setEstimate(std::nullopt);
-    setOriginText(place.isEmpty() ? QStringLiteral("Local atual (GPS)") : place);
-}
-
-void TripsPageState::openRouteInMaps()
-{
-    if (m_originText.trimmed().isEmpty() || m_destinationText.trimmed().isEmpty()) {
-        showMessage(QStringLiteral("Informe saida e destino primeiro."));
-        return;
-    }
-    UrlOpener* opener = m_device ? m_device->urlOpener() : nullptr;
-    if (!opener) {
-        showMessage(QStringLiteral("Reinicie o app para ativar a abertura do Maps."));
-        return;
-    }
-    if (!opener->open(mapsLink(m_device->webMapsHost(), m_originText, m_destinationText)))
-        showMessage(QStringLiteral("Nao foi possivel abrir o Maps."));
-}
-
-// ---- Start --------------------------------------------------------------------------------------
-
-void TripsPageState::setStarting(bool starting)
-{
-    if (starting == m_starting)
-        return;
-    m_starting = starting;
-    Q_EMIT startingChanged();
-}
-
-QCoro::Task<std::optional<QByteArray>> TripsPageState::takeOdometerPhoto(QString title)
-{
-    ImageCapture* capture = m_device ? m_device->imageCapture() : nullptr;
-    if (!capture)
-        co_return std::nullopt;
-    QPointer<TripsPageState> self(this);
-    std::optional<QByteArray> picked;
-    try {
-        picked = co_await capture->pickImage(title);
-    } catch (...) {
-        picked.reset();
-    }
-    if (!self || !picked)
-        co_return std::nullopt;
-    co_return preparePhoto(*picked);
-}
-
-void TripsPageState::start()
-{
-    startTask();
-}
-
-QCoro::Task<bool> TripsPageState::startTask()
-{
-    if (!m_store || m_starting || m_pickingPhoto || !m_inspectionConfirmed)
-        co_return false;
-    QPointer<TripsPageState> self(this);
-    const std::optional<int> startKm = parseKm(m_kmText);
-    if (!startKm) {
-        showMessage(QStringLiteral("Km invalido"));
-        co_return false;
-    }
-
-    m_pickingPhoto = true;
-    const std::optional<QByteArray> photo = co_await takeOdometerPhoto(QStringLiteral("Foto do odometro (inicio)"));
-    if (!self)
-        co_return false;
-    m_pickingPhoto = false;
-    if (!photo) {
-        showMessage(QStringLiteral("Foto do odometro obrigatoria para iniciar a viagem."));
-        co_return false;
-    }
-    if (!m_store)
-        co_return false;
-
-    const std::optional<Driver> driver = resolveDriver(m_store->drivers(), m_userDriverId, m_userName);
-    if (m_selectedPlate.isEmpty()) {
-        showMessage(QStringLiteral("Nenhum veiculo ativo disponivel."));
-        co_return false;
-    }
-    if (!driver || !driver->id()) {
-        showMessage(QStringLiteral("Motorista nao encontrado."));
-        co_return false;
-    }
-    if (m_userDriverId) {
+    if (!m_store || m_finishForm.saving())
+        return false;
+    if (key.startsWith(QStringLiteral("trip:"))) {
+        const int id = key.mid(5).toInt();
         for (const Trip& t : m_store->trips()) {
-            if (t.driverId() == m_userDriverId && t.isActive()) {
-                showMessage(QStringLiteral("Voce ja tem uma viagem em andamento. Finalize-a antes de iniciar outra."),
-                            kLongMessageDuration);
-                co_return false;
+            if (t.id() == id) {
+                const std::optional<Vehicle> vehicle = m_newTrip.vehicles()->vehicleByPlate(t.plate());
+                m_finishForm.openOnline(t, vehicle ? std::optional<int>(vehicle->currentKm()) : std::nullopt);
+                refreshPendingPoints();
+                return true;
+            }
+        }
+    } else if (key.startsWith(QStringLiteral("offline:"))) {
+        const QString localId = key.mid(8);
+        for (const OfflineTrip& t : m_store->offlineTrips()) {
+            if (t.localId() == localId) {
+                m_finishForm.openOffline(t);
+                return true;
             }
         }
     }
+    return false;
+}
 
-    setStarting(true);
-    const bool online = isOnline();
-    const QString plate = m_selectedPlate;
-    const QString origin = m_originText;
-    const QString destination = m_destinationText;
-    const QString purpose = m_purpose;
-    const double estimate = m_estimate.value_or(0.0);
-    std::optional<QString> failure;
-    bool done = false;
-    try {
-        std::optional<LocationPoint> point;
-        if (m_device && m_device->location())
-            point = co_await m_device->location()->currentPoint();
-        if (!self)
-            co_return false;
-        if (!m_store)
-            throw std::runtime_error("store gone");
-        const QString name = photoName("km_ini_", now());
-        if (online) {
-            const QString url = co_await m_store->uploadPhoto(*photo, name);
-            if (!self)
-                co_return false;
-            if (!m_store)
-                throw std::runtime_error("store gone");
-            TripStartInput input;
-            input.plate = plate;
-            input.driverId = driver->id();
-            input.origin = origin;
-            input.destination = destination;
-            input.purpose = purpose;
-            input.startKm = *startKm;
-            input.estimatedDistanceKm = estimate;
-            input.odometerPhotoUrl = url.isEmpty() ? std::nullopt : std::optional<QString>(url);
-            if (point) {
-                input.startLatitude = point->latitude;
-                input.startLongitude = point->longitude;
-            }
-            const std::optional<int> id = co_await m_store->startTrip(input);
-            if (!self)
-                co_return false;
-            if (id && m_tracking) {
-                co_await m_tracking->start(*id);
-                if (!self)
-                    co_return false;
-            }
-        } else {
-            const std::optional<QString> path = m_store->savePhotoLocally(*photo, name);
-            if (!path)
-                throw StartRefused("Nao foi possivel salvar a foto do odometro no aparelho. A viagem nao foi salva.");
-            OfflineTripStartInput input;
-            input.plate = plate;
-            input.driverId = *driver->id();
-            input.driverName = driver->name();
-            input.origin = origin;
-            input.destination = destination;
-            input.purpose = purpose;
-            input.startKm = *startKm;
-            input.estimatedKm = estimate;
-            input.localOdometerPath = path;
-            if (point) {
-                input.startLatitude = point->latitude;
-                input.startLongitude = point->longitude;
-            }
-            co_await m_store->startTripOffline(input);
-            if (!self)
-                co_return false;
-        }
-        done = true;
-    } catch (const ApiException& e) {
-        failure = e.message();
-    } catch (const StartRefused& e) {
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failure = QStringLiteral("Erro ao iniciar viagem. Tente novamente.");
-    }
-    if (!self)
+void TripsPageState::finish()
+{
+    finishTask();
+}
+
+QCoro::Task<bool> TripsPageState::finishTask()
+{
+    if (!m_store || !m_finishForm.isOpen() || m_finishForm.saving())
         co_return false;
-    setStarting(false);
-    if (!done) {
-        showMessage(failure.value_or(QStringLiteral("Erro ao iniciar viagem. Tente novamente.")));
+    if (const std::optional<QString> problem = m_finishForm.endKmProblem()) {
+        m_finishForm.setErrorText(*problem);
         co_return false;
     }
-    resetAfterStart();
-    showMessage(online ? QStringLiteral("Viagem iniciada.")
-                       : QStringLiteral("Viagem salva offline. Sera sincronizada quando reconectar."));
+    QPointer<TripsPageState> self(this);
+    const bool offline = m_finishForm.offline();
+    QCoro::Task<void> work = offline ? finishOffline() : finishOnline();
+    const bool finished = co_await m_finishForm.submit(std::move(work));
+    if (!self || !finished)
+        co_return false;
+    Q_EMIT message(offline ? QStringLiteral("Viagem finalizada offline. Sera sincronizada quando reconectar.")
+                           : QStringLiteral("Viagem finalizada."));
     co_return true;
 }
 
-void TripsPageState::resetAfterStart()
+QCoro::Task<std::optional<double>> TripsPageState::recordedRouteKm(int tripId)
 {
-    m_originText.clear();
-    m_destinationText.clear();
-    m_estimateTimer.stop();
-    const std::optional<Vehicle> vehicle = vehicleByPlate(m_selectedPlate);
-    m_kmText = vehicle ? QString::number(vehicle->currentKm()) : QString();
-    m_inspectionConfirmed = false;
-    setEstimate(std::nullopt);
-    Q_EMIT formChanged();
-    Q_EMIT startingChanged();
-}
-
-// ---- In progress --------------------------------------------------------------------------------
-
-void TripsPageState::rebuildInProgress()
-{
-    QVariantList cards;
-    if (m_store) {
-        const QDateTime at = now();
-        const std::optional<int> tracked = m_tracking ? m_tracking->activeTripId() : std::nullopt;
-        for (const Trip& t : onlineInProgress(m_store->trips(), m_userDriverId, m_userName)) {
-            const bool isTracked = t.id() && t.id() == tracked;
-            QVariantMap card{
-                {QStringLiteral("key"), t.id() ? onlineCardKey(*t.id()) : QString()},
-                {QStringLiteral("offline"), false},
-                {QStringLiteral("route"), TripFinishForm::routeTextOf(t.origin(), t.destination())},
-                {QStringLiteral("subtitle"), t.plate()},
-                {QStringLiteral("badge"), QStringLiteral("Em andamento")},
-                {QStringLiteral("startKmText"), QStringLiteral("%1 km inicial").arg(t.startKm())},
-                {QStringLiteral("estimateText"),
-                 QStringLiteral("%1 km estimado").arg(QString::number(t.estimatedDistanceKm(), 'f', 1))},
-                {QStringLiteral("elapsedText"),
-                 t.startedAt() && t.startedAt()->isValid() ? formatElapsed(*t.startedAt(), at) : QString()},
-                {QStringLiteral("tracked"), isTracked},
-            };
-            if (isTracked) {
-                card[QStringLiteral("healthText")] = healthText(m_tracking->health(), m_tracking->bufferedCount());
-                card[QStringLiteral("healthDetail")] = lastPointText(m_tracking->lastPointAt(), at);
-                card[QStringLiteral("healthLevel")] = int(healthLevel(m_tracking->health()));
-            } else {
-                card[QStringLiteral("healthText")] = untrackedText();
-                card[QStringLiteral("healthDetail")] = QString();
-                card[QStringLiteral("healthLevel")] = int(BadgeLevel::Neutral);
-            }
-            cards.append(card);
-        }
-        for (const OfflineTrip& t : offlineInProgress(m_store->offlineTrips(), m_userName)) {
-            cards.append(QVariantMap{
-                {QStringLiteral("key"), offlineCardKey(t.localId())},
-                {QStringLiteral("offline"), true},
-                {QStringLiteral("route"), TripFinishForm::routeTextOf(t.origin(), t.destination())},
-                {QStringLiteral("subtitle"), QStringLiteral("%1 | %2").arg(t.plate(), t.driverName())},
-                {QStringLiteral("badge"), QStringLiteral("Offline")},
-                {QStringLiteral("startKmText"), QStringLiteral("%1 km inicial").arg(t.startKm())},
-                {QStringLiteral("estimateText"),
-                 QStringLiteral("%1 km estimado").arg(QString::number(t.estimatedKm(), 'f', 1))},
-                {QStringLiteral("elapsedText"), formatElapsed(t.startedAt(), at)},
-                {QStringLiteral("tracked"), false},
-                {QStringLiteral("healthText"), QString()},
-                {QStringLiteral("healthDetail"), QString()},
-                {QStringLiteral("healthLevel"), int(BadgeLevel::Neutral)},
-            });
-        }
+    try {
+        const Json points = co_await m_store->apiGet(QStringLiteral("/api/trips/%1/tracking/points").arg(tripId));
+        co_return routeLengthKm(points);
+    } catch (...) {
+        co_return std::nullopt;
     }
-    if (cards.isEmpty())
-        m_elapsedTimer.stop();
-    else if (!m_elapsedTimer.isActive())
-        m_elapsedTimer.start();
-    if (cards == m_inProgress)
-        return;
-    m_inProgress = std::move(cards);
-    Q_EMIT inProgressChanged();
 }
 
+// The online finish: the odometer photo, the route's waiting points, the trip closed on the
+// server and its tracking stopped. Throws the form's text on failure.
+QCoro::Task<void> TripsPageState::finishOnline()
+{
+    QPointer<TripsPageState> self(this);
+    const Trip trip = m_finishForm.trip();
+    TripFinishInput input;
+    input.endKm = m_finishForm.endKm().value_or(0);
+    input.observations = m_finishForm.observations();
+    if (!m_store->isOnline())
+        throw FinishRefused("Sem conexao. Reconecte para finalizar esta viagem.");
+
+    PhotoCapture photo(QStringLiteral("Foto do odometro (final)"));
+    photo.setCapture(m_device ? m_device->imageCapture() : nullptr);
+    const PhotoCapture::Outcome taken = co_await photo.pickTask();
+    if (!self)
+        co_return;
+    if (taken == PhotoCapture::Outcome::Unreadable)
+        throw FinishRefused(PhotoCapture::unreadableText().toStdString());
+    if (taken != PhotoCapture::Outcome::Taken)
+        throw FinishRefused("Foto do odometro obrigatoria para finalizar a viagem.");
+
+    try {
+        if (!m_store)
+            throw std::runtime_error("store gone");
+        const QDateTime now = m_store->clock() ? m_store->clock()->now() : QDateTime::currentDateTime();
+        QCoro::Task<QString> upload =
+            m_store->uploadPhoto(*photo.bytes(), QStringLiteral("km_fim_%1.jpg").arg(now.toMSecsSinceEpoch()));
+        const QString url = co_await std::move(upload);
+        if (!self)
+            co_return;
+        if (url.isEmpty())
+            throw std::runtime_error("Nao foi possivel enviar a foto do odometro.");
+        input.odometerPhotoUrl = url;
+        std::optional<LocationPoint> end;
+        if (m_device && m_device->location())
+            end = co_await m_device->location()->currentPoint();
+        if (!self)
+            co_return;
+        if (end) {
+            input.endLatitude = end->latitude;
+            input.endLongitude = end->longitude;
+        }
+        if (trip.id()) {
+            // The route's points still on the device go first, so that the server's route is whole.
+            QPointer<TripTrackingService> tracking = m_tracking;
+            if (tracking && tracking->activeTripId() == trip.id()) {
+                co_await tracking->flushTrip(*trip.id());
+                if (!self)
+                    co_return;
+            }
+            if (!m_store)
+                throw std::runtime_error("store gone");
+            input.gpsDistanceKm = co_await recordedRouteKm(*trip.id());
+            if (!self)
+                co_return;
+        }
+        if (!m_store)
+            throw std::runtime_error("store gone");
+        co_await m_store->finishTrip(trip, input);
+        if (!self)
+            co_return;
+        QPointer<TripTrackingService> tracking = m_tracking;
+        if (tracking && trip.id() && tracking->activeTripId() == trip.id())
+            co_await tracking->stop();
+    } catch (...) {
+        throw FinishRefused(
+            (QStringLiteral("Erro ao finalizar: ") + errorMessageOf(std::current_exception())).toStdString());
+    }
+}
+
+// The offline finish: the queued trip closed on the device. Throws the form's text on failure.
+QCoro::Task<void> TripsPageState::finishOffline()
+{
+    QPointer<TripsPageState> self(this);
+    const OfflineTrip trip = m_finishForm.offlineTrip();
+    OfflineTripFinishInput input;
+    input.endKm = m_finishForm.endKm().value_or(0);
+    input.observations = m_finishForm.observations();
+    try {
+        std::optional<LocationPoint> end;
+        if (m_device && m_device->location())
+            end = co_await m_device->location()->currentPoint();
+        if (!self)
+            co_return;
+        if (end) {
+            input.endLatitude = end->latitude;
+            input.endLongitude = end->longitude;
+        }
+        if (!m_store)
+            throw std::runtime_error("store gone");
+        co_await m_store->finishTripOffline(trip, input);
+    } catch (...) {
+        throw FinishRefused(
+            (QStringLiteral("Erro ao finalizar offline: ") + errorMessageOf(std::current_exception())).toStdString());
+    }
+}

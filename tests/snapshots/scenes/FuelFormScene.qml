@@ -36,10 +36,10 @@ Item {
         onLoaded: {
             const form = loader.item.controller
             if (scene.params.filled === true) {
-                form.pickOdometerPhoto()
+                form.odometerPhoto.pick()
                 form.litersText = "35,5"
                 form.totalText = "210,90"
-                form.kmText = scene.params.lowKm === true ? "8200" : "10120"
+                form.vehicles.kmText = scene.params.lowKm === true ? "8200" : "10120"
                 pickInvoice.start()
             }
         }

@@ -71,10 +71,10 @@ Item {
             if (scene.params.tab !== undefined)
                 controller.currentTab = scene.params.tab
             if (scene.params.filled === true) {
-                controller.originText = "Prefeitura Municipal"
-                controller.destinationText = "Escola Estadual Dom Pedro II"
-                controller.purpose = "Vistoria"
-                controller.inspectionConfirmed = true
+                controller.newTrip.originText = "Prefeitura Municipal"
+                controller.newTrip.destinationText = "Escola Estadual Dom Pedro II"
+                controller.newTrip.purposeIndex = 2 // Vistoria
+                controller.newTrip.inspectionConfirmed = true
             }
             if (scene.params.sheet === true)
                 controller.openFinish("trip:11")
