@@ -36,7 +36,7 @@ std::optional<QString> codeAt(const QStringList& codes, int index)
 
 VehicleForm::VehicleForm(QObject* parent)
     : FormState({QStringLiteral("Novo veiculo"), QStringLiteral("Editar veiculo")}, parent),
-      m_purchaseDate(kDaysBefore, kDaysAfter), m_warrantyUntil(kDaysBefore, kDaysAfter)
+      m_purchaseDate(kDaysBefore, kDaysAfter, this), m_warrantyUntil(kDaysBefore, kDaysAfter, this)
 {
 }
 

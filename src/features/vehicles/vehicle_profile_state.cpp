@@ -40,7 +40,10 @@ QVariantMap costCard(const QString& title, double amount, const QString& icon, c
 
 } // namespace
 
-VehicleProfileState::VehicleProfileState(QObject* parent) : QObject(parent) {}
+VehicleProfileState::VehicleProfileState(QObject* parent)
+    : QObject(parent), m_trips(this), m_fuel(this), m_schedules(this), m_fines(this)
+{
+}
 
 VehicleProfileState::Costs VehicleProfileState::costsOf(const Vehicle& vehicle, const QList<FuelRecord>& fuel,
                                                         const QList<MaintenanceSchedule>& schedules,
