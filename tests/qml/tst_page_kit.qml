@@ -181,8 +181,8 @@ TestCase {
         mouseClick(sort)
         const menu = sort.menu
         tryCompare(menu, "opened", true)
-        const first = findChild(menu.contentItem, "sort_Ordem do servidor")
-        verify(first)
+        const first = menu.itemAt(0)
+        compare(first.text, "Ordem do servidor")
         mouseClick(first)
         compare(sortSpy.signalArguments[0][0], 0)
 

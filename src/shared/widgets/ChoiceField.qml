@@ -1,4 +1,5 @@
 pragma ComponentBehavior: Bound
+import QtQml
 import QtQuick
 import QtQuick.Controls
 import Veloma.Theme
@@ -21,7 +22,7 @@ PickerField {
         objectName: "choiceMenu"
         y: field.height
         width: field.width
-        Repeater {
+        Instantiator {
             model: field.labels
             delegate: MenuItem {
                 id: item
@@ -29,12 +30,30 @@ PickerField {
                 required property int index
                 objectName: "choice_" + item.modelData
                 text: item.modelData
-                checkable: true
-                checked: item.index === field.currentIndex
+                readonly property bool chosen: item.index === field.currentIndex
                 font: Theme.bodyMedium
+                Accessible.role: Accessible.RadioButton
                 Accessible.name: item.modelData
+                Accessible.checked: item.chosen
+                contentItem: Row {
+                    spacing: 12
+                    Icon {
+                        name: "check"
+                        size: 18
+                        color: item.chosen ? Theme.primary : "transparent"
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        text: item.text
+                        font: item.font
+                        color: item.chosen ? Theme.primary : Theme.ink
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
                 onTriggered: field.chosen(item.index)
             }
+            onObjectAdded: (index, object) => menu.insertItem(index, object)
+            onObjectRemoved: (index, object) => menu.removeItem(object)
         }
     }
 }

@@ -13,7 +13,10 @@ AppTextField {
     iconName: "search"
     Accessible.role: Accessible.EditableText
     Accessible.name: field.placeholderText
-    input.onTextEdited: field.edited(field.text)
+    Connections {
+        target: field.input
+        function onTextEdited() { field.edited(field.text) }
+    }
 
     ToolButton {
         objectName: "clearSearch"

@@ -1,4 +1,5 @@
 pragma ComponentBehavior: Bound
+import QtQml
 import QtQuick
 import QtQuick.Controls
 import Veloma.Theme
@@ -52,7 +53,7 @@ AbstractButton {
         id: menu
         objectName: "sortMenu"
         y: button.height
-        Repeater {
+        Instantiator {
             model: button.labels
             delegate: MenuItem {
                 id: item
@@ -60,12 +61,30 @@ AbstractButton {
                 required property int index
                 objectName: "sort_" + item.modelData
                 text: item.modelData
-                checkable: true
-                checked: item.index === button.currentIndex
+                readonly property bool chosen: item.index === button.currentIndex
                 font: Theme.bodyMedium
+                Accessible.role: Accessible.RadioButton
                 Accessible.name: item.modelData
+                Accessible.checked: item.chosen
+                contentItem: Row {
+                    spacing: 12
+                    Icon {
+                        name: "check"
+                        size: 18
+                        color: item.chosen ? Theme.primary : "transparent"
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        text: item.text
+                        font: item.font
+                        color: item.chosen ? Theme.primary : Theme.ink
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
                 onTriggered: button.chosen(item.index)
             }
+            onObjectAdded: (index, object) => menu.insertItem(index, object)
+            onObjectRemoved: (index, object) => menu.removeItem(object)
         }
     }
 }
