@@ -16,6 +16,15 @@ FormDialog {
     canConfirm: dialog.passwordForm.acceptable
     onOpened: field.input.forceActiveFocus()
 
+    // Enter saves, as the button does.
+    Connections {
+        target: field.input
+        function onAccepted() {
+            if (dialog.canConfirm && !dialog.passwordForm.saving)
+                dialog.confirmed()
+        }
+    }
+
     Text {
         width: parent.width
         text: dialog.passwordForm.prompt
@@ -32,7 +41,6 @@ FormDialog {
         echoMode: dialog.passwordForm.hidePassword ? TextInput.Password : TextInput.Normal
         text: dialog.passwordForm.password
         onTextChanged: dialog.passwordForm.password = text
-        input.onAccepted: if (dialog.canConfirm && !dialog.passwordForm.saving) dialog.confirmed()
         ToolButton {
             width: 40
             height: 40
