@@ -205,7 +205,7 @@ void registerFuelRoutes(Router& r, Services& s)
         QVariantList values = station.mid(0, 5);
         const char* const prices[] = {"referenceGasolinePrice", "referenceDieselPrice", "referenceEthanolPrice"};
         for (int i = 0; i < 3; ++i)
-            values << (body.has(prices[i]) ? 1 : 0) << station.at(5 + i);
+            values << (body.json().contains(prices[i]) ? 1 : 0) << station.at(5 + i);
         values << (body.has("active") ? QVariant(body.optBool("active", true) ? 1 : 0) : sqlNull()) << id;
         s.db.exec(QStringLiteral("UPDATE fuel_stations SET cnpj = ?, name = ?, brand = ?, address = ?, phone = ?,"
                                  " reference_gasoline_price = CASE WHEN ? = 1 THEN ? ELSE reference_gasoline_price END,"

@@ -57,7 +57,7 @@ TestCase {
 
     function test_formDialogFollowsTheForm() {
         const form = createTemporaryObject(formComponent, testCase)
-        const dialog = createTemporaryObject(dialogComponent, testCase, { form: form })
+        const dialog = createTemporaryObject(dialogComponent, testCase.parent, { form: form })
         verify(!dialog.visible)
         form.openEdit("Posto Central")
         tryCompare(dialog, "opened", true)
@@ -83,7 +83,7 @@ TestCase {
 
     function test_formDialogEscapeCancels() {
         const form = createTemporaryObject(formComponent, testCase)
-        const dialog = createTemporaryObject(dialogComponent, testCase, { form: form })
+        const dialog = createTemporaryObject(dialogComponent, testCase.parent, { form: form })
         form.openNew()
         tryCompare(dialog, "opened", true)
         compare(findChild(dialog.contentItem, "confirmButton").text, "Criar")
@@ -100,8 +100,8 @@ TestCase {
         ]
     }
     function test_listFrameStates(data) {
-        const list = createTemporaryObject(listComponent, testCase)
-        const frame = createTemporaryObject(frameComponent, testCase, { status: list.status, rowsModel: list.rows })
+        const list = listComponent.createObject(testCase)
+        const frame = createTemporaryObject(frameComponent, testCase.parent, { status: list.status, rowsModel: list.rows })
         list.setRows(data.rows)
         for (const step of data.steps) {
             if (step === "start") list.start()
@@ -129,8 +129,8 @@ TestCase {
         return [ { tag: "narrow", width: 400, extended: false }, { tag: "wide", width: 800, extended: true } ]
     }
     function test_addButtonLabelFromTheBreakpoint(data) {
-        const list = createTemporaryObject(listComponent, testCase)
-        const frame = createTemporaryObject(frameComponent, testCase, { status: list.status, width: data.width })
+        const list = listComponent.createObject(testCase)
+        const frame = createTemporaryObject(frameComponent, testCase.parent, { status: list.status, width: data.width })
         const add = findChild(frame, "addButton")
         compare(add.extended, data.extended)
         const spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'addClicked' }", testCase)
@@ -144,7 +144,7 @@ TestCase {
     }
     function test_sheetIsADialogFromTheBreakpoint(data) {
         testCase.width = data.width
-        const sheet = createTemporaryObject(sheetComponent, testCase)
+        const sheet = createTemporaryObject(sheetComponent, testCase.parent)
         sheet.open()
         tryCompare(sheet, "opened", true)
         compare(sheet.centred, data.centred)
@@ -155,7 +155,7 @@ TestCase {
     }
 
     function test_confirmCarriesItsKey() {
-        const confirm = createTemporaryObject(confirmComponent, testCase)
+        const confirm = createTemporaryObject(confirmComponent, testCase.parent)
         const spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'confirmed' }", testCase)
         spy.target = confirm
         confirm.ask("7", "Desativar veiculo?", "Tem certeza que deseja desativar ABC1D23?", "Desativar", true)
@@ -168,13 +168,13 @@ TestCase {
     }
 
     function test_chipsSortAndSearchSendTheChoice() {
-        const chips = createTemporaryObject(chipsComponent, testCase, { currentIndex: 0 })
+        const chips = createTemporaryObject(chipsComponent, testCase.parent, { currentIndex: 0 })
         const chipSpy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'chosen' }", testCase)
         chipSpy.target = chips
         mouseClick(findChild(chips, "filter_Inativos"))
         compare(chipSpy.signalArguments[0][0], 2)
 
-        const sort = createTemporaryObject(sortComponent, testCase, { currentIndex: 1 })
+        const sort = createTemporaryObject(sortComponent, testCase.parent, { currentIndex: 1 })
         compare(sort.text, "Nome (A-Z)")
         const sortSpy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'chosen' }", testCase)
         sortSpy.target = sort
@@ -186,7 +186,7 @@ TestCase {
         mouseClick(first)
         compare(sortSpy.signalArguments[0][0], 0)
 
-        const search = createTemporaryObject(searchComponent, testCase, { text: "abc" })
+        const search = createTemporaryObject(searchComponent, testCase.parent, { text: "abc" })
         const searchSpy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'edited' }", testCase)
         searchSpy.target = search
         mouseClick(findChild(search, "clearSearch"))
@@ -194,13 +194,13 @@ TestCase {
     }
 
     function test_choiceAndDateFields() {
-        const choice = createTemporaryObject(choiceComponent, testCase, { currentIndex: -1 })
+        const choice = createTemporaryObject(choiceComponent, testCase.parent, { currentIndex: -1 })
         compare(findChild(choice, "fieldValue").text, "Selecione")
         choice.currentIndex = 1
         compare(findChild(choice, "fieldValue").text, "Diesel")
 
         const sample = createTemporaryObject(dateComponent, testCase)
-        const field = createTemporaryObject(dateFieldComponent, testCase, { entry: sample.entry })
+        const field = createTemporaryObject(dateFieldComponent, testCase.parent, { entry: sample.entry })
         compare(findChild(field, "fieldValue").text, "dd/mm/aaaa")
         mouseClick(field)
         const picker = field.picker

@@ -58,7 +58,7 @@ PickerField {
 
         DayOfWeekRow {
             width: parent.width
-            locale: Qt.locale("pt_BR")
+            locale: Qt.locale("pt_BR") // qmllint disable type
             font: Theme.labelMedium
         }
 
@@ -69,7 +69,7 @@ PickerField {
             height: 6 * 44
             month: field.entry.month - 1
             year: field.entry.year
-            locale: Qt.locale("pt_BR")
+            locale: Qt.locale("pt_BR") // qmllint disable type
             delegate: AbstractButton {
                 id: day
                 required property var model

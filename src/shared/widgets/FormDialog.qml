@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Veloma.Theme
+import Veloma.Widgets
 
 // The dialog of a form: the form's title, the entries (this item's children), the form's failure in
 // an ErrorBanner, and "Cancelar" and the confirm button, both disabled while the form saves. It opens

@@ -26,22 +26,19 @@ AbstractButton {
         border.width: field.visualFocus || field.down ? 2 : 1
         border.color: field.visualFocus || field.down ? Theme.brightBlue : (field.hasError ? Theme.red : Theme.fieldLine)
     }
+    // No ids inside: the content item is a deferred property.
     contentItem: Item {
         Icon {
-            id: leading
             visible: field.iconName !== ""
-            anchors.left: parent.left
-            anchors.leftMargin: 4
+            x: 4
             anchors.verticalCenter: parent.verticalCenter
             name: field.iconName
             size: 20
             color: Theme.muted
         }
         Column {
-            anchors.left: leading.visible ? leading.right : parent.left
-            anchors.leftMargin: leading.visible ? 12 : 4
-            anchors.right: trailing.left
-            anchors.rightMargin: 8
+            x: field.iconName !== "" ? 36 : 4
+            width: parent.width - x - 34
             anchors.verticalCenter: parent.verticalCenter
             Text {
                 width: parent.width
@@ -61,7 +58,6 @@ AbstractButton {
             }
         }
         Icon {
-            id: trailing
             anchors.right: parent.right
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
