@@ -627,7 +627,7 @@ void TestJourneys::adminJob()
     STEP(click(shownWithObjectName(page, QStringLiteral("tabList")), QStringLiteral("Veiculos"), "QQuickAbstractButton"));
     QTRY_VERIFY_WITH_TIMEOUT(shownWithObjectName(page, QStringLiteral("vehiclesPage")), kWait);
     STEP(waitForStill(shownWithObjectName(page, QStringLiteral("tabPages"))));
-    STEP(click(page, QStringLiteral("Novo veiculo"), "QQuickRoundButton"));
+    STEP(click(page, QStringLiteral("Novo veiculo"), "QQuickAbstractButton"));
     QTRY_VERIFY_WITH_TIMEOUT(shownNamed(overlay(), QStringLiteral("Placa"), "QQuickTextInput"), kWait);
     STEP(check(QStringLiteral("Frota > Veiculos > Novo veiculo")));
     m_plateCreated = QStringLiteral("JRN4E21");

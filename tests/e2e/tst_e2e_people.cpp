@@ -43,12 +43,12 @@ private Q_SLOTS:
         const QString password = u"Senha %1 "_s.arg(n);
         page.openCreate();
         DriverForm& form = *page.createForm();
-        form.setEntry("name", u"Motorista E2E %1"_s.arg(n));
-        form.setEntry("document", u"%1"_s.arg(n));
-        form.setEntry("department", u"Obras"_s);
-        form.setEntry("email", email);
-        form.setEntry("password", password);
-        QVERIFY(runTask(form.saveTask()));
+        form.setName(u"Motorista E2E %1"_s.arg(n));
+        form.setDocument(u"%1"_s.arg(n));
+        form.setDepartment(u"Obras"_s);
+        form.setEmail(email);
+        form.setPassword(password);
+        QVERIFY(runTask(page.saveCreateTask()));
         QCOMPARE(messages.last().first().toString(), u"Motorista e acesso criados."_s);
 
         const auto account = [&] {
@@ -73,9 +73,12 @@ private Q_SLOTS:
         QCOMPARE(signedIn.driverId(), driverId);
 
         // Unlinked, then linked again: the server keeps what the page shows.
-        QVERIFY(runTask(page.linkTask(key, std::nullopt)));
+        page.act(key, u"link"_s);
+        QVERIFY(runTask(page.linkTask(true)));
         QCOMPARE(account().driverId(), std::nullopt);
-        QVERIFY(runTask(page.linkTask(key, driverId)));
+        page.act(key, u"link"_s);
+        page.linkForm()->setChosenKey(QString::number(*driverId));
+        QVERIFY(runTask(page.linkTask(false)));
         QCOMPARE(account().driverId(), driverId);
         QCOMPARE(signIn().driverId(), driverId);
 

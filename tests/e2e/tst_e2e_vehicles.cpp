@@ -53,11 +53,11 @@ private Q_SLOTS:
 
         // Created with a photo: the first mark is the km plus 10000.
         page.openNew();
-        form.setEntry("plate", plate);
-        form.setEntry("brand", u"Fiat"_s);
-        form.setEntry("model", u"Uno"_s);
-        form.setEntry("department", u"Obras"_s);
-        form.setEntry("currentKm", u"15000"_s);
+        form.setPlate(plate);
+        form.setBrand(u"Fiat"_s);
+        form.setModel(u"Uno"_s);
+        form.setDepartment(u"Obras"_s);
+        form.setCurrentKm(u"15000"_s);
         runTask(page.choosePhotoTask());
         QVERIFY2(form.errorText().isEmpty(), qPrintable(form.errorText()));
         QVERIFY(form.photoUrl().startsWith(u"/files/"_s));
@@ -71,10 +71,10 @@ private Q_SLOTS:
 
         // Corrected twice: km forwards, then the model; the mark stays where it was.
         QVERIFY(page.openEdit(key));
-        form.setEntry("currentKm", u"15800"_s);
+        form.setCurrentKm(u"15800"_s);
         QVERIFY(runTask(page.saveTask()));
         QVERIFY(page.openEdit(key));
-        form.setEntry("model", u"Uno Way"_s);
+        form.setModel(u"Uno Way"_s);
         QVERIFY(runTask(page.saveTask()));
         stored = serverVehicle(plate);
         QCOMPARE(stored["currentKm"].get<int>(), 15800);

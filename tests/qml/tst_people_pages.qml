@@ -48,22 +48,22 @@ TestCase {
     function test_newDriverWithAccessIsCheckedBeforeSending() {
         const page = open(driversComponent)
         const dialog = findChild(page, "driverDialog")
-        mouseClick(findChild(page, "newDriverButton"))
+        mouseClick(findChild(page, "addButton"))
         tryVerify(() => dialog.opened)
         const email = findChild(dialog.contentItem, "emailField")
         verify(!email.visible)
         // A blank name: nothing happens, no message.
-        mouseClick(findChild(dialog.contentItem, "saveButton"))
+        mouseClick(findChild(dialog.contentItem, "confirmButton"))
         verify(dialog.opened)
-        compare(findChild(dialog.contentItem, "errorText").visible, false)
+        compare(findChild(dialog.contentItem, "formError").visible, false)
 
         type(findChild(dialog.contentItem, "nameField"), "Lia")
         mouseClick(findChild(dialog.contentItem, "accessSwitch"))
         tryVerify(() => email.visible)
         type(email, "lia@x.com")
         type(findChild(dialog.contentItem, "passwordField"), "123")
-        mouseClick(findChild(dialog.contentItem, "saveButton"))
-        const error = findChild(dialog.contentItem, "errorText")
+        mouseClick(findChild(dialog.contentItem, "confirmButton"))
+        const error = findChild(dialog.contentItem, "formError")
         tryVerify(() => error.visible)
         compare(error.text, "A senha deve ter pelo menos 6 caracteres.")
         verify(dialog.opened)
@@ -78,7 +78,7 @@ TestCase {
         tryVerify(() => !dialog.visible)
 
         // A new dialog starts empty, with the switch off.
-        mouseClick(findChild(page, "newDriverButton"))
+        mouseClick(findChild(page, "addButton"))
         tryVerify(() => dialog.opened)
         verify(!findChild(dialog.contentItem, "accessSwitch").checked)
         verify(!email.visible)
@@ -119,17 +119,46 @@ TestCase {
     }
 
     function test_linkDialog_data() {
-        return [ { tag: "linked", key: "2", unlink: true, marked: 1 }, { tag: "not linked", key: "3", unlink: false, marked: 0 } ]
+        return [ { tag: "linked", key: "2", unlink: true }, { tag: "not linked", key: "3", unlink: false } ]
     }
     function test_linkDialog(data) {
         const page = open(usersComponent)
-        page.handleAction(data.key, "link")
+        page.controller.act(data.key, "link")
         const dialog = findChild(page, "linkDriverDialog")
         tryVerify(() => dialog.opened)
-        const list = findChild(dialog.contentItem, "choiceList")
-        tryCompare(list, "count", 2)   // the inactive driver is not offered
-        compare(findChild(dialog.footer, "unlinkButton").visible, data.unlink)
-        compare(dialog.choices.filter(c => c.current).length, data.marked)
-        dialog.close()
+        compare(dialog.linkForm.choiceCount, 2)   // the inactive driver is not offered
+        compare(findChild(dialog.contentItem, "unlinkButton").visible, data.unlink)
+        const confirm = findChild(dialog.contentItem, "confirmButton")
+        verify(!confirm.enabled)
+        dialog.linkForm.chosenKey = "11"
+        verify(confirm.enabled)
+        mouseClick(findChild(dialog.contentItem, "cancelButton"))
+        tryVerify(() => !dialog.visible)
+    }
+
+    function test_passwordDialogNeedsMoreThanBlanks() {
+        const page = open(usersComponent)
+        page.controller.act("2", "password")
+        const dialog = findChild(page, "setPasswordDialog")
+        tryVerify(() => dialog.opened)
+        const confirm = findChild(dialog.contentItem, "confirmButton")
+        verify(!confirm.enabled)
+        type(findChild(dialog.contentItem, "newPasswordField"), "   ")
+        verify(!confirm.enabled)
+        type(findChild(dialog.contentItem, "newPasswordField"), "x")
+        verify(confirm.enabled)
+        mouseClick(findChild(dialog.contentItem, "cancelButton"))
+        tryVerify(() => !dialog.visible)
+        compare(dialog.passwordForm.password, "")
+    }
+
+    function test_blockingAsksFirst() {
+        const page = open(usersComponent)
+        page.controller.act("2", "deactivate")
+        const confirm = findChild(page, "deactivateDialog")
+        tryVerify(() => confirm.opened)
+        compare(findChild(confirm.contentItem, "confirmMessage").text, "Deseja bloquear o acesso de Marcos Almeida? O historico sera mantido.")
+        mouseClick(findChild(confirm.contentItem, "confirmCancel"))
+        tryVerify(() => !confirm.visible)
     }
 }

@@ -37,7 +37,7 @@ TestCase {
         const page = openPage(fleet)
         const list = findChild(page, "vehicleList")
         tryCompare(list, "count", 6)
-        compare(findChild(page, "countText").text, "6 veiculo(s)")
+        compare(findChild(page, "countText").text, "6 veiculos")
         const card = findChild(page, "vehicleCard_ABC1D23")
         verify(card)
         compare(findChild(card, "kmLine").text, "48210 km / 50000 km  (+1790)")
@@ -49,8 +49,7 @@ TestCase {
     function test_readOnlyHasNoActions(data) {
         const page = openPage(data.readOnly ? maintenanceFleet : fleet, data.readOnly)
         tryCompare(findChild(page, "vehicleList"), "count", 6)
-        compare(findChild(page, "newChip").visible, !data.readOnly)
-        compare(findChild(page, "addVehicle").visible, !data.readOnly)
+        compare(findChild(page, "addButton").visible, !data.readOnly)
         compare(findChild(findChild(page, "vehicleCard_ABC1D23"), "cardMenu").visible, !data.readOnly)
     }
 
@@ -72,8 +71,8 @@ TestCase {
         const empty = findChild(page, "emptyState")
         tryVerify(() => empty.visible)
         compare(empty.title, "Nenhum veiculo cadastrado")
-        verify(empty.hasAction)
-        verify(!findChild(page, "categoryChip").visible)
+        verify(findChild(page, "addButton").visible)
+        verify(!findChild(page, "categoryFilter").visible)
     }
 
     function test_gridView() {
@@ -85,19 +84,63 @@ TestCase {
         compare(findChild(page, "vehicleList").count, 0)
     }
 
+    function test_statusFilterChips() {
+        const page = openPage(fleet)
+        tryCompare(findChild(page, "vehicleList"), "count", 6)
+        const chip = findChild(page, "filter_Revisao (1)")
+        verify(chip)
+        mouseClick(chip)
+        tryCompare(findChild(page, "vehicleList"), "count", 1)
+        compare(page.controller.statusFilter, 2)
+        compare(findChild(page, "countText").text, "1 veiculo")
+        mouseClick(findChild(page, "filter_Todos"))
+        tryCompare(findChild(page, "vehicleList"), "count", 6)
+    }
+
     function test_dialogRefusesDottedKm() {
         const page = openPage(fleet)
         page.controller.openNew()
         const dialog = findChild(page, "vehicleDialog")
         tryVerify(() => dialog.opened)
-        compare(dialog.form.title, "Novo veiculo")
-        dialog.form.currentKm = "12.500"
-        compare(dialog.form.kmError, "Informe o km atual em numero inteiro, sem pontos")
-        verify(!findChild(dialog.contentItem, "saveButton").enabled)
-        dialog.form.currentKm = "12500"
-        verify(findChild(dialog.contentItem, "saveButton").enabled)
-        dialog.close()
+        compare(findChild(dialog.contentItem, "dialogTitle").text, "Novo veiculo")
+        dialog.vehicleForm.currentKm = "12.500"
+        compare(dialog.vehicleForm.kmError, "Informe o km atual em numero inteiro, sem pontos")
+        verify(!findChild(dialog.contentItem, "confirmButton").enabled)
+        dialog.vehicleForm.currentKm = "12500"
+        verify(findChild(dialog.contentItem, "confirmButton").enabled)
+        mouseClick(findChild(dialog.contentItem, "cancelButton"))
         tryVerify(() => !page.controller.form.isOpen)
+    }
+
+    function test_dialogDatesFollowTheStoreClock() {
+        const page = openPage(fleet)
+        page.controller.openNew()
+        const dialog = findChild(page, "vehicleDialog")
+        tryVerify(() => dialog.opened)
+        const entry = dialog.vehicleForm.purchaseDate
+        // The fixture's clock says 15/12/2026.
+        compare(entry.today.getFullYear(), 2026)
+        compare(entry.monthTitle, "dezembro de 2026")
+        verify(entry.pick(new Date(2026, 11, 1)))
+        compare(findChild(dialog.contentItem, "purchaseDateField").value, "01/12/2026")
+        compare(findChild(dialog.contentItem, "categoryChoice").labels.length, 6)
+        dialog.vehicleForm.categoryIndex = 1
+        compare(findChild(dialog.contentItem, "categoryChoice").value, "CAMINHAO")
+        mouseClick(findChild(dialog.contentItem, "cancelButton"))
+        tryVerify(() => !page.controller.form.isOpen)
+    }
+
+    function test_statusChangeAsksWithTheStatesTexts() {
+        const page = openPage(fleet)
+        tryCompare(findChild(page, "vehicleList"), "count", 6)
+        findChild(page, "vehicleCard_XYZ9K87").statusChangeClicked()
+        const confirm = findChild(page, "confirmDialog")
+        tryVerify(() => confirm.opened)
+        compare(findChild(confirm.contentItem, "confirmTitle").text, "Reativar veiculo?")
+        compare(findChild(confirm.contentItem, "confirmMessage").text, "Tem certeza que deseja reativar XYZ9K87?")
+        compare(findChild(confirm.contentItem, "confirmAccept").text, "Reativar")
+        mouseClick(findChild(confirm.contentItem, "confirmCancel"))
+        tryVerify(() => !confirm.visible)
     }
 
     function test_cardOpensProfile() {

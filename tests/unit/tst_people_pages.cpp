@@ -1,5 +1,7 @@
 #include "features/people/driver_form.h"
 #include "features/people/drivers_page_state.h"
+#include "features/people/link_form.h"
+#include "features/people/password_form.h"
 #include "features/people/people_rows_model.h"
 #include "features/people/users_page_state.h"
 #include "fixture_store.h"
@@ -126,20 +128,50 @@ private Q_SLOTS:
 
     void linkChoicesListActiveDriversAndMarkTheCurrentOne()
     {
-        const QList<Driver> drivers{
-            Driver({.id = 10, .name = u"Marcos"_s, .document = u"111"_s, .department = u"Saude"_s}),
-            Driver({.id = 11, .name = u"Beatriz"_s, .document = u"222"_s, .department = u"Educacao"_s}),
-            Driver({.id = 12, .name = u"Carlos"_s, .active = false}),
-        };
-        const QVariantList rows = UsersPageState::linkChoices(drivers, 11);
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows.at(0).toMap().value(u"name"_s), u"Marcos"_s);
-        QCOMPARE(rows.at(0).toMap().value(u"line"_s), u"Saude | 111"_s);
-        QCOMPARE(rows.at(0).toMap().value(u"current"_s), false);
-        QCOMPARE(rows.at(1).toMap().value(u"current"_s), true);
-        // Linked to a driver since deactivated: nobody is marked.
-        for (const QVariant& row : UsersPageState::linkChoices(drivers, 12))
-            QCOMPARE(row.toMap().value(u"current"_s), false);
+        const Driver marcos({.id = 10, .name = u"Marcos"_s, .document = u"111"_s, .department = u"Saude"_s});
+        const Driver beatriz({.id = 11, .name = u"Beatriz"_s, .document = u"222"_s, .department = u"Educacao"_s});
+        QVERIFY(LinkForm::offered(marcos));
+        QVERIFY(!LinkForm::offered(Driver({.id = 12, .name = u"Carlos"_s, .active = false})));
+        QVERIFY(!LinkForm::offered(Driver({.name = u"Sem id"_s})));
+        const QVariantMap row = LinkForm::choiceOf(marcos, 11);
+        QCOMPARE(row.value(u"letter"_s), u"M"_s);
+        QCOMPARE(row.value(u"line"_s), u"Saude | 111"_s);
+        QCOMPARE(row.value(u"current"_s), false);
+        QCOMPARE(LinkForm::choiceOf(beatriz, 11).value(u"current"_s), true);
+        QCOMPARE(LinkForm::choiceOf(beatriz, std::nullopt).value(u"current"_s), false);
+    }
+
+    void linkFormOffersTheStoresActiveDrivers()
+    {
+        FixtureStore fx(u"people.json"_s);
+        fx.start(UserRole::admin);
+        UsersPageState state;
+        state.setStore(fx.store());
+        LinkForm& form = *state.linkForm();
+        state.act(u"2"_s, u"link"_s);
+        QVERIFY(form.isOpen());
+        QVERIFY(form.linked());
+        QCOMPARE(form.title(), u"Vincular motorista"_s);
+        QCOMPARE(form.confirmLabel(), u"Vincular"_s);
+        int active = 0;
+        for (const Driver& d : fx.store()->drivers())
+            active += LinkForm::offered(d) ? 1 : 0;
+        QCOMPARE(form.choiceCount(), active);
+        // The current driver (10) is marked, and choosing it again links nothing new.
+        const int choiceRole = form.choices()->roleNames().key("choice");
+        bool marked = false;
+        for (int row = 0; row < form.choices()->count(); ++row) {
+            const QVariantMap choice = form.choices()->data(form.choices()->index(row, 0), choiceRole).toMap();
+            if (form.choices()->get(row).value<Driver>().id() == 10)
+                marked = choice.value(u"current"_s).toBool();
+        }
+        QVERIFY(marked);
+        form.setChosenKey(u"10"_s);
+        QVERIFY(!form.canLink());
+        form.setChosenKey(u"11"_s);
+        QVERIFY(form.canLink());
+        form.cancel();
+        QVERIFY(!form.isOpen());
     }
 
     void refusal_data()
@@ -196,9 +228,12 @@ private Q_SLOTS:
         QVERIFY(state.openEdit(u"10"_s));
         DriverForm& form = *state.form();
         QCOMPARE(form.title(), u"Editar motorista"_s);
-        form.setEntry("name", u"  Marcos A.  "_s);
-        QVERIFY(runTask(form.saveTask()));
+        form.setName(u"  Marcos A.  "_s);
+        QSignalSpy messages(&state, &DriversPageState::message);
+        QVERIFY(runTask(state.saveTask()));
         QVERIFY(!form.isOpen());
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(), u"Motorista atualizado."_s);
         const Json body = bodyOf(fx.server().requests("PUT", u"/api/drivers/10"_s).first());
         QCOMPARE(dumped(body), dumped(Json::parse(R"({"name":"Marcos A.","document":"111.222.333-44","phone":"(11) 98888-1111",
                                       "department":"Saude","photoUrl":"/files/marcos.jpg"})")));
@@ -216,19 +251,21 @@ private Q_SLOTS:
         fx.answer(u"POST"_s, u"/api/users"_s, 409, message(u"Email ja cadastrado"_s));
         state.openNew();
         DriverForm& form = *state.form();
-        form.setEntry("name", u" Lia "_s);
-        form.setEntry("document", u"9"_s);
-        form.setEntry("department", u"Saude"_s);
+        form.setName(u" Lia "_s);
+        form.setDocument(u"9"_s);
+        form.setDepartment(u"Saude"_s);
         form.setCreateAccess(true);
-        form.setEntry("email", u"lia@x.com"_s);
-        form.setEntry("password", u"segredo "_s);
+        form.setEmail(u"lia@x.com"_s);
+        form.setPassword(u"segredo "_s);
 
-        QVERIFY(!runTask(form.saveTask()));
+        QVERIFY(!runTask(state.saveTask()));
         QVERIFY(form.isOpen());
         QVERIFY(!form.saving());
+        // The failure is the form's; the snack bar stays quiet.
         QCOMPARE(form.errorText(), u"Erro: Email ja cadastrado"_s);
-        QCOMPARE(messages.last().first().toString(), u"Erro: Email ja cadastrado"_s);
-        QCOMPARE(form.property("name").toString(), u" Lia "_s);
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(form.name(), u" Lia "_s);
+        QCOMPARE(form.password(), u"segredo "_s);
         const Json userBody = bodyOf(fx.server().requests("POST", u"/api/users"_s).first());
         QCOMPARE(dumped(userBody["password"]), u"\"segredo \""_s);
         QCOMPARE(dumped(userBody["name"]), u"\"Lia\""_s);
@@ -236,9 +273,12 @@ private Q_SLOTS:
 
         fx.answer(u"POST"_s, u"/api/users"_s, 201, QVariantMap{{u"id"_s, 8}, {u"name"_s, u"Lia"_s}, {u"email"_s, u"lia2@x.com"_s}, {u"role"_s, u"DRIVER"_s}});
         fx.answer(u"PUT"_s, u"/api/users/8/link-driver"_s, 200, QVariantMap{{u"id"_s, 8}});
-        form.setEntry("email", u"lia2@x.com"_s);
-        QVERIFY(runTask(form.saveTask()));
+        form.setEmail(u"lia2@x.com"_s);
+        QVERIFY(runTask(state.saveTask()));
         QVERIFY(!form.isOpen());
+        // The password is not kept past the dialog.
+        QCOMPARE(form.password(), QString());
+        QCOMPARE(messages.last().first().toString(), u"Motorista cadastrado."_s);
         QCOMPARE(fx.server().count("POST", u"/api/drivers"_s), 1);
         QCOMPARE(dumped(bodyOf(fx.server().requests("PUT", u"/api/users/8/link-driver"_s).first())), u"{\"driverId\":40}"_s);
     }
@@ -255,16 +295,33 @@ private Q_SLOTS:
         fx.answer(u"PUT"_s, u"/api/users/9/link-driver"_s, 200, QVariantMap{{u"id"_s, 9}});
         state.openCreate();
         DriverForm& form = *state.createForm();
-        form.setEntry("name", u"Rita"_s);
-        form.setEntry("email", u"rita@x.com"_s);
-        form.setEntry("password", u"segredo"_s);
-        auto first = form.saveTask();
+        form.setName(u"Rita"_s);
+        form.setEmail(u"rita@x.com"_s);
+        form.setPassword(u"segredo"_s);
+        auto first = state.saveCreateTask();
         QVERIFY(form.saving());
-        QVERIFY(!runTask(form.saveTask()));
+        QVERIFY(!runTask(state.saveCreateTask()));
         QVERIFY(runTask(std::move(first)));
         QCOMPARE(fx.server().count("POST", u"/api/drivers"_s), 1);
         QCOMPARE(fx.server().count("POST", u"/api/users"_s), 1);
         QCOMPARE(messages.last().first().toString(), u"Motorista e acesso criados."_s);
+    }
+
+    void refusedEntriesStayInTheForm()
+    {
+        FixtureStore fx(u"people.json"_s);
+        fx.start(UserRole::admin);
+        UsersPageState state;
+        state.setStore(fx.store());
+        QSignalSpy messages(&state, &UsersPageState::message);
+        state.openCreate();
+        DriverForm& form = *state.createForm();
+        form.setName(u"Rita"_s);
+        QVERIFY(!runTask(state.saveCreateTask()));
+        QCOMPARE(form.errorText(), u"Preencha nome, email e senha."_s);
+        QVERIFY(form.isOpen());
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(fx.server().count("POST", u"/api/drivers"_s), 0);
     }
 
     void accountActions_data()
@@ -272,19 +329,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("expectedMessage");
-        QTest::newRow("link") << u"link"_s << 200 << u"Motorista vinculado com sucesso."_s;
-        QTest::newRow("link refused") << u"link"_s << 409 << u"Erro ao vincular: Recusado"_s;
-        QTest::newRow("unlink") << u"unlink"_s << 200 << u"Motorista vinculado com sucesso."_s;
-        QTest::newRow("block") << u"deactivate"_s << 200 << u"Acesso de Marcos Almeida bloqueado."_s;
-        QTest::newRow("block refused") << u"deactivate"_s << 422 << u"Erro: Recusado"_s;
-        QTest::newRow("password") << u"password"_s << 200 << u"Senha de Marcos Almeida atualizada."_s;
-        QTest::newRow("password refused") << u"password"_s << 422 << u"Erro: Recusado"_s;
+        QTest::addColumn<QString>("formError");
+        QTest::newRow("link") << u"link"_s << 200 << u"Motorista vinculado com sucesso."_s << QString();
+        QTest::newRow("link refused") << u"link"_s << 409 << QString() << u"Erro ao vincular: Recusado"_s;
+        QTest::newRow("unlink") << u"unlink"_s << 200 << u"Motorista desvinculado."_s << QString();
+        QTest::newRow("block") << u"deactivate"_s << 200 << u"Acesso de Marcos Almeida bloqueado."_s << QString();
+        QTest::newRow("block refused") << u"deactivate"_s << 422 << u"Erro: Recusado"_s << QString();
+        QTest::newRow("password") << u"password"_s << 200 << u"Senha de Marcos Almeida atualizada."_s << QString();
+        QTest::newRow("password refused") << u"password"_s << 422 << QString() << u"Erro: Recusado"_s;
     }
     void accountActions()
     {
         QFETCH(QString, action);
         QFETCH(int, status);
         QFETCH(QString, expectedMessage);
+        QFETCH(QString, formError);
         FixtureStore fx(u"people.json"_s);
         fx.start(UserRole::admin);
         UsersPageState state;
@@ -292,21 +351,34 @@ private Q_SLOTS:
         QSignalSpy messages(&state, &UsersPageState::message);
         const QVariant answer = status < 300 ? QVariant(QVariantMap{{u"id"_s, 2}}) : QVariant(message(u"Recusado"_s));
         bool done = false;
+        FormState* form = nullptr;
         if (action == u"link" || action == u"unlink") {
             fx.answer(u"PUT"_s, u"/api/users/2/link-driver"_s, status, answer);
-            done = runTask(state.linkTask(u"2"_s, action == u"link" ? std::optional<int>(11) : std::nullopt));
+            state.act(u"2"_s, u"link"_s);
+            form = state.linkForm();
+            state.linkForm()->setChosenKey(u"11"_s);
+            done = runTask(state.linkTask(action == u"unlink"));
         } else if (action == u"deactivate") {
             fx.answer(u"POST"_s, u"/api/users/2/deactivate"_s, status, answer);
             done = runTask(state.setActiveTask(u"2"_s, false));
         } else {
             fx.answer(u"POST"_s, u"/api/users/2/password"_s, status, answer);
-            done = runTask(state.setPasswordTask(u"2"_s, u" nova senha "_s));
+            state.act(u"2"_s, u"password"_s);
+            form = state.passwordForm();
+            QCOMPARE(state.passwordForm()->prompt(), u"Informe a nova senha para Marcos Almeida."_s);
+            state.passwordForm()->setPassword(u" nova senha "_s);
+            done = runTask(state.savePasswordTask());
             QCOMPARE(dumped(bodyOf(fx.server().requests("POST", u"/api/users/2/password"_s).first())),
                      u"{\"password\":\" nova senha \"}"_s);
         }
         QCOMPARE(done, status < 300);
-        QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages.first().first().toString(), expectedMessage);
+        QCOMPARE(messages.isEmpty() ? QString() : messages.first().first().toString(), expectedMessage);
+        QVERIFY(messages.size() <= 1);
+        if (form) {
+            // A form closes after a good save, stays open with the failure after a refused one.
+            QCOMPARE(form->isOpen(), status >= 300);
+            QCOMPARE(form->errorText(), formError);
+        }
         const ManagedUser after = *fx.store()->userList().findById(2);
         // The store's copy changes only when the server took the change.
         const std::optional<int> expectedDriver =
@@ -317,14 +389,53 @@ private Q_SLOTS:
         QVERIFY(!state.busy());
     }
 
+    void blockingAsksFirst()
+    {
+        FixtureStore fx(u"people.json"_s);
+        fx.start(UserRole::admin);
+        UsersPageState state;
+        state.setStore(fx.store());
+        QSignalSpy asked(&state, &UsersPageState::confirmationRequested);
+        state.act(u"2"_s, u"deactivate"_s);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().at(0).toString(), u"2"_s);
+        QCOMPARE(asked.first().at(1).toString(), u"Inativar usuario"_s);
+        QCOMPARE(asked.first().at(2).toString(), u"Deseja bloquear o acesso de Marcos Almeida? O historico sera mantido."_s);
+        QCOMPARE(asked.first().at(3).toString(), u"Inativar"_s);
+        // Asking sends nothing.
+        QCOMPARE(fx.server().count("POST", u"/api/users/2/deactivate"_s), 0);
+    }
+
+    void password_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("blanks only") << u"   "_s << false;
+        QTest::newRow("one character") << u"x"_s << true;
+        QTest::newRow("blanks around, kept") << u" nova senha "_s << true;
+    }
+    void password()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        QCOMPARE(PasswordForm::accepted(password), accepted);
+    }
+
     void blankPasswordSendsNothing()
     {
         FixtureStore fx(u"people.json"_s);
         fx.start(UserRole::admin);
         UsersPageState state;
         state.setStore(fx.store());
-        QVERIFY(!runTask(state.setPasswordTask(u"2"_s, u"   "_s)));
+        state.act(u"2"_s, u"password"_s);
+        state.passwordForm()->setPassword(u"   "_s);
+        QVERIFY(!state.passwordForm()->acceptable());
+        QVERIFY(!runTask(state.savePasswordTask()));
         QCOMPARE(fx.server().count("POST", u"/api/users/2/password"_s), 0);
+        // Cancelled, the typed text is gone.
+        state.passwordForm()->cancel();
+        QCOMPARE(state.passwordForm()->password(), QString());
     }
 
     void rowsFollowTheStoreListsWithoutAReset()
@@ -340,6 +451,10 @@ private Q_SLOTS:
         QCOMPARE(rows.data(rows.index(6), PeopleRowsModel::KindRole).toString(), u"driversHeader"_s);
         QCOMPARE(rows.data(rows.index(6), PeopleRowsModel::CountRole).toInt(), 3);
         QCOMPARE(rows.data(rows.index(7), PeopleRowsModel::RecordRole).value<Driver>().name(), u"Marcos Almeida"_s);
+        QCOMPARE(rows.data(rows.index(0), PeopleRowsModel::CardRole).toMap().value(u"emptyText"_s).toString(),
+                 u"Nenhum usuario cadastrado."_s);
+        QCOMPARE(rows.data(rows.index(6), PeopleRowsModel::CardRole).toMap().value(u"title"_s).toString(), u"Motoristas"_s);
+        QCOMPARE(rows.data(rows.index(7), PeopleRowsModel::CardRole).toMap().value(u"statusLabel"_s).toString().isEmpty(), false);
 
         QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
         QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
@@ -350,6 +465,39 @@ private Q_SLOTS:
         QCOMPARE(inserted.first().at(1).toInt(), 10);
         QCOMPARE(rows.data(rows.index(6), PeopleRowsModel::CountRole).toInt(), 4);
         QCOMPARE(rows.data(rows.index(10), PeopleRowsModel::RecordRole).value<Driver>().name(), u"Novo"_s);
+    }
+
+    void linkedLineFollowsARenamedDriver()
+    {
+        FixtureStore fx(u"people.json"_s);
+        fx.start(UserRole::admin);
+        UsersPageState state;
+        state.setStore(fx.store());
+        PeopleRowsModel& rows = *state.rows();
+        int accountRow = -1;
+        for (int row = 1; row <= 5; ++row) {
+            if (rows.data(rows.index(row), PeopleRowsModel::KeyRole).toString() == u"2"_s)
+                accountRow = row;
+        }
+        QVERIFY(accountRow > 0);
+        const auto linkedText = [&] {
+            return rows.data(rows.index(accountRow), PeopleRowsModel::CardRole).toMap().value(u"linkedText"_s).toString();
+        };
+        QCOMPARE(linkedText(), u"Vinculado a: Marcos Almeida"_s);
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        fx.answer(u"PUT"_s, u"/api/drivers/10"_s, 200, QVariantMap{{u"id"_s, 10}, {u"name"_s, u"Marcos A."_s}});
+        Driver renamed = *fx.store()->driverList().findById(10);
+        renamed = Driver([&] { Driver::Data d = renamed.data(); d.name = u"Marcos A."_s; return d; }());
+        runTask(fx.store()->saveDriver(renamed));
+        QCOMPARE(linkedText(), u"Vinculado a: Marcos A."_s);
+        bool cardChanged = false;
+        for (const QList<QVariant>& args : changed) {
+            const QModelIndex first = args.at(0).value<QModelIndex>();
+            const QModelIndex last = args.at(1).value<QModelIndex>();
+            if (first.row() <= accountRow && last.row() >= accountRow)
+                cardChanged = true;
+        }
+        QVERIFY(cardChanged);
     }
 };
 

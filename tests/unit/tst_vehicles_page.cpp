@@ -60,6 +60,17 @@ struct Page
     VehicleForm& form() { return *state.form(); }
 };
 
+// Types an entry of the vehicle dialog by its field.
+void type(VehicleForm& form, const QString& field, const QString& value)
+{
+    const QHash<QString, void (VehicleForm::*)(const QString&)> setters{
+        {u"plate"_s, &VehicleForm::setPlate},       {u"model"_s, &VehicleForm::setModel},
+        {u"department"_s, &VehicleForm::setDepartment}, {u"currentKm"_s, &VehicleForm::setCurrentKm},
+        {u"color"_s, &VehicleForm::setColor}};
+    QVERIFY2(setters.contains(field), qPrintable(field));
+    (form.*setters.value(field))(value);
+}
+
 } // namespace
 
 class TestVehiclesPage : public QObject
@@ -80,8 +91,10 @@ private Q_SLOTS:
         QTest::newRow("query on plate ignores case") << "BCD2" << "" << "" << "" << "bcd2e34";
         QTest::newRow("query on brand") << "toyota" << "" << "" << "" << "XYZ9K87";
         QTest::newRow("query on department") << "educ" << "" << "" << "" << "MNO7P89,QWE4R56";
-        QTest::newRow("a blank keeps names with a blank") << " " << "" << "" << "" << "JKL3M45,MNO7P89";
-        QTest::newRow("query is not trimmed") << " gol" << "" << "" << "" << "";
+        QTest::newRow("blanks only find everything") << " " << "" << "" << "" << "ABC1D23,JKL3M45,MNO7P89,QWE4R56,XYZ9K87,bcd2e34";
+        QTest::newRow("blanks around the query are ignored") << " gol " << "" << "" << "" << "QWE4R56";
+        QTest::newRow("plate typed with a dash") << "abc-1d23" << "" << "" << "" << "ABC1D23";
+        QTest::newRow("accents are folded") << "saúde" << "" << "" << "" << "ABC1D23,bcd2e34";
         QTest::newRow("status") << "" << "Revisao" << "" << "" << "QWE4R56";
         QTest::newRow("department exact") << "" << "" << "Saude" << "" << "ABC1D23,bcd2e34";
         QTest::newRow("empty department") << "" << "" << "(none)" << "" << "JKL3M45";
@@ -108,8 +121,8 @@ private Q_SLOTS:
         QTRY_COMPARE(page.state.query(), query);
         QCOMPARE(page.shownPlates(), split(plates));
         const int n = split(plates).size();
-        QCOMPARE(page.state.countText(), u"%1 veiculo(s)"_s.arg(n));
-        QCOMPARE(page.state.emptyTitle(), n == 0 ? u"Nenhum veiculo encontrado"_s : QString());
+        QCOMPARE(page.state.status()->countText(), n == 1 ? u"1 veiculo"_s : u"%1 veiculos"_s.arg(n));
+        QCOMPARE(page.state.status()->emptyText(), n == 0 ? u"Nenhum veiculo encontrado"_s : QString());
     }
 
     void order_data()
@@ -170,26 +183,37 @@ private Q_SLOTS:
         QCOMPARE(reset.count(), 0);
     }
 
-    void chips()
+    void filterChoices()
     {
         Page page;
-        QCOMPARE(page.state.statusChipText(), u"Status"_s);
-        page.state.setStatusFilter(u"Ativo"_s);
-        QCOMPARE(page.state.statusChipText(), u"Ativo (4)"_s);
-        page.state.setDepartmentFilter(u"Obras"_s);
-        QCOMPARE(page.state.departmentChipText(), u"Obras"_s);
-        QCOMPARE(page.state.departments(), (QStringList{QString(), u"Educacao"_s, u"Obras"_s, u"Saude"_s}));
-        QCOMPARE(page.state.categories(), (QStringList{u"AMBULANCIA"_s, u"CARRO"_s, u"MOTO"_s, u"ONIBUS"_s}));
-        // No vehicle in maintenance is left once the page filters for it: the chip shows 0.
-        page.state.clearFilters();
-        page.state.setStatusFilter(u"Revisao"_s);
-        page.state.setCategoryFilter(u"MOTO"_s);
-        QCOMPARE(page.state.statusChipText(), u"Revisao (1)"_s);
-        QCOMPARE(page.state.emptyTitle(), u"Nenhum veiculo encontrado"_s);
-        QVERIFY(!page.state.emptyHasAction());
+        QCOMPARE(page.state.statusFilterLabels(), (QStringList{u"Todos"_s, u"Ativo (4)"_s, u"Revisao (1)"_s, u"Inativo (1)"_s}));
+        QCOMPARE(page.state.departmentFilterLabels(),
+                 (QStringList{u"Todas"_s, u"(sem secretaria)"_s, u"Educacao"_s, u"Obras"_s, u"Saude"_s}));
+        QCOMPARE(page.state.categoryFilterLabels(),
+                 (QStringList{u"Todas"_s, u"AMBULANCIA"_s, u"CARRO"_s, u"MOTO"_s, u"ONIBUS"_s}));
+        QVERIFY(page.state.categoryFilterShown());
+        // An index chooses by value; 0 is every vehicle.
+        page.state.setStatusFilterIndex(1);
+        page.state.setDepartmentFilterIndex(4);
+        QCOMPARE(page.shownPlates(), (QStringList{u"ABC1D23"_s, u"bcd2e34"_s}));
+        QCOMPARE(page.state.statusFilter(), 1);
+        QCOMPARE(page.state.departmentFilter(), 4);
+        page.state.setDepartmentFilterIndex(1);
+        QCOMPARE(page.shownPlates(), QStringList{u"JKL3M45"_s});
+        page.state.setDepartmentFilterIndex(0);
+        page.state.setStatusFilterIndex(2);
+        page.state.setCategoryFilterIndex(3);
+        QCOMPARE(page.state.status()->emptyText(), u"Nenhum veiculo encontrado"_s);
+        QCOMPARE(page.state.status()->view(), ListStatus::NoMatch);
+        QVERIFY(page.state.anyFilter());
         page.state.clearFilters();
         QVERIFY(!page.state.anyFilter());
+        QCOMPARE(page.state.statusFilter(), 0);
+        QCOMPARE(page.state.categoryFilter(), 0);
         QCOMPARE(page.state.vehicles()->count(), 6);
+        // Out of range is no filter.
+        page.state.setStatusFilterIndex(9);
+        QCOMPARE(page.state.statusFilter(), 0);
     }
 
     void emptyStore_data()
@@ -207,10 +231,55 @@ private Q_SLOTS:
         VehiclesPageState state;
         state.setReadOnly(readOnly);
         state.setStore(fx.store());
-        QCOMPARE(state.emptyTitle(), u"Nenhum veiculo cadastrado"_s);
-        QCOMPARE(state.emptyMessage(), u"Comece adicionando o primeiro veiculo da frota."_s);
-        QCOMPARE(state.emptyHasAction(), !readOnly);
-        QVERIFY(state.categories().isEmpty());
+        QCOMPARE(state.status()->view(), ListStatus::Empty);
+        QCOMPARE(state.status()->emptyText(), u"Nenhum veiculo cadastrado"_s);
+        QCOMPARE(state.status()->countText(), QString());
+        QVERIFY(!state.categoryFilterShown());
+        QCOMPARE(state.departmentFilterLabels(), QStringList{u"Todas"_s});
+    }
+
+    void statusQuestion_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("destructive");
+        QTest::newRow("active") << "Ativo" << "Desativar veiculo?" << "Tem certeza que deseja desativar ABC1D23?"
+                                << "Desativar" << true;
+        QTest::newRow("in maintenance") << "Revisao" << "Desativar veiculo?" << "Tem certeza que deseja desativar ABC1D23?"
+                                        << "Desativar" << true;
+        QTest::newRow("inactive") << "Inativo" << "Reativar veiculo?" << "Tem certeza que deseja reativar ABC1D23?"
+                                  << "Reativar" << false;
+    }
+    void statusQuestion()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QString, label);
+        QFETCH(bool, destructive);
+        Vehicle::Data d;
+        d.plate = u"ABC1D23"_s;
+        d.status = status;
+        const auto q = VehiclesPageState::statusQuestion(Vehicle(d));
+        QCOMPARE(q.title, title);
+        QCOMPARE(q.message, message);
+        QCOMPARE(q.confirmLabel, label);
+        QCOMPARE(q.destructive, destructive);
+        QCOMPARE(VehiclesPageState::cardOf(Vehicle(d)).value(u"statusAction"_s).toString(), label);
+    }
+
+    void photoRoleFollowsTheStore()
+    {
+        Page page;
+        const QModelIndex first = page.state.vehicles()->index(0, 0);
+        const int role = page.state.vehicles()->roleNames().key("photoSource");
+        const int figures = page.state.vehicles()->roleNames().key("figures");
+        QVERIFY(role > 0 && figures > 0);
+        QCOMPARE(page.state.vehicles()->data(first, figures).toMap().value(u"kmText"_s).toString(), u"48210 km"_s);
+        const QString source = page.state.vehicles()->data(first, role).toString();
+        QVERIFY2(source.isEmpty() || source.startsWith(u"http"_s), qPrintable(source));
     }
 
     void maintenance_data()
@@ -300,7 +369,7 @@ private Q_SLOTS:
         else
             QVERIFY(page.state.openEdit(page.keyOf(plate)));
         if (!field.isEmpty())
-            page.form().setEntry(field.toUtf8().constData(), value);
+            type(page.form(), field, value);
         QVERIFY(runTask(page.state.saveTask()));
         QVERIFY(!page.form().isOpen());
         const auto& requests = page.fx.server().requests();
@@ -312,7 +381,8 @@ private Q_SLOTS:
         QCOMPARE(body["maintenanceIntervalKm"].get<int>(), interval);
         QCOMPARE(QString::fromStdString(body["status"].get<std::string>()), status);
         if (plate.isEmpty()) {
-            QCOMPARE(body["year"].get<int>(), QDate::currentDate().year());
+            // The year of the store's clock.
+            QCOMPARE(body["year"].get<int>(), 2026);
             QCOMPARE(QString::fromStdString(body["plate"].get<std::string>()), QString());
         }
     }
@@ -339,7 +409,7 @@ private Q_SLOTS:
         else
             page.state.openEdit(page.keyOf(plate));
         const int before = page.fx.server().requests().size();
-        page.form().setEntry("currentKm", km);
+        page.form().setCurrentKm(km);
         QCOMPARE(page.form().kmError(), error);
         QVERIFY(!runTask(page.state.saveTask()));
         QCOMPARE(page.fx.server().requests().size(), before);
@@ -351,14 +421,14 @@ private Q_SLOTS:
         Page page;
         page.fx.answer(u"PUT"_s, u"/api/vehicles/1"_s, 409, QVariantMap{{u"message"_s, u"Ja existe um veiculo com a placa QWE4R56"_s}});
         page.state.openEdit(page.keyOf(u"ABC1D23"_s));
-        page.form().setEntry("plate", u"QWE4R56"_s);
-        page.form().setEntry("color", u"Prata"_s);
+        page.form().setPlate(u"QWE4R56"_s);
+        page.form().setColor(u"Prata"_s);
         QVERIFY(!runTask(page.state.saveTask()));
         QVERIFY(page.form().isOpen());
         QVERIFY(!page.form().saving());
         QCOMPARE(page.form().errorText(), u"Erro ao salvar: Ja existe um veiculo com a placa QWE4R56"_s);
-        QCOMPARE(page.form().property("plate").toString(), u"QWE4R56"_s);
-        QCOMPARE(page.form().property("color").toString(), u"Prata"_s);
+        QCOMPARE(page.form().plate(), u"QWE4R56"_s);
+        QCOMPARE(page.form().color(), u"Prata"_s);
         QCOMPARE(page.form().title(), u"Editar ABC1D23"_s);
     }
 
@@ -367,7 +437,7 @@ private Q_SLOTS:
         Page page;
         page.fx.answer(u"POST"_s, u"/api/vehicles"_s, 201, QVariantMap{{u"id"_s, 99}, {u"plate"_s, u"NEW1A23"_s}});
         page.state.openNew();
-        page.form().setEntry("plate", u"NEW1A23"_s);
+        page.form().setPlate(u"NEW1A23"_s);
         auto first = page.state.saveTask();
         QVERIFY(page.form().saving());
         QVERIFY(!runTask(page.state.saveTask()));
@@ -419,7 +489,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("statusAfter");
         QTest::newRow("deactivated") << "ABC1D23" << 200 << "Veiculo ABC1D23 desativado." << "Inativo";
         QTest::newRow("deactivation refused") << "ABC1D23" << 422 << "Erro ao desativar: Sem permissao" << "Ativo";
-        QTest::newRow("reactivated") << "XYZ9K87" << 200 << "" << "Ativo";
+        QTest::newRow("reactivated") << "XYZ9K87" << 200 << "Veiculo XYZ9K87 reativado." << "Ativo";
         QTest::newRow("reactivation refused") << "XYZ9K87" << 422 << "Erro ao reativar: Sem permissao" << "Inativo";
     }
     void statusChanges()
@@ -439,10 +509,8 @@ private Q_SLOTS:
             page.fx.answer(u"POST"_s, u"/api/vehicles/1/deactivate"_s, answer, answer == 200 ? ok : refused);
         QSignalSpy messages(&page.state, &VehiclesPageState::message);
         const QString key = page.keyOf(plate);
-        if (reactivating)
-            runTask(page.state.reactivateTask(key));
-        else
-            runTask(page.state.deactivateTask(key));
+        page.state.changeStatus(key);
+        QTRY_COMPARE(messages.size(), 1);
         QCOMPARE(messages.isEmpty() ? QString() : messages.first().first().toString(), message);
         QString status;
         for (const Vehicle& v : page.fx.store()->vehicles()) {
@@ -470,24 +538,32 @@ private Q_SLOTS:
         profile.setStore(page.fx.store());
         profile.setVehicleKey(page.keyOf(u"ABC1D23"_s));
         QCOMPARE(profile.plate(), u"ABC1D23"_s);
-        QCOMPARE(profile.trips().size(), 2);
-        const QVariantMap open = profile.trips().first().toMap();
-        QCOMPARE(open.value(u"title"_s).toString(), u"Prefeitura -> Hospital Municipal"_s);
-        QCOMPARE(open.value(u"subtitle"_s).toString(), u"Joao Carlos Souza  |  48100 -> --- km"_s);
-        const QVariantMap fuel = profile.fuelRecords().at(1).toMap();
-        QCOMPARE(fuel.value(u"title"_s).toString(), u"30.5 L - R$ 180.00"_s);
-        QCOMPARE(fuel.value(u"status"_s).toString(), u"Rejeitado"_s);
-        QCOMPARE(fuel.value(u"level"_s).toInt(), int(BadgeLevel::Ok));
-        QCOMPARE(profile.fuelRecords().at(2).toMap().value(u"level"_s).toInt(), int(BadgeLevel::Warning));
+        QCOMPARE(profile.trips()->count(), 2);
+        const HistoryModel::Row open = profile.trips()->rows().first();
+        QCOMPARE(open.title, u"Prefeitura -> Hospital Municipal"_s);
+        QCOMPARE(open.subtitle, u"Joao Carlos Souza  |  48100 -> --- km"_s);
+        const HistoryModel::Row fuel = profile.fuelRecords()->rows().at(1);
+        QCOMPARE(fuel.title, u"30.5 L - R$ 180.00"_s);
+        QCOMPARE(fuel.status, u"Rejeitado"_s);
+        QCOMPARE(fuel.level, int(BadgeLevel::Ok));
+        QCOMPARE(profile.fuelRecords()->rows().at(2).level, int(BadgeLevel::Warning));
+        // The model carries the rows to a view by role.
+        const QModelIndex second = profile.fuelRecords()->index(1);
+        QCOMPARE(profile.fuelRecords()->data(second, profile.fuelRecords()->roleNames().key("title")).toString(),
+                 u"30.5 L - R$ 180.00"_s);
         // Fuel without the rejected record, maintenance without the pending schedule, both fines.
         QStringList amounts;
         for (const QVariant& card : profile.costCards())
             amounts << card.toMap().value(u"amount"_s).toString();
         QCOMPARE(amounts, (QStringList{u"R$ 98000.00"_s, u"R$ 353.40"_s, u"R$ 410.50"_s, u"R$ 283.61"_s}));
         QCOMPARE(profile.totalCost(), u"R$ 99047.51"_s);
-        const QVariantMap schedule = profile.schedules().first().toMap();
-        QCOMPARE(schedule.value(u"subtitle"_s).toString().endsWith(u"  | Est. R$ 350.0"_s), true);
-        QCOMPARE(profile.schedules().at(1).toMap().value(u"title"_s).toString(), u"Troca de pastilhas"_s);
+        const HistoryModel::Row schedule = profile.schedules()->rows().first();
+        QVERIFY(schedule.subtitle.endsWith(u"  | Est. R$ 350.0"_s));
+        QCOMPARE(profile.schedules()->rows().at(1).title, u"Troca de pastilhas"_s);
+        QCOMPARE(profile.fines()->count(), 2);
+        // Another vehicle: the histories follow.
+        profile.setVehicleKey(page.keyOf(u"XYZ9K87"_s));
+        QCOMPARE(profile.fines()->count(), 0);
         QCOMPARE(profile.acquisitionRows().size(), 5);
         QCOMPARE(profile.deactivationRows().size(), 0);
     }

@@ -9,13 +9,19 @@ import Veloma.People
 
 // "Motoristas": the drivers register, a card per driver in the store's order, and the dialog that
 // creates (optionally with the driver's sign-in account) or edits a driver.
-Rectangle {
+ListPageFrame {
     id: page
     objectName: "driversPage"
     required property AppStore store
     readonly property alias controller: pageState
 
-    color: Theme.page
+    title: "Motoristas"
+    subtitle: "Cadastre motoristas e defina o acesso ao app para cada um."
+    status: pageState.status
+    emptyIcon: "badge"
+    maximumWidth: 1100
+    addText: "Novo motorista"
+    onAddClicked: pageState.openNew()
 
     DriversPageState {
         id: pageState
@@ -23,48 +29,13 @@ Rectangle {
         onMessage: (text) => page.SnackBar.show(text)
     }
 
-    ColumnLayout {
-        id: header
-        width: Math.min(page.width, 1100) - 32
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: parent.top
-        anchors.topMargin: 16
-        spacing: 0
-        PageTitle {
-            Layout.fillWidth: true
-            title: "Motoristas"
-            subtitle: "Cadastre motoristas e defina o acesso ao app para cada um."
-        }
-        AppButton {
-            objectName: "newDriverButton"
-            text: "Novo motorista"
-            iconName: "person_add"
-            onClicked: pageState.openNew()
-        }
-    }
-
-    EmptyState {
-        objectName: "emptyState"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: header.bottom
-        anchors.bottom: parent.bottom
-        visible: pageState.count === 0
-        iconName: "badge"
-        title: "Nenhum motorista cadastrado."
-    }
-
     ListView {
         id: list
         objectName: "driverList"
-        width: Math.min(page.width, 1100)
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: header.bottom
-        anchors.bottom: parent.bottom
-        anchors.topMargin: 12
+        anchors.fill: parent
         leftMargin: 16
         rightMargin: 16
-        bottomMargin: 24
+        bottomMargin: page.addButtonClearance
         spacing: 8
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -73,26 +44,25 @@ Rectangle {
         ScrollBar.vertical: ScrollBar {}
 
         delegate: ItemDelegate {
-            id: card
-            required property var record
+            id: tile
             required property string key
             required property string name
             required property string document
             required property string phone
             required property string department
-            readonly property var figures: pageState.cardOf(card.record)
-            objectName: "driverCard_" + card.key
+            required property var card
+            objectName: "driverCard_" + tile.key
             width: list.width - list.leftMargin - list.rightMargin
             padding: 12
             hoverEnabled: false
             // Keyboard users read the list row by row, as they do the other record lists.
             focusPolicy: Qt.StrongFocus
-            Accessible.name: card.name
+            Accessible.name: tile.name
             background: Rectangle {
                 radius: Theme.cardRadius
                 color: Theme.surface
-                border.width: card.visualFocus ? 2 : 1
-                border.color: card.visualFocus ? Theme.brightBlue : Theme.line
+                border.width: tile.visualFocus ? 2 : 1
+                border.color: tile.visualFocus ? Theme.brightBlue : Theme.line
             }
             contentItem: RowLayout {
                 spacing: 12
@@ -104,7 +74,7 @@ Rectangle {
                     color: Theme.primaryContainer
                     Text {
                         anchors.centerIn: parent
-                        text: card.figures.letter
+                        text: tile.card.letter
                         font.family: Theme.fontFamily
                         font.pixelSize: 18
                         font.weight: Font.Bold
@@ -116,7 +86,7 @@ Rectangle {
                     spacing: 4
                     Text {
                         Layout.fillWidth: true
-                        text: card.name
+                        text: tile.name
                         elide: Text.ElideRight
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.titleMedium.pixelSize
@@ -126,13 +96,13 @@ Rectangle {
                     Flow {
                         Layout.fillWidth: true
                         spacing: 12
-                        IconText { iconName: "apartment"; text: card.department }
-                        IconText { iconName: "phone"; text: card.phone }
+                        IconText { iconName: "apartment"; text: tile.department }
+                        IconText { iconName: "phone"; text: tile.phone }
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: card.document
-                        visible: card.document !== ""
+                        text: tile.document
+                        visible: tile.document !== ""
                         font: Theme.bodySmall
                         color: Theme.muted
                     }
@@ -140,8 +110,8 @@ Rectangle {
                 StatusBadge {
                     objectName: "statusBadge"
                     Layout.alignment: Qt.AlignTop
-                    text: card.figures.statusText
-                    level: card.figures.active ? BadgeLevel.Ok : BadgeLevel.Neutral
+                    text: tile.card.statusText
+                    level: tile.card.statusLevel
                 }
                 ToolButton {
                     objectName: "editButton"
@@ -150,7 +120,7 @@ Rectangle {
                     ToolTip.text: "Editar"
                     ToolTip.visible: hovered
                     contentItem: Icon { name: "edit"; size: 20; color: Theme.muted }
-                    onClicked: pageState.openEdit(card.key)
+                    onClicked: pageState.openEdit(tile.key)
                 }
             }
         }
@@ -158,7 +128,8 @@ Rectangle {
 
     DriverDialog {
         objectName: "driverDialog"
-        form: pageState.form
+        driverForm: pageState.form
+        onConfirmed: pageState.save()
     }
 
     component IconText: Row {

@@ -10,46 +10,34 @@ import Veloma.People
 // "Usuarios": the sign-in accounts and, below them, the drivers, in one list. Accounts are linked to
 // drivers, blocked, unblocked and given a new password from their menus; "Novo motorista" creates a
 // driver together with the driver's account.
-Rectangle {
+ListPageFrame {
     id: page
     objectName: "usersPage"
     required property AppStore store
     readonly property alias controller: pageState
 
-    color: Theme.page
+    title: "Pessoas & Acessos"
+    subtitle: "Cadastre motoristas e controle quem entra no sistema em um so lugar."
+    status: pageState.status
+    emptyIcon: "manage_accounts"
+    maximumWidth: 1100
+    addText: "Novo motorista"
+    onAddClicked: pageState.openCreate()
 
     UsersPageState {
         id: pageState
         store: page.store
         onMessage: (text) => page.SnackBar.show(text)
-    }
-
-    PageTitle {
-        id: header
-        width: Math.min(page.width, 1100) - 32
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: parent.top
-        anchors.topMargin: 16
-        title: "Pessoas & Acessos"
-        subtitle: "Cadastre motoristas e controle quem entra no sistema em um so lugar."
-        AppButton {
-            objectName: "newDriverButton"
-            text: "Novo motorista"
-            iconName: "person_add"
-            onClicked: pageState.openCreate()
-        }
+        onConfirmationRequested: (key, title, text, confirmLabel) => confirm.ask(key, title, text, confirmLabel, true)
     }
 
     ListView {
         id: list
         objectName: "peopleList"
-        width: Math.min(page.width, 1100)
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: header.bottom
-        anchors.bottom: parent.bottom
+        anchors.fill: parent
         leftMargin: 16
         rightMargin: 16
-        bottomMargin: 24
+        bottomMargin: page.addButtonClearance
         spacing: 8
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -63,6 +51,7 @@ Rectangle {
             required property var record
             required property string key
             required property int count
+            required property var card
             readonly property bool isUser: row.kind === "user"
             readonly property bool isDriver: row.kind === "driver"
             readonly property bool isHeading: !row.isUser && !row.isDriver
@@ -78,9 +67,9 @@ Rectangle {
                 RowLayout {
                     Layout.topMargin: 8
                     spacing: 8
-                    Icon { name: heading.users ? "manage_accounts" : "badge"; size: 20; color: Theme.primary }
+                    Icon { name: row.isHeading ? row.card.icon : ""; size: 20; color: Theme.primary }
                     Text {
-                        text: heading.users ? "Acessos ao sistema" : "Motoristas"
+                        text: row.isHeading ? row.card.title : ""
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.titleMedium.pixelSize
                         font.weight: Font.Bold
@@ -95,7 +84,7 @@ Rectangle {
                     Layout.bottomMargin: 16
                     visible: row.count === 0
                     horizontalAlignment: Text.AlignHCenter
-                    text: heading.users ? "Nenhum usuario cadastrado." : "Nenhum motorista cadastrado."
+                    text: row.isHeading ? row.card.emptyText : ""
                     font: Theme.bodyMedium
                     color: Theme.muted
                 }
@@ -103,7 +92,7 @@ Rectangle {
 
             Card {
                 id: userTile
-                readonly property var figures: row.isUser ? pageState.userCardOf(row.record, pageState.driversRevision) : ({})
+                readonly property var figures: row.isUser ? row.card : ({})
                 objectName: row.isUser ? "userTile_" + row.key : ""
                 visible: row.isUser
                 width: row.width
@@ -172,7 +161,7 @@ Rectangle {
 
             Card {
                 id: driverTile
-                readonly property var figures: row.isDriver ? pageState.driverCardOf(row.record) : ({})
+                readonly property var figures: row.isDriver ? row.card : ({})
                 objectName: row.isDriver ? "driverTile_" + row.key : ""
                 visible: row.isDriver
                 width: row.width
@@ -224,7 +213,7 @@ Rectangle {
                 objectName: "menu_" + item.modelData.action
                 text: item.modelData.label
                 Accessible.name: item.modelData.label
-                onTriggered: page.handleAction(menu.userKey, item.modelData.action)
+                onTriggered: pageState.act(menu.userKey, item.modelData.action)
                 contentItem: Row {
                     spacing: 12
                     Icon {
@@ -245,79 +234,27 @@ Rectangle {
         }
     }
 
-    // Menu actions of an account.
-    function handleAction(key, action) {
-        if (action === "link") {
-            linkDialog.userKey = key
-            linkDialog.choices = pageState.linkChoicesFor(key)
-            linkDialog.linked = pageState.isLinked(key)
-            linkDialog.open()
-        } else if (action === "deactivate") {
-            confirm.userKey = key
-            confirm.accountName = pageState.nameOf(key)
-            confirm.open()
-        } else if (action === "activate") {
-            pageState.setActive(key, true)
-        } else if (action === "password") {
-            passwordDialog.userKey = key
-            passwordDialog.accountName = pageState.nameOf(key)
-            passwordDialog.open()
-        }
-    }
-
     LinkDriverDialog {
-        id: linkDialog
-        property string userKey
-        emptyText: "Nenhum motorista ativo cadastrado. Crie o motorista primeiro na aba \"Motoristas\"."
-        onChosen: (driverId) => pageState.link(linkDialog.userKey, driverId)
+        linkForm: pageState.linkForm
+        onConfirmed: pageState.link()
+        onUnlinkRequested: pageState.unlink()
     }
 
     SetPasswordDialog {
-        id: passwordDialog
-        property string userKey
-        controller: pageState
-        onSubmitted: (password) => pageState.setPassword(passwordDialog.userKey, password)
+        passwordForm: pageState.passwordForm
+        onConfirmed: pageState.savePassword()
     }
 
-    Dialog {
+    ConfirmDialog {
         id: confirm
         objectName: "deactivateDialog"
-        property string userKey
-        property string accountName
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: Math.min(page.width - 32, 420)
-        title: "Inativar usuario"
-        Label {
-            width: parent.width
-            wrapMode: Text.WordWrap
-            text: "Deseja bloquear o acesso de " + confirm.accountName + "? O historico sera mantido."
-        }
-        footer: RowLayout {
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            AppButton {
-                Layout.bottomMargin: 12
-                kind: "text"
-                text: "Cancelar"
-                onClicked: confirm.reject()
-            }
-            AppButton {
-                objectName: "confirmDeactivate"
-                Layout.rightMargin: 16
-                Layout.bottomMargin: 12
-                text: "Inativar"
-                fillColor: Theme.red
-                onClicked: confirm.accept()
-            }
-        }
-        onAccepted: pageState.setActive(confirm.userKey, false)
+        onConfirmed: (key) => pageState.setActive(key, false)
     }
 
     DriverDialog {
         objectName: "createDriverDialog"
-        form: pageState.createForm
+        driverForm: pageState.createForm
+        onConfirmed: pageState.saveCreate()
     }
 
     component Card: Pane {

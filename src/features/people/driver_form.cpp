@@ -1,28 +1,19 @@
 #include "driver_form.h"
 
-#include "data/api_exception.h"
-
 #include <QRegularExpression>
 #include <exception>
 
 namespace {
 
-QString failureText(const std::exception_ptr& failure)
+FormState::Texts textsOf(DriverForm::Kind kind)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Erro desconhecido");
-    }
+    const QString confirm = kind == DriverForm::Kind::WithAccess ? QStringLiteral("Criar motorista") : QStringLiteral("Salvar");
+    return {QStringLiteral("Novo motorista"), QStringLiteral("Editar motorista"), confirm, confirm, QStringLiteral("Erro: ")};
 }
 
 } // namespace
 
-DriverForm::DriverForm(Kind kind, QObject* parent) : QObject(parent), m_kind(kind) {}
+DriverForm::DriverForm(Kind kind, QObject* parent) : FormState(textsOf(kind), parent), m_kind(kind) {}
 
 std::optional<QString> DriverForm::refusal(Kind kind, bool isNew, bool createAccess, const QString& name,
                                            const QString& email, const QString& password)
@@ -52,21 +43,27 @@ bool DriverForm::plausibleEmail(const QString& email)
     return email.size() <= 200 && shape.match(email).hasMatch();
 }
 
-QString DriverForm::title() const
-{
-    return m_original ? QStringLiteral("Editar motorista") : QStringLiteral("Novo motorista");
-}
-
-QString DriverForm::confirmLabel() const
-{
-    return m_kind == Kind::WithAccess ? QStringLiteral("Criar motorista") : QStringLiteral("Salvar");
-}
-
 void DriverForm::setCreateAccess(bool on)
 {
     if (on == m_createAccess)
         return;
     m_createAccess = on;
+    Q_EMIT changed();
+}
+
+void DriverForm::setHidePassword(bool hide)
+{
+    if (hide == m_hidePassword)
+        return;
+    m_hidePassword = hide;
+    Q_EMIT changed();
+}
+
+void DriverForm::assign(QString& field, const QString& value)
+{
+    if (field == value)
+        return;
+    field = value;
     Q_EMIT changed();
 }
 
@@ -76,16 +73,21 @@ void DriverForm::reset()
         text->clear();
     m_createAccess = false;
     m_hidePassword = true;
-    setErrorText(QString());
+}
+
+void DriverForm::closed()
+{
+    // A password typed is not kept past its dialog.
+    m_password.clear();
+    Q_EMIT changed();
 }
 
 void DriverForm::openNew()
 {
     reset();
     m_original.reset();
-    m_open = true;
-    Q_EMIT openChanged();
     Q_EMIT changed();
+    open(true);
 }
 
 void DriverForm::openEdit(const Driver& driver)
@@ -96,24 +98,13 @@ void DriverForm::openEdit(const Driver& driver)
     m_document = driver.document();
     m_phone = driver.phone();
     m_department = driver.department();
-    m_open = true;
-    Q_EMIT openChanged();
     Q_EMIT changed();
+    open(false);
 }
 
-void DriverForm::cancel()
+std::optional<QString> DriverForm::refusal() const
 {
-    // A save under way ends with the dialog as it is.
-    if (!m_saving)
-        close();
-}
-
-void DriverForm::close()
-{
-    if (!m_open)
-        return;
-    m_open = false;
-    Q_EMIT openChanged();
+    return refusal(m_kind, isNew(), m_createAccess, m_name, m_email, m_password);
 }
 
 Driver DriverForm::driver() const
@@ -136,70 +127,4 @@ NewDriverAccountInput DriverForm::accountInput() const
     in.email = m_email.trimmed();
     in.password = m_password;
     return in;
-}
-
-void DriverForm::save()
-{
-    saveTask();
-}
-
-QCoro::Task<bool> DriverForm::saveTask()
-{
-    if (m_saving || !m_open || !m_store)
-        co_return false;
-    const std::optional<QString> refused =
-        refusal(m_kind, isNew(), m_createAccess, m_name, m_email, m_password);
-    if (refused) {
-        if (!refused->isEmpty()) {
-            setErrorText(*refused);
-            Q_EMIT message(*refused);
-        }
-        co_return false;
-    }
-    QPointer<DriverForm> self(this);
-    QPointer<AppStore> store(m_store);
-    setSaving(true);
-    setErrorText(QString());
-    std::exception_ptr failure;
-    try {
-        if (isNew() && createAccess()) {
-            const NewDriverAccountInput in = accountInput();
-            co_await store->createDriverWithUser(in);
-        } else {
-            const Driver record = driver();
-            co_await store->saveDriver(record);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    setSaving(false);
-    if (failure) {
-        const QString text = failureMessage(failureText(failure));
-        setErrorText(text);
-        Q_EMIT message(text);
-        co_return false;
-    }
-    const bool withAccess = isNew() && createAccess();
-    close();
-    if (m_kind == Kind::WithAccess && withAccess)
-        Q_EMIT message(createdMessage());
-    co_return true;
-}
-
-void DriverForm::setSaving(bool saving)
-{
-    if (saving == m_saving)
-        return;
-    m_saving = saving;
-    Q_EMIT savingChanged();
-}
-
-void DriverForm::setErrorText(const QString& text)
-{
-    if (text == m_errorText)
-        return;
-    m_errorText = text;
-    Q_EMIT errorTextChanged();
 }

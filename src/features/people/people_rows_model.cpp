@@ -1,10 +1,18 @@
 #include "people_rows_model.h"
 
+#include <algorithm>
+
 PeopleRowsModel::PeopleRowsModel(RecordListModel* users, RecordListModel* drivers, QObject* parent)
     : QAbstractListModel(parent), m_users(users), m_drivers(drivers)
 {
     follow(users);
     follow(drivers);
+}
+
+void PeopleRowsModel::setHeadingCards(const QVariant& users, const QVariant& drivers)
+{
+    m_usersHeading = users;
+    m_driversHeading = drivers;
 }
 
 int PeopleRowsModel::offsetOf(const QAbstractItemModel* source) const
@@ -40,9 +48,13 @@ void PeopleRowsModel::follow(RecordListModel* source)
     connect(source, &M::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(source, &M::modelReset, this, [this] { endResetModel(); });
     connect(source, &M::dataChanged, this,
-            [this, source](const QModelIndex& first, const QModelIndex& last) {
+            [this, source](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
                 const int offset = offsetOf(source);
-                Q_EMIT dataChanged(index(offset + first.row()), index(offset + last.row()));
+                // A source's computed `card` alone is this model's CardRole; anything else changes the row.
+                const int card = source->roleNames().key("card", -1);
+                const bool cardOnly = !roles.isEmpty() && std::all_of(roles.cbegin(), roles.cend(), [card](int r) { return r == card; });
+                Q_EMIT dataChanged(index(offset + first.row()), index(offset + last.row()),
+                                   cardOnly ? QList<int>{CardRole} : QList<int>());
             });
 }
 
@@ -75,6 +87,8 @@ QVariant PeopleRowsModel::data(const QModelIndex& index, int role) const
             return usersHeading ? users : m_drivers->rowCount();
         case KeyRole:
             return usersHeading ? QStringLiteral("usersHeader") : QStringLiteral("driversHeader");
+        case CardRole:
+            return usersHeading ? m_usersHeading : m_driversHeading;
         default:
             return QVariant();
         }
@@ -91,6 +105,8 @@ QVariant PeopleRowsModel::data(const QModelIndex& index, int role) const
         return source->data(sourceIndex, RecordListModel::KeyRole);
     case CountRole:
         return 0;
+    case CardRole:
+        return source->data(sourceIndex, source->roleNames().key("card", -1));
     default:
         return QVariant();
     }
@@ -98,5 +114,5 @@ QVariant PeopleRowsModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> PeopleRowsModel::roleNames() const
 {
-    return {{KindRole, "kind"}, {RecordRole, "record"}, {KeyRole, "key"}, {CountRole, "count"}};
+    return {{KindRole, "kind"}, {RecordRole, "record"}, {KeyRole, "key"}, {CountRole, "count"}, {CardRole, "card"}};
 }

@@ -1,24 +1,11 @@
 #include "users_page_state.h"
 
-#include "data/api_exception.h"
+#include "data/error_message.h"
 #include "drivers_page_state.h"
 
 #include <exception>
 
 namespace {
-
-QString failureText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Erro desconhecido");
-    }
-}
 
 QVariantMap entry(const QString& action, const QString& label, const QString& icon)
 {
@@ -29,9 +16,13 @@ QVariantMap entry(const QString& action, const QString& label, const QString& ic
 
 UsersPageState::UsersPageState(QObject* parent)
     : QObject(parent), m_users(this), m_drivers(this), m_rows(&m_users, &m_drivers, this),
-      m_createForm(DriverForm::Kind::WithAccess, this)
+      m_status({emptyUsersText(), QString(), QString(), QString()}, this), m_createForm(DriverForm::Kind::WithAccess, this),
+      m_linkForm(this), m_passwordForm(this)
 {
-    connect(&m_createForm, &DriverForm::message, this, &UsersPageState::message);
+    m_users.addRole<ManagedUser>("card", [this](const ManagedUser& u) { return QVariant(userCardOf(u, m_driverNames)); });
+    m_drivers.addRole<Driver>("card", [](const Driver& d) { return QVariant(driverCardOf(d)); });
+    m_rows.setHeadingCards(headingOf(true), headingOf(false));
+    m_status.setModels(&m_rows);
 }
 
 QString UsersPageState::roleLabel(const QString& role)
@@ -67,21 +58,6 @@ UsersPageState::LinkedLine UsersPageState::linkedDriverLine(const ManagedUser& u
     return {QStringLiteral("Vinculado ao motorista #%1").arg(*user.driverId()), false};
 }
 
-QVariantList UsersPageState::linkChoices(const QList<Driver>& drivers, std::optional<int> currentDriverId)
-{
-    QVariantList rows;
-    for (const Driver& d : drivers) {
-        if (!d.active() || !d.id())
-            continue;
-        rows << QVariantMap{{QStringLiteral("id"), *d.id()},
-                            {QStringLiteral("letter"), DriversPageState::badgeLetter(d.name(), QStringLiteral("M"))},
-                            {QStringLiteral("name"), d.name()},
-                            {QStringLiteral("line"), d.department() + QStringLiteral(" | ") + d.document()},
-                            {QStringLiteral("current"), currentDriverId == d.id()}};
-    }
-    return rows;
-}
-
 QVariantList UsersPageState::menuEntries(const ManagedUser& user)
 {
     QVariantList menu;
@@ -93,11 +69,6 @@ QVariantList UsersPageState::menuEntries(const ManagedUser& user)
         menu << entry(QStringLiteral("activate"), QStringLiteral("Reativar acesso"), QStringLiteral("check_circle"));
     menu << entry(QStringLiteral("password"), QStringLiteral("Definir senha"), QStringLiteral("key"));
     return menu;
-}
-
-QString UsersPageState::noActiveDriversText()
-{
-    return QStringLiteral("Nenhum motorista ativo cadastrado. Crie o motorista primeiro na aba \"Motoristas\".");
 }
 
 QString UsersPageState::deactivateQuestion(const QString& name)
@@ -113,10 +84,13 @@ void UsersPageState::setStore(AppStore* store)
     m_store = store;
     m_users.setList(store ? &store->userList() : nullptr);
     m_drivers.setList(store ? &store->driverList() : nullptr);
-    m_createForm.setStore(store);
+    m_linkForm.setStore(store);
     if (store)
         m_driversConnection = connect(&store->driverList(), &RecordListBase::changed, this, &UsersPageState::rebuildDriverNames);
     rebuildDriverNames();
+    // The store loads the accounts and drivers; the page shows what it has.
+    if (store)
+        m_status.finished();
     Q_EMIT storeChanged();
 }
 
@@ -129,8 +103,8 @@ void UsersPageState::rebuildDriverNames()
                 m_driverNames.insert(*d.id(), d.name());
         }
     }
-    ++m_driversRevision;
-    Q_EMIT driversRevisionChanged();
+    // The accounts' linked-driver lines read the names.
+    m_users.invalidateRole("card");
 }
 
 std::optional<ManagedUser> UsersPageState::userByKey(const QString& key) const
@@ -141,10 +115,9 @@ std::optional<ManagedUser> UsersPageState::userByKey(const QString& key) const
     return row < 0 ? std::nullopt : std::optional<ManagedUser>(m_store->userList().at(row));
 }
 
-QVariantMap UsersPageState::userCardOf(const QVariant& record, int) const
+QVariantMap UsersPageState::userCardOf(const ManagedUser& user, const QHash<int, QString>& driverNames)
 {
-    const ManagedUser user = record.value<ManagedUser>();
-    const LinkedLine linked = linkedDriverLine(user, m_driverNames);
+    const LinkedLine linked = linkedDriverLine(user, driverNames);
     return {{QStringLiteral("letter"), DriversPageState::badgeLetter(user.name(), QStringLiteral("U"))},
             {QStringLiteral("roleLabel"), roleLabel(user.role())},
             {QStringLiteral("isDriverAccount"), user.role() == QLatin1String("DRIVER")},
@@ -153,32 +126,49 @@ QVariantMap UsersPageState::userCardOf(const QVariant& record, int) const
             {QStringLiteral("menu"), menuEntries(user)}};
 }
 
-QVariantMap UsersPageState::driverCardOf(const QVariant& record) const
+QVariantMap UsersPageState::driverCardOf(const Driver& driver)
 {
-    const Driver driver = record.value<Driver>();
     return {{QStringLiteral("letter"), DriversPageState::badgeLetter(driver.name(), QStringLiteral("M"))},
             {QStringLiteral("statusLabel"), workStatusLabel(driver.status())},
             {QStringLiteral("line"), driver.department() + QStringLiteral(" | ") + driver.phone()}};
 }
 
-QVariantList UsersPageState::linkChoicesFor(const QString& userKey) const
+QVariantMap UsersPageState::headingOf(bool users)
 {
-    const std::optional<ManagedUser> user = userByKey(userKey);
-    if (!user || !m_store)
-        return {};
-    return linkChoices(m_store->drivers(), user->driverId());
+    return {{QStringLiteral("title"), users ? QStringLiteral("Acessos ao sistema") : QStringLiteral("Motoristas")},
+            {QStringLiteral("icon"), users ? QStringLiteral("manage_accounts") : QStringLiteral("badge")},
+            {QStringLiteral("emptyText"), users ? emptyUsersText() : emptyDriversText()}};
 }
 
-QString UsersPageState::nameOf(const QString& userKey) const
+void UsersPageState::act(const QString& userKey, const QString& action)
 {
     const std::optional<ManagedUser> user = userByKey(userKey);
-    return user ? user->name() : QString();
+    if (!user || m_busy)
+        return;
+    if (action == QLatin1String("link"))
+        m_linkForm.openFor(userKey, user->driverId());
+    else if (action == QLatin1String("deactivate"))
+        Q_EMIT confirmationRequested(userKey, deactivateTitle(), deactivateQuestion(user->name()), deactivateLabel());
+    else if (action == QLatin1String("activate"))
+        setActiveTask(userKey, true);
+    else if (action == QLatin1String("password"))
+        m_passwordForm.openFor(userKey, user->name());
 }
 
-bool UsersPageState::isLinked(const QString& userKey) const
+void UsersPageState::saveCreate()
 {
-    const std::optional<ManagedUser> user = userByKey(userKey);
-    return user && user->driverId().has_value();
+    saveCreateTask();
+}
+
+QCoro::Task<bool> UsersPageState::saveCreateTask()
+{
+    QPointer<UsersPageState> self(this);
+    const DriverSave result = co_await saveDriverForm(m_store, &m_createForm);
+    if (!self || !result.saved)
+        co_return false;
+    if (result.withAccess)
+        Q_EMIT message(DriverForm::createdMessage());
+    co_return true;
 }
 
 void UsersPageState::setBusy(bool busy)
@@ -189,30 +179,34 @@ void UsersPageState::setBusy(bool busy)
     Q_EMIT busyChanged();
 }
 
-void UsersPageState::link(const QString& userKey, int driverId)
+void UsersPageState::link()
 {
-    linkTask(userKey, driverId == kUnlink ? std::nullopt : std::optional<int>(driverId));
+    linkTask(false);
 }
 
-QCoro::Task<bool> UsersPageState::linkTask(QString userKey, std::optional<int> driverId)
+void UsersPageState::unlink()
 {
-    const std::optional<ManagedUser> user = userByKey(userKey);
-    if (!user || !user->id() || m_busy)
+    linkTask(true);
+}
+
+QCoro::Task<bool> UsersPageState::linkTask(bool unlinking)
+{
+    const std::optional<ManagedUser> user = userByKey(m_linkForm.userKey());
+    if (!user || !user->id() || !m_store || !m_linkForm.isOpen() || m_linkForm.saving())
         co_return false;
+    if (unlinking ? !m_linkForm.linked() : !m_linkForm.canLink())
+        co_return false;
+    const std::optional<int> driverId = unlinking ? std::nullopt : m_linkForm.chosenDriverId();
     QPointer<UsersPageState> self(this);
-    QPointer<AppStore> store(m_store);
     setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await store->linkDriver(*user->id(), driverId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<void> request = m_store->linkDriver(*user->id(), driverId); // a local first (GCC 12)
+    const bool saved = co_await m_linkForm.submit(std::move(request));
     if (!self)
         co_return false;
     setBusy(false);
-    Q_EMIT message(failure ? linkErrorMessage(failureText(failure)) : linkedMessage());
-    co_return !failure;
+    if (saved)
+        Q_EMIT message(unlinking ? unlinkedMessage() : linkedMessage());
+    co_return saved;
 }
 
 void UsersPageState::setActive(const QString& userKey, bool active)
@@ -242,34 +236,30 @@ QCoro::Task<bool> UsersPageState::setActiveTask(QString userKey, bool active)
     setBusy(false);
     // A refusal leaves the account as it was, and the card shows so.
     if (failure)
-        Q_EMIT message(failureMessage(failureText(failure)));
+        Q_EMIT message(failureMessage(errorMessageOf(failure)));
     else
         Q_EMIT message(active ? unblockedMessage(user->name()) : blockedMessage(user->name()));
     co_return !failure;
 }
 
-void UsersPageState::setPassword(const QString& userKey, const QString& password)
+void UsersPageState::savePassword()
 {
-    setPasswordTask(userKey, password);
+    savePasswordTask();
 }
 
-QCoro::Task<bool> UsersPageState::setPasswordTask(QString userKey, QString password)
+QCoro::Task<bool> UsersPageState::savePasswordTask()
 {
-    const std::optional<ManagedUser> user = userByKey(userKey);
-    if (!user || !user->id() || m_busy || !passwordAccepted(password))
+    const std::optional<ManagedUser> user = userByKey(m_passwordForm.userKey());
+    if (!user || !user->id() || !m_store || !m_passwordForm.isOpen() || m_passwordForm.saving() || !m_passwordForm.acceptable())
         co_return false;
     QPointer<UsersPageState> self(this);
-    QPointer<AppStore> store(m_store);
     setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await store->setUserPassword(*user->id(), password);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<void> request = m_store->setUserPassword(*user->id(), m_passwordForm.password()); // a local first (GCC 12)
+    const bool saved = co_await m_passwordForm.submit(std::move(request));
     if (!self)
         co_return false;
     setBusy(false);
-    Q_EMIT message(failure ? failureMessage(failureText(failure)) : passwordSetMessage(user->name()));
-    co_return !failure;
+    if (saved)
+        Q_EMIT message(passwordSetMessage(user->name()));
+    co_return saved;
 }

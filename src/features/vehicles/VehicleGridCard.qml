@@ -13,8 +13,9 @@ ItemDelegate {
     required property string fullName
     required property string department
     required property string status
+    // The state's figures of this vehicle (VehiclesPageState.cardOf) and its photo's address.
     required property var figures
-    property string photoSource
+    required property string photoSource
 
     objectName: "vehicleGridCard_" + card.plate
     padding: 0

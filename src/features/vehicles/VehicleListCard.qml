@@ -13,9 +13,9 @@ ItemDelegate {
     required property string fullName
     required property string department
     required property string status
-    // The state's figures of this vehicle (VehiclesPageState.cardOf).
+    // The state's figures of this vehicle (VehiclesPageState.cardOf) and its photo's address.
     required property var figures
-    property string photoSource
+    required property string photoSource
     property bool readOnly: false
     signal editClicked()
     signal statusChangeClicked()
@@ -40,7 +40,7 @@ ItemDelegate {
             onTriggered: card.editClicked()
         }
         MenuItem {
-            text: card.figures.canReactivate ? "Reativar" : "Desativar"
+            text: card.figures.statusAction
             onTriggered: card.statusChangeClicked()
         }
     }

@@ -92,33 +92,19 @@ Rectangle {
 
             // "Viagens"
             Tab {
-                Muted { visible: profileState.trips.length === 0; text: "Nenhuma viagem registrada" }
+                Muted { visible: profileState.trips.count === 0; text: "Nenhuma viagem registrada" }
                 Repeater {
                     model: profileState.trips
-                    RecordRow {
-                        required property var modelData
-                        iconName: "route"
-                        title: modelData.title
-                        subtitle: modelData.subtitle
-                        badge: modelData.status
-                        level: BadgeLevel.Info
-                    }
+                    History { iconName: "route" }
                 }
             }
 
             // "Combustivel"
             Tab {
-                Muted { visible: profileState.fuelRecords.length === 0; text: "Nenhum abastecimento" }
+                Muted { visible: profileState.fuelRecords.count === 0; text: "Nenhum abastecimento" }
                 Repeater {
                     model: profileState.fuelRecords
-                    RecordRow {
-                        required property var modelData
-                        iconName: "local_gas_station"
-                        title: modelData.title
-                        subtitle: modelData.subtitle
-                        badge: modelData.status
-                        level: modelData.level
-                    }
+                    History { iconName: "local_gas_station" }
                 }
             }
 
@@ -155,33 +141,38 @@ Rectangle {
             // "Revisoes"
             Tab {
                 Text { text: "Revisoes"; font: Theme.titleMedium; color: Theme.ink }
-                Muted { visible: profileState.schedules.length === 0; text: "Nenhuma revisao agendada" }
+                Muted { visible: profileState.schedules.count === 0; text: "Nenhuma revisao agendada" }
                 Repeater {
                     model: profileState.schedules
-                    RecordRow {
-                        required property var modelData
-                        iconName: modelData.done ? "check_circle" : "schedule"
-                        tone: modelData.done ? Theme.green : "#E67E22"
-                        title: modelData.title
-                        subtitle: modelData.subtitle
-                        badge: modelData.status
-                        level: BadgeLevel.Neutral
+                    History {
+                        id: schedule
+                        iconName: schedule.settled ? "check_circle" : "schedule"
+                        tone: schedule.settled ? Theme.green : "#E67E22"
                     }
                 }
                 Text { Layout.topMargin: 12; text: "Multas"; font: Theme.titleMedium; color: Theme.ink }
-                Muted { visible: profileState.fines.length === 0; text: "Nenhuma multa" }
+                Muted { visible: profileState.fines.count === 0; text: "Nenhuma multa" }
                 Repeater {
                     model: profileState.fines
-                    RecordRow {
-                        required property var modelData
-                        iconName: modelData.paid ? "check_circle" : "warning"
-                        tone: modelData.paid ? Theme.green : Theme.red
-                        title: modelData.title
-                        subtitle: modelData.subtitle
+                    History {
+                        id: fine
+                        iconName: fine.settled ? "check_circle" : "warning"
+                        tone: fine.settled ? Theme.green : Theme.red
                     }
                 }
             }
         }
+    }
+
+    // A row of a history: the model's title, subtitle, status badge and level.
+    component History: RecordRow {
+        id: history
+        required property string status
+        required property bool settled
+        required title
+        required subtitle
+        required level
+        badge: history.status
     }
 
     component Tab: Flickable {

@@ -1,7 +1,8 @@
 #include "vehicle_form.h"
 
+#include "platform/clock.h"
+
 #include <QLocale>
-#include <QVariantMap>
 #include <cmath>
 
 namespace {
@@ -21,9 +22,23 @@ QDate dateOf(const std::optional<QDateTime>& value)
     return value && value->isValid() ? value->date() : QDate();
 }
 
+int indexOf(const QStringList& codes, const std::optional<QString>& code)
+{
+    return code ? int(codes.indexOf(*code)) : -1;
+}
+
+std::optional<QString> codeAt(const QStringList& codes, int index)
+{
+    return index >= 0 && index < codes.size() ? std::optional<QString>(codes.at(index)) : std::nullopt;
+}
+
 } // namespace
 
-VehicleForm::VehicleForm(QObject* parent) : QObject(parent) {}
+VehicleForm::VehicleForm(QObject* parent)
+    : FormState({QStringLiteral("Novo veiculo"), QStringLiteral("Editar veiculo")}, parent),
+      m_purchaseDate(kDaysBefore, kDaysAfter, this), m_warrantyUntil(kDaysBefore, kDaysAfter, this)
+{
+}
 
 QStringList VehicleForm::categoryCodes()
 {
@@ -76,41 +91,28 @@ QString VehicleForm::decimalText(std::optional<double> value)
     return text;
 }
 
-QString VehicleForm::dateText(const QDate& date)
+void VehicleForm::setClock(const Clock* clock)
 {
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("Selecionar...");
+    m_clock = clock;
+    m_purchaseDate.setClock(clock);
+    m_warrantyUntil.setClock(clock);
 }
 
-QVariantList VehicleForm::monthDays(int year, int month, const QDate& today)
+void VehicleForm::assign(QString& field, const QString& value)
 {
-    const QDate first(year, month, 1);
-    QVariantList days;
-    if (!first.isValid())
-        return days;
-    const QDate start = first.addDays(-(first.dayOfWeek() % 7));
-    const QDate last = lastSelectableDate(today);
-    for (int i = 0; i < 42; ++i) {
-        const QDate d = start.addDays(i);
-        days << QVariantMap{{QStringLiteral("day"), d.day()},
-                            {QStringLiteral("date"), d},
-                            {QStringLiteral("inMonth"), d.month() == month},
-                            {QStringLiteral("selectable"), d >= firstSelectableDate() && d <= last}};
-    }
-    return days;
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT changed();
 }
 
-QString VehicleForm::monthTitle(int year, int month)
+void VehicleForm::assignIndex(int& field, int index, const QStringList& labels)
 {
-    static const char* const names[] = {"janeiro", "fevereiro", "marco",    "abril",   "maio",     "junho",
-                                        "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
-    if (month < 1 || month > 12)
-        return QString();
-    return QStringLiteral("%1 de %2").arg(QLatin1String(names[month - 1])).arg(year);
-}
-
-QString VehicleForm::title() const
-{
-    return m_original ? QStringLiteral("Editar ") + m_original->plate() : QStringLiteral("Novo veiculo");
+    const int next = index >= 0 && index < labels.size() ? index : -1;
+    if (next == field)
+        return;
+    field = next;
+    Q_EMIT changed();
 }
 
 QString VehicleForm::photoButtonText() const
@@ -129,27 +131,33 @@ QString VehicleForm::kmError() const
     return QString();
 }
 
+void VehicleForm::setUploading(bool uploading)
+{
+    if (uploading == m_uploading)
+        return;
+    m_uploading = uploading;
+    Q_EMIT uploadingChanged();
+}
+
 void VehicleForm::reset()
 {
     for (QString* text : {&m_plate, &m_brand, &m_model, &m_year, &m_department, &m_currentKm, &m_color, &m_chassis,
-                          &m_renavam, &m_tankCapacity, &m_purchaseValue, &m_bidProcess, &m_category, &m_fuel,
-                          &m_acquisitionType, &m_photoUrl})
+                          &m_renavam, &m_tankCapacity, &m_purchaseValue, &m_bidProcess, &m_photoUrl})
         text->clear();
-    m_purchaseDate = QDate();
-    m_warrantyUntil = QDate();
-    m_errorText.clear();
+    m_category = m_fuel = m_acquisition = -1;
+    m_purchaseDate.clear();
+    m_warrantyUntil.clear();
 }
 
-void VehicleForm::openNew(int currentYear)
+void VehicleForm::openNew()
 {
     reset();
     m_original.reset();
-    m_year = QString::number(currentYear);
+    const QDate today = m_clock ? m_clock->now().date() : QDate::currentDate();
+    m_year = QString::number(today.year());
     m_currentKm = QStringLiteral("0");
-    m_open = true;
-    Q_EMIT openChanged();
     Q_EMIT changed();
-    Q_EMIT errorTextChanged();
+    open(true);
 }
 
 void VehicleForm::openEdit(const Vehicle& vehicle)
@@ -168,31 +176,16 @@ void VehicleForm::openEdit(const Vehicle& vehicle)
     m_tankCapacity = decimalText(vehicle.tankCapacityL());
     m_purchaseValue = decimalText(vehicle.purchaseValue());
     m_bidProcess = vehicle.bidProcess().value_or(QString());
-    m_category = vehicle.category().value_or(QString());
-    m_fuel = vehicle.fuel().value_or(QString());
-    m_acquisitionType = vehicle.acquisitionType().value_or(QString());
-    m_purchaseDate = dateOf(vehicle.purchaseDate());
-    m_warrantyUntil = dateOf(vehicle.warrantyUntil());
+    m_category = indexOf(categoryCodes(), vehicle.category());
+    m_fuel = indexOf(fuelCodes(), vehicle.fuel());
+    m_acquisition = indexOf(acquisitionCodes(), vehicle.acquisitionType());
+    // A stored date outside the calendar's limits is kept as it is.
+    m_purchaseDate.setDate(dateOf(vehicle.purchaseDate()));
+    m_warrantyUntil.setDate(dateOf(vehicle.warrantyUntil()));
     m_photoUrl = vehicle.photoUrl().value_or(QString());
-    m_open = true;
-    Q_EMIT openChanged();
     Q_EMIT changed();
-    Q_EMIT errorTextChanged();
-}
-
-void VehicleForm::cancel()
-{
-    // A save under way finishes with the form as it is.
-    if (!m_saving)
-        close();
-}
-
-void VehicleForm::close()
-{
-    if (!m_open)
-        return;
-    m_open = false;
-    Q_EMIT openChanged();
+    setEditTitle(QStringLiteral("Editar ") + vehicle.plate());
+    open(false);
 }
 
 std::optional<Vehicle> VehicleForm::vehicle() const
@@ -218,44 +211,20 @@ std::optional<Vehicle> VehicleForm::vehicle() const
     d.renavam = textOrNone(m_renavam);
     d.color = textOrNone(m_color);
     d.bidProcess = textOrNone(m_bidProcess);
-    d.category = textOrNone(m_category);
-    d.fuel = textOrNone(m_fuel);
-    d.acquisitionType = textOrNone(m_acquisitionType);
+    // A stored code the dialog does not list travels unchanged unless another one is chosen.
+    const auto chosen = [this](const QStringList& codes, int index, const std::optional<QString>& stored) {
+        if (index >= 0)
+            return codeAt(codes, index);
+        if (m_original && stored && !codes.contains(*stored))
+            return stored;
+        return std::optional<QString>();
+    };
+    d.category = chosen(categoryCodes(), m_category, m_original ? m_original->category() : std::nullopt);
+    d.fuel = chosen(fuelCodes(), m_fuel, m_original ? m_original->fuel() : std::nullopt);
+    d.acquisitionType = chosen(acquisitionCodes(), m_acquisition, m_original ? m_original->acquisitionType() : std::nullopt);
     d.tankCapacityL = decimalNumber(m_tankCapacity);
     d.purchaseValue = decimalNumber(m_purchaseValue);
-    d.purchaseDate = dateOrNone(m_purchaseDate);
-    d.warrantyUntil = dateOrNone(m_warrantyUntil);
+    d.purchaseDate = dateOrNone(m_purchaseDate.date());
+    d.warrantyUntil = dateOrNone(m_warrantyUntil.date());
     return Vehicle(std::move(d));
-}
-
-void VehicleForm::setSaving(bool saving)
-{
-    if (saving == m_saving)
-        return;
-    m_saving = saving;
-    Q_EMIT busyChanged();
-}
-
-void VehicleForm::setUploading(bool uploading)
-{
-    if (uploading == m_uploading)
-        return;
-    m_uploading = uploading;
-    Q_EMIT busyChanged();
-}
-
-void VehicleForm::setErrorText(const QString& text)
-{
-    if (text == m_errorText)
-        return;
-    m_errorText = text;
-    Q_EMIT errorTextChanged();
-}
-
-void VehicleForm::setPhotoUrl(const QString& url)
-{
-    if (url == m_photoUrl)
-        return;
-    m_photoUrl = url;
-    Q_EMIT changed();
 }

@@ -40,7 +40,10 @@ QVariantMap costCard(const QString& title, double amount, const QString& icon, c
 
 } // namespace
 
-VehicleProfileState::VehicleProfileState(QObject* parent) : QObject(parent) {}
+VehicleProfileState::VehicleProfileState(QObject* parent)
+    : QObject(parent), m_trips(this), m_fuel(this), m_schedules(this), m_fines(this)
+{
+}
 
 VehicleProfileState::Costs VehicleProfileState::costsOf(const Vehicle& vehicle, const QList<FuelRecord>& fuel,
                                                         const QList<MaintenanceSchedule>& schedules,
@@ -115,21 +118,34 @@ QVariantList VehicleProfileState::deactivationRowsOf(const Vehicle& v)
     return rows;
 }
 
-QVariantMap VehicleProfileState::tripRow(const Trip& t)
+HistoryModel::Row VehicleProfileState::tripRow(const Trip& t)
 {
     const QString endKm = t.endKm() ? QString::number(*t.endKm()) : QStringLiteral("---");
-    return {{QStringLiteral("title"), QStringLiteral("%1 -> %2").arg(t.origin(), t.destination())},
-            {QStringLiteral("subtitle"), QStringLiteral("%1  |  %2 -> %3 km").arg(t.driver()).arg(t.startKm()).arg(endKm)},
-            {QStringLiteral("status"), t.status()}};
+    return {QStringLiteral("%1 -> %2").arg(t.origin(), t.destination()),
+            QStringLiteral("%1  |  %2 -> %3 km").arg(t.driver()).arg(t.startKm()).arg(endKm), t.status(),
+            int(BadgeLevel::Info), false};
 }
 
-QVariantMap VehicleProfileState::fuelRow(const FuelRecord& r)
+HistoryModel::Row VehicleProfileState::fuelRow(const FuelRecord& r)
 {
-    return {{QStringLiteral("title"),
-             QStringLiteral("%1 L - R$ %2").arg(QString::number(r.liters(), 'f', 1), QString::number(r.total(), 'f', 2))},
-            {QStringLiteral("subtitle"), QStringLiteral("%1 km  |  %2").arg(r.odometerKm()).arg(r.driver())},
-            {QStringLiteral("status"), r.status()},
-            {QStringLiteral("level"), r.status() == QLatin1String("Pendente") ? int(BadgeLevel::Warning) : int(BadgeLevel::Ok)}};
+    return {QStringLiteral("%1 L - R$ %2").arg(QString::number(r.liters(), 'f', 1), QString::number(r.total(), 'f', 2)),
+            QStringLiteral("%1 km  |  %2").arg(r.odometerKm()).arg(r.driver()), r.status(),
+            r.status() == QLatin1String("Pendente") ? int(BadgeLevel::Warning) : int(BadgeLevel::Ok), false};
+}
+
+HistoryModel::Row VehicleProfileState::scheduleRow(const MaintenanceSchedule& s)
+{
+    const QString title = s.workshopName().value_or(QString()).isEmpty()
+                              ? (s.description().value_or(QString()).isEmpty() ? QStringLiteral("Revisao") : *s.description())
+                              : *s.workshopName();
+    return {title, QStringLiteral("%1  | Est. R$ %2").arg(fullDateTime(s.scheduledDate()), plainNumber(s.estimatedCost())),
+            s.status(), int(BadgeLevel::Neutral), s.status() == QLatin1String("DONE")};
+}
+
+HistoryModel::Row VehicleProfileState::fineRow(const FineRecord& f)
+{
+    return {f.infraction(), QStringLiteral("%1  |  R$ %2").arg(fullDateTime(f.fineDate()), QString::number(f.amount(), 'f', 2)),
+            QString(), int(BadgeLevel::Neutral), f.paid()};
 }
 
 QString VehicleProfileState::photoSource() const
@@ -166,54 +182,42 @@ void VehicleProfileState::setVehicleKey(const QString& key)
 void VehicleProfileState::rebuild()
 {
     m_vehicle = Vehicle();
-    m_trips.clear();
-    m_fuel.clear();
-    m_schedules.clear();
-    m_fines.clear();
     const qsizetype index = m_store && !m_key.isEmpty() ? m_store->vehicleList().indexOfKey(m_key) : -1;
     if (index >= 0)
         m_vehicle = m_store->vehicles().at(index);
     const QString plate = m_vehicle.plate();
+    QList<HistoryModel::Row> trips, fuelRows, scheduleRows, fineRows;
     QList<FuelRecord> fuel;
     QList<MaintenanceSchedule> schedules;
     QList<FineRecord> fines;
     if (index >= 0) {
         for (const Trip& t : m_store->trips()) {
             if (t.plate() == plate)
-                m_trips << tripRow(t);
+                trips << tripRow(t);
         }
         for (const FuelRecord& r : m_store->fuelRecords()) {
             if (r.plate() == plate) {
                 fuel << r;
-                m_fuel << fuelRow(r);
+                fuelRows << fuelRow(r);
             }
         }
         for (const MaintenanceSchedule& s : m_store->schedules()) {
-            if (s.plate() != plate)
-                continue;
-            schedules << s;
-            const QString title = s.workshopName().value_or(QString()).isEmpty()
-                                      ? (s.description().value_or(QString()).isEmpty() ? QStringLiteral("Revisao")
-                                                                                       : *s.description())
-                                      : *s.workshopName();
-            m_schedules << QVariantMap{
-                {QStringLiteral("title"), title},
-                {QStringLiteral("subtitle"),
-                 QStringLiteral("%1  | Est. R$ %2").arg(fullDateTime(s.scheduledDate()), plainNumber(s.estimatedCost()))},
-                {QStringLiteral("status"), s.status()},
-                {QStringLiteral("done"), s.status() == QLatin1String("DONE")}};
+            if (s.plate() == plate) {
+                schedules << s;
+                scheduleRows << scheduleRow(s);
+            }
         }
         for (const FineRecord& f : m_store->fines()) {
-            if (f.plate() != plate)
-                continue;
-            fines << f;
-            m_fines << QVariantMap{
-                {QStringLiteral("title"), f.infraction()},
-                {QStringLiteral("subtitle"),
-                 QStringLiteral("%1  |  R$ %2").arg(fullDateTime(f.fineDate()), QString::number(f.amount(), 'f', 2))},
-                {QStringLiteral("paid"), f.paid()}};
+            if (f.plate() == plate) {
+                fines << f;
+                fineRows << fineRow(f);
+            }
         }
     }
+    m_trips.setRows(std::move(trips));
+    m_fuel.setRows(std::move(fuelRows));
+    m_schedules.setRows(std::move(scheduleRows));
+    m_fines.setRows(std::move(fineRows));
     const Costs c = costsOf(m_vehicle, fuel, schedules, fines);
     m_costCards = {costCard(QStringLiteral("Aquisicao"), c.acquisition, QStringLiteral("shopping_cart"), QStringLiteral("tertiary")),
                    costCard(QStringLiteral("Combustivel"), c.fuel, QStringLiteral("local_gas_station"), QStringLiteral("primary")),

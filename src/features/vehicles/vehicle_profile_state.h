@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/store/app_store.h"
+#include "history_model.h"
 #include "models/fine_record.h"
 #include "models/fuel_record.h"
 #include "models/maintenance_schedule.h"
@@ -29,15 +30,14 @@ class VehicleProfileState : public QObject
     Q_PROPERTY(QVariantList dataRows READ dataRows NOTIFY contentChanged)
     Q_PROPERTY(QVariantList acquisitionRows READ acquisitionRows NOTIFY contentChanged)
     Q_PROPERTY(QVariantList deactivationRows READ deactivationRows NOTIFY contentChanged)
-    // { title, subtitle, status } per trip; { title, subtitle, status, level } per fuel record.
-    Q_PROPERTY(QVariantList trips READ trips NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList fuelRecords READ fuelRecords NOTIFY contentChanged)
+    // The vehicle's histories (see HistoryModel).
+    Q_PROPERTY(HistoryModel* trips READ trips CONSTANT)
+    Q_PROPERTY(HistoryModel* fuelRecords READ fuelRecords CONSTANT)
+    Q_PROPERTY(HistoryModel* schedules READ schedules CONSTANT)
+    Q_PROPERTY(HistoryModel* fines READ fines CONSTANT)
     // { title, amount, icon, tone } per cost card, and the total.
     Q_PROPERTY(QVariantList costCards READ costCards NOTIFY contentChanged)
     Q_PROPERTY(QString totalCost READ totalCost NOTIFY contentChanged)
-    // { title, subtitle, status, done } per schedule; { title, subtitle, paid } per fine.
-    Q_PROPERTY(QVariantList schedules READ schedules NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList fines READ fines NOTIFY contentChanged)
     Q_PROPERTY(QStringList tabLabels READ tabLabels CONSTANT)
 
 public:
@@ -61,8 +61,10 @@ public:
     static QVariantList dataRowsOf(const Vehicle& vehicle);
     static QVariantList acquisitionRowsOf(const Vehicle& vehicle);
     static QVariantList deactivationRowsOf(const Vehicle& vehicle);
-    static QVariantMap tripRow(const Trip& trip);
-    static QVariantMap fuelRow(const FuelRecord& record);
+    static HistoryModel::Row tripRow(const Trip& trip);
+    static HistoryModel::Row fuelRow(const FuelRecord& record);
+    static HistoryModel::Row scheduleRow(const MaintenanceSchedule& schedule);
+    static HistoryModel::Row fineRow(const FineRecord& fine);
     static QStringList tabLabels();
 
     AppStore* store() const { return m_store; }
@@ -75,12 +77,12 @@ public:
     QVariantList dataRows() const { return dataRowsOf(m_vehicle); }
     QVariantList acquisitionRows() const { return acquisitionRowsOf(m_vehicle); }
     QVariantList deactivationRows() const { return deactivationRowsOf(m_vehicle); }
-    QVariantList trips() const { return m_trips; }
-    QVariantList fuelRecords() const { return m_fuel; }
+    HistoryModel* trips() { return &m_trips; }
+    HistoryModel* fuelRecords() { return &m_fuel; }
     QVariantList costCards() const { return m_costCards; }
     QString totalCost() const { return m_totalCost; }
-    QVariantList schedules() const { return m_schedules; }
-    QVariantList fines() const { return m_fines; }
+    HistoryModel* schedules() { return &m_schedules; }
+    HistoryModel* fines() { return &m_fines; }
 
 Q_SIGNALS:
     void storeChanged();
@@ -93,6 +95,7 @@ private:
     QPointer<AppStore> m_store;
     QString m_key;
     Vehicle m_vehicle;
-    QVariantList m_trips, m_fuel, m_costCards, m_schedules, m_fines;
+    HistoryModel m_trips, m_fuel, m_schedules, m_fines;
+    QVariantList m_costCards;
     QString m_totalCost;
 };

@@ -1,7 +1,9 @@
 #include "vehicles_page_state.h"
 
 #include "data/api_exception.h"
+#include "data/error_message.h"
 #include "data/photo_preparation.h"
+#include "models/search_text.h"
 #include "shared/widgets/badge_level.h"
 
 #include <QCoroFuture>
@@ -16,30 +18,34 @@ const QString kActive = QStringLiteral("Ativo");
 const QString kMaintenance = QStringLiteral("Revisao");
 const QString kInactive = QStringLiteral("Inativo");
 
-QString failureText(const std::exception_ptr& failure)
+std::optional<QString> valueAt(const QStringList& values, int index)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Erro desconhecido");
-    }
+    return index >= 1 && index <= values.size() ? std::optional<QString>(values.at(index - 1)) : std::nullopt;
+}
+
+int indexOf(const QStringList& values, const std::optional<QString>& value)
+{
+    return value ? int(values.indexOf(*value)) + 1 : 0;
 }
 
 } // namespace
 
-VehiclesPageState::VehiclesPageState(QObject* parent) : QObject(parent), m_model(this), m_shown(this), m_form(this)
+VehiclesPageState::VehiclesPageState(QObject* parent)
+    : QObject(parent), m_model(this), m_shown(this), m_status(listTexts(), this), m_form(this)
 {
+    m_model.addRole<Vehicle>("figures", [](const Vehicle& v) { return QVariant(cardOf(v)); });
+    m_model.addRole<Vehicle>("photoSource", [this](const Vehicle& v) {
+        const QString reference = v.photoUrl().value_or(QString());
+        return QVariant(reference.isEmpty() || !m_store ? QString() : m_store->fileUrl(reference).toString());
+    });
     m_shown.setSourceModel(&m_model);
+    m_status.setModels(&m_model, &m_shown);
+    connect(&m_form, &VehicleForm::changed, this, &VehiclesPageState::formPhotoSourceChanged);
     m_shown.setFilter([this](int row) { return m_store && matches(m_store->vehicles().at(row), m_criteria); });
     applyOrder();
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(kSearchDebounceMs);
     connect(&m_debounce, &QTimer::timeout, this, &VehiclesPageState::applyQuery);
-    connect(&m_shown, &RecordFilterModel::countChanged, this, &VehiclesPageState::countsChanged);
 }
 
 VehiclesPageState::~VehiclesPageState() = default;
@@ -48,9 +54,7 @@ VehiclesPageState::~VehiclesPageState() = default;
 
 bool VehiclesPageState::matches(const Vehicle& v, const Criteria& c)
 {
-    if (!c.query.isEmpty() && !v.plate().contains(c.query, Qt::CaseInsensitive) &&
-        !v.model().contains(c.query, Qt::CaseInsensitive) && !v.brand().contains(c.query, Qt::CaseInsensitive) &&
-        !v.department().contains(c.query, Qt::CaseInsensitive))
+    if (!SearchText::matches(c.query, {v.plate(), v.model(), v.brand(), v.department()}, {v.plate()}))
         return false;
     if (c.department && v.department() != *c.department)
         return false;
@@ -103,9 +107,48 @@ int VehiclesPageState::badgeLevel(const QString& status)
     return BadgeLevel::Ok;
 }
 
-QString VehiclesPageState::countText(int count)
+QVariantMap VehiclesPageState::cardOf(const Vehicle& v)
 {
-    return QStringLiteral("%1 veiculo(s)").arg(count);
+    const Maintenance m = maintenanceOf(v);
+    return {{QStringLiteral("progress"), m.progress},
+            {QStringLiteral("overdue"), m.overdue},
+            {QStringLiteral("near"), m.near},
+            {QStringLiteral("kmLine"), kmLine(v)},
+            {QStringLiteral("kmText"), QStringLiteral("%1 km").arg(v.currentKm())},
+            {QStringLiteral("badgeLevel"), badgeLevel(v.status())},
+            {QStringLiteral("canReactivate"), v.status() == kInactive},
+            {QStringLiteral("statusAction"), statusQuestion(v).confirmLabel}};
+}
+
+VehiclesPageState::StatusQuestion VehiclesPageState::statusQuestion(const Vehicle& v)
+{
+    if (v.status() == kInactive)
+        return {QStringLiteral("Reativar veiculo?"), QStringLiteral("Tem certeza que deseja reativar %1?").arg(v.plate()),
+                QStringLiteral("Reativar"), false};
+    return {QStringLiteral("Desativar veiculo?"), QStringLiteral("Tem certeza que deseja desativar %1?").arg(v.plate()),
+            QStringLiteral("Desativar"), true};
+}
+
+const ListStatus::Texts& VehiclesPageState::listTexts()
+{
+    static const ListStatus::Texts texts{QStringLiteral("Nenhum veiculo cadastrado"), QStringLiteral("Nenhum veiculo encontrado"),
+                                         QStringLiteral("1 veiculo"), QStringLiteral("%1 veiculos")};
+    return texts;
+}
+
+QStringList VehiclesPageState::statusValues()
+{
+    return {kActive, kMaintenance, kInactive};
+}
+
+QString VehiclesPageState::departmentLabel(const QString& department)
+{
+    return department.isEmpty() ? QStringLiteral("(sem secretaria)") : department;
+}
+
+QString VehiclesPageState::savedMessage(bool created, const QString& plate)
+{
+    return (created ? QStringLiteral("Veiculo %1 cadastrado.") : QStringLiteral("Veiculo %1 atualizado.")).arg(plate);
 }
 
 QStringList VehiclesPageState::distinctDepartments(const QList<Vehicle>& vehicles)
@@ -152,11 +195,15 @@ void VehiclesPageState::setStore(AppStore* store)
         return;
     disconnect(m_listConnection);
     m_store = store;
+    m_form.setClock(store ? store->clock() : nullptr);
     m_model.setList(store ? &store->vehicleList() : nullptr);
     if (store)
         m_listConnection = connect(&store->vehicleList(), &RecordListBase::changed, this, &VehiclesPageState::refreshChoices);
     m_shown.refilter();
     refreshChoices();
+    // The store loads the fleet; the page shows what it has.
+    if (store)
+        m_status.finished();
     Q_EMIT storeChanged();
 }
 
@@ -174,7 +221,6 @@ void VehiclesPageState::setReadOnly(bool readOnly)
         return;
     m_readOnly = readOnly;
     Q_EMIT readOnlyChanged();
-    Q_EMIT countsChanged();
 }
 
 QString VehiclesPageState::subtitle() const
@@ -240,60 +286,55 @@ void VehiclesPageState::setGridView(bool grid)
     Q_EMIT gridViewChanged();
 }
 
-QString VehiclesPageState::statusChipText() const
+int VehiclesPageState::statusFilter() const
 {
-    if (!m_criteria.status)
-        return QStringLiteral("Status");
-    return QStringLiteral("%1 (%2)").arg(*m_criteria.status).arg(m_statusCounts.value(*m_criteria.status));
+    return indexOf(statusValues(), m_criteria.status);
 }
 
-QString VehiclesPageState::departmentChipText() const
+void VehiclesPageState::setStatusFilterIndex(int index)
 {
-    return m_criteria.department ? *m_criteria.department : QStringLiteral("Secretaria");
+    setCriterion(m_criteria.status, valueAt(statusValues(), index));
 }
 
-QString VehiclesPageState::categoryChipText() const
+int VehiclesPageState::departmentFilter() const
 {
-    return m_criteria.category ? *m_criteria.category : QStringLiteral("Categoria");
+    return indexOf(m_departments, m_criteria.department);
 }
 
-QVariantList VehiclesPageState::statusChoices() const
+void VehiclesPageState::setDepartmentFilterIndex(int index)
 {
-    QVariantList rows;
-    const std::pair<QString, QString> statuses[] = {{kActive, QStringLiteral("check_circle")},
-                                                    {kMaintenance, QStringLiteral("build")},
-                                                    {kInactive, QStringLiteral("cancel")}};
-    for (const auto& [status, icon] : statuses) {
-        rows << QVariantMap{{QStringLiteral("label"), QStringLiteral("%1 (%2)").arg(status).arg(m_statusCounts.value(status))},
-                            {QStringLiteral("value"), status},
-                            {QStringLiteral("icon"), icon}};
-    }
-    return rows;
+    setCriterion(m_criteria.department, valueAt(m_departments, index));
 }
 
-int VehiclesPageState::totalCount() const
+int VehiclesPageState::categoryFilter() const
 {
-    return m_store ? int(m_store->vehicles().size()) : 0;
+    return indexOf(m_categories, m_criteria.category);
 }
 
-QString VehiclesPageState::emptyTitle() const
+void VehiclesPageState::setCategoryFilterIndex(int index)
 {
-    if (m_shown.count() > 0)
-        return QString();
-    return totalCount() == 0 ? QStringLiteral("Nenhum veiculo cadastrado") : QStringLiteral("Nenhum veiculo encontrado");
+    setCriterion(m_criteria.category, valueAt(m_categories, index));
 }
 
-QString VehiclesPageState::emptyMessage() const
+QStringList VehiclesPageState::statusFilterLabels() const
 {
-    if (m_shown.count() > 0)
-        return QString();
-    return totalCount() == 0 ? QStringLiteral("Comece adicionando o primeiro veiculo da frota.")
-                             : QStringLiteral("Tente ajustar os filtros ou o termo de busca.");
+    QStringList labels{QStringLiteral("Todos")};
+    for (const QString& status : statusValues())
+        labels << QStringLiteral("%1 (%2)").arg(status).arg(m_statusCounts.value(status));
+    return labels;
 }
 
-bool VehiclesPageState::emptyHasAction() const
+QStringList VehiclesPageState::departmentFilterLabels() const
 {
-    return !m_readOnly && m_shown.count() == 0 && totalCount() == 0;
+    QStringList labels{QStringLiteral("Todas")};
+    for (const QString& department : m_departments)
+        labels << departmentLabel(department);
+    return labels;
+}
+
+QStringList VehiclesPageState::categoryFilterLabels() const
+{
+    return QStringList{QStringLiteral("Todas")} + m_categories;
 }
 
 void VehiclesPageState::setProfileKey(const QString& key)
@@ -315,35 +356,36 @@ void VehiclesPageState::refreshChoices()
         m_departments = std::move(departments);
         m_categories = std::move(categories);
         m_statusCounts = std::move(counts);
-        Q_EMIT chipsChanged();
+        Q_EMIT choicesChanged();
+        // The indexes of the chosen department and category move with the lists.
+        Q_EMIT filtersChanged();
     }
-    Q_EMIT countsChanged();
 }
 
 // ---- Actions ------------------------------------------------------------------------------------
 
+void VehiclesPageState::setCriterion(std::optional<QString>& criterion, std::optional<QString> value)
+{
+    if (criterion == value)
+        return;
+    criterion = std::move(value);
+    Q_EMIT filtersChanged();
+    m_shown.refilterRows();
+}
+
 void VehiclesPageState::setStatusFilter(const QString& status)
 {
-    m_criteria.status = status;
-    Q_EMIT filtersChanged();
-    Q_EMIT chipsChanged();
-    m_shown.refilterRows();
+    setCriterion(m_criteria.status, statusValues().contains(status) ? std::optional<QString>(status) : std::nullopt);
 }
 
 void VehiclesPageState::setDepartmentFilter(const QString& department)
 {
-    m_criteria.department = department;
-    Q_EMIT filtersChanged();
-    Q_EMIT chipsChanged();
-    m_shown.refilterRows();
+    setCriterion(m_criteria.department, department);
 }
 
 void VehiclesPageState::setCategoryFilter(const QString& category)
 {
-    m_criteria.category = category;
-    Q_EMIT filtersChanged();
-    Q_EMIT chipsChanged();
-    m_shown.refilterRows();
+    setCriterion(m_criteria.category, category.isEmpty() ? std::nullopt : std::optional<QString>(category));
 }
 
 void VehiclesPageState::clearFilters()
@@ -354,21 +396,19 @@ void VehiclesPageState::clearFilters()
     m_criteria.department.reset();
     m_criteria.category.reset();
     Q_EMIT filtersChanged();
-    Q_EMIT chipsChanged();
     m_shown.refilterRows();
 }
 
-QVariantMap VehiclesPageState::cardOf(const QVariant& record) const
+QVariantMap VehiclesPageState::statusQuestionOf(const QString& key) const
 {
-    const Vehicle v = record.value<Vehicle>();
-    const Maintenance m = maintenanceOf(v);
-    return {{QStringLiteral("progress"), m.progress},
-            {QStringLiteral("overdue"), m.overdue},
-            {QStringLiteral("near"), m.near},
-            {QStringLiteral("kmLine"), kmLine(v)},
-            {QStringLiteral("kmText"), QStringLiteral("%1 km").arg(v.currentKm())},
-            {QStringLiteral("badgeLevel"), badgeLevel(v.status())},
-            {QStringLiteral("canReactivate"), v.status() == kInactive}};
+    const std::optional<Vehicle> v = vehicleByKey(key);
+    if (!v)
+        return {};
+    const StatusQuestion q = statusQuestion(*v);
+    return {{QStringLiteral("title"), q.title},
+            {QStringLiteral("message"), q.message},
+            {QStringLiteral("confirmLabel"), q.confirmLabel},
+            {QStringLiteral("destructive"), q.destructive}};
 }
 
 std::optional<Vehicle> VehiclesPageState::vehicleByKey(const QString& key) const
@@ -381,24 +421,17 @@ std::optional<Vehicle> VehiclesPageState::vehicleByKey(const QString& key) const
     return m_store->vehicles().at(row);
 }
 
-QString VehiclesPageState::plateOf(const QString& key) const
+QString VehiclesPageState::formPhotoSource() const
 {
-    const std::optional<Vehicle> v = vehicleByKey(key);
-    return v ? v->plate() : QString();
-}
-
-QString VehiclesPageState::photoSource(const QString& reference) const
-{
-    if (reference.isEmpty() || !m_store)
-        return QString();
-    return m_store->fileUrl(reference).toString();
+    const QString reference = m_form.photoUrl();
+    return reference.isEmpty() || !m_store ? QString() : m_store->fileUrl(reference).toString();
 }
 
 void VehiclesPageState::openNew()
 {
     if (m_readOnly || m_form.saving())
         return;
-    m_form.openNew(QDate::currentDate().year());
+    m_form.openNew();
 }
 
 bool VehiclesPageState::openEdit(const QString& key)
@@ -422,23 +455,13 @@ QCoro::Task<bool> VehiclesPageState::saveTask()
     const std::optional<Vehicle> vehicle = m_form.vehicle();
     if (!vehicle)
         co_return false; // the refused km field says why
-    m_form.setErrorText(QString());
-    m_form.setSaving(true);
     QPointer<VehiclesPageState> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await m_store->saveVehicle(*vehicle);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const bool created = m_form.isNew();
+    QCoro::Task<void> request = m_store->saveVehicle(*vehicle); // a local first (GCC 12)
+    const bool saved = co_await m_form.submit(std::move(request));
+    if (!self || !saved)
         co_return false;
-    m_form.setSaving(false);
-    if (failure) {
-        m_form.setErrorText(VehicleForm::saveErrorMessage(failureText(failure)));
-        co_return false;
-    }
-    m_form.close();
+    Q_EMIT message(savedMessage(created, vehicle->plate()));
     co_return true;
 }
 
@@ -491,8 +514,19 @@ QCoro::Task<void> VehiclesPageState::choosePhotoTask()
     if (!self)
         co_return;
     if (failure)
-        m_form.setErrorText(VehicleForm::photoErrorMessage(failureText(failure)));
+        m_form.setErrorText(VehicleForm::photoErrorMessage(errorMessageOf(failure)));
     m_form.setUploading(false);
+}
+
+void VehiclesPageState::changeStatus(const QString& key)
+{
+    const std::optional<Vehicle> v = vehicleByKey(key);
+    if (!v)
+        return;
+    if (v->status() == kInactive)
+        reactivateTask(key);
+    else
+        deactivateTask(key);
 }
 
 void VehiclesPageState::deactivate(const QString& key)
@@ -514,7 +548,7 @@ QCoro::Task<void> VehiclesPageState::deactivateTask(QString key)
     }
     if (!self)
         co_return;
-    Q_EMIT message(failure ? deactivateErrorMessage(failureText(failure)) : deactivatedMessage(v->plate()));
+    Q_EMIT message(failure ? deactivateErrorMessage(errorMessageOf(failure)) : deactivatedMessage(v->plate()));
 }
 
 void VehiclesPageState::reactivate(const QString& key)
@@ -537,6 +571,5 @@ QCoro::Task<void> VehiclesPageState::reactivateTask(QString key)
     }
     if (!self)
         co_return;
-    if (failure)
-        Q_EMIT message(reactivateErrorMessage(failureText(failure)));
+    Q_EMIT message(failure ? reactivateErrorMessage(errorMessageOf(failure)) : reactivatedMessage(v->plate()));
 }

@@ -5,6 +5,7 @@
 #include "data/store/record_filter_model.h"
 #include "data/store/record_list_model.h"
 #include "models/vehicle.h"
+#include "shared/widgets/list_status.h"
 #include "vehicle_form.h"
 
 #include <QCoroTask>
@@ -17,9 +18,10 @@
 #include <optional>
 
 // State of the fleet register: the store's vehicles searched (after a pause in typing), filtered by
-// status, department and category, ordered by one of four keys, with the chips' texts and counts,
-// each card's maintenance figures, the status changes and the create/edit form with its save and
-// photo upload. The list follows the store row by row, so a poll keeps the criteria and the scroll.
+// status, department and category, ordered by one of four keys, with the filters' labels and counts,
+// each card's maintenance figures, the status changes with their questions and the create/edit form
+// with its save and photo upload. The list follows the store row by row, so a poll keeps the criteria
+// and the scroll.
 class VehiclesPageState : public QObject
 {
     Q_OBJECT
@@ -29,8 +31,9 @@ class VehiclesPageState : public QObject
     // Maintenance staff only look: no form, no status changes.
     Q_PROPERTY(bool readOnly READ readOnly WRITE setReadOnly NOTIFY readOnlyChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY readOnlyChanged)
-    // Roles are Vehicle's properties, `record` and `key`.
+    // Roles are Vehicle's properties, `record`, `key`, `figures` (see cardOf) and `photoSource`.
     Q_PROPERTY(RecordFilterModel* vehicles READ vehicles CONSTANT)
+    Q_PROPERTY(ListStatus* status READ status CONSTANT)
     // What the search field holds; `query` follows it debounceMs after the last change.
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
@@ -38,25 +41,21 @@ class VehiclesPageState : public QObject
     Q_PROPERTY(int sortOrder READ sortOrder WRITE setSortOrder NOTIFY sortOrderChanged)
     Q_PROPERTY(QStringList sortLabels READ sortLabels CONSTANT)
     Q_PROPERTY(bool gridView READ gridView WRITE setGridView NOTIFY gridViewChanged)
-    Q_PROPERTY(bool statusFilterSet READ statusFilterSet NOTIFY filtersChanged)
-    Q_PROPERTY(bool departmentFilterSet READ departmentFilterSet NOTIFY filtersChanged)
-    Q_PROPERTY(bool categoryFilterSet READ categoryFilterSet NOTIFY filtersChanged)
     Q_PROPERTY(bool anyFilter READ anyFilter NOTIFY filtersChanged)
-    Q_PROPERTY(QString statusChipText READ statusChipText NOTIFY chipsChanged)
-    Q_PROPERTY(QString departmentChipText READ departmentChipText NOTIFY chipsChanged)
-    Q_PROPERTY(QString categoryChipText READ categoryChipText NOTIFY chipsChanged)
-    // Picker rows: { label, value } (status rows also `icon`).
-    Q_PROPERTY(QVariantList statusChoices READ statusChoices NOTIFY chipsChanged)
-    Q_PROPERTY(QStringList departments READ departments NOTIFY chipsChanged)
-    Q_PROPERTY(QStringList categories READ categories NOTIFY chipsChanged)
-    Q_PROPERTY(int totalCount READ totalCount NOTIFY countsChanged)
-    Q_PROPERTY(QString countText READ countText NOTIFY countsChanged)
-    // Empty while cards are shown; otherwise the empty state's title, message and whether it offers
-    // "Novo veiculo".
-    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY countsChanged)
-    Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY countsChanged)
-    Q_PROPERTY(bool emptyHasAction READ emptyHasAction NOTIFY countsChanged)
+    // The filters as indexes into their labels; 0 is "all" ("Todos", "Todas").
+    Q_PROPERTY(int statusFilter READ statusFilter WRITE setStatusFilterIndex NOTIFY filtersChanged)
+    Q_PROPERTY(int departmentFilter READ departmentFilter WRITE setDepartmentFilterIndex NOTIFY filtersChanged)
+    Q_PROPERTY(int categoryFilter READ categoryFilter WRITE setCategoryFilterIndex NOTIFY filtersChanged)
+    // "Todos", "Ativo (4)", "Revisao (1)", "Inativo (1)"
+    Q_PROPERTY(QStringList statusFilterLabels READ statusFilterLabels NOTIFY choicesChanged)
+    // "Todas" and the departments ("(sem secretaria)" for a blank one); the same for categories, which
+    // are not offered while no vehicle has one.
+    Q_PROPERTY(QStringList departmentFilterLabels READ departmentFilterLabels NOTIFY choicesChanged)
+    Q_PROPERTY(QStringList categoryFilterLabels READ categoryFilterLabels NOTIFY choicesChanged)
+    Q_PROPERTY(bool categoryFilterShown READ categoryFilterShown NOTIFY choicesChanged)
     Q_PROPERTY(VehicleForm* form READ form CONSTANT)
+    // The address of the form's photo, or empty.
+    Q_PROPERTY(QString formPhotoSource READ formPhotoSource NOTIFY formPhotoSourceChanged)
     // The key of the vehicle whose profile is open, or empty.
     Q_PROPERTY(QString profileKey READ profileKey WRITE setProfileKey NOTIFY profileKeyChanged)
 
@@ -90,6 +89,16 @@ public:
         double progress = 0.0;
     };
 
+    // The question before a status change: deactivating an active or maintained vehicle, or
+    // reactivating an inactive one.
+    struct StatusQuestion
+    {
+        QString title;
+        QString message;
+        QString confirmLabel;
+        bool destructive = false;
+    };
+
     explicit VehiclesPageState(QObject* parent = nullptr);
     ~VehiclesPageState() override;
 
@@ -102,11 +111,19 @@ public:
     static QString kmLine(const Vehicle& vehicle);
     // BadgeLevel of a status label.
     static int badgeLevel(const QString& status);
-    static QString countText(int count);
+    // The card's figures: progress, overdue, near, kmLine, kmText ("9600 km"), badgeLevel,
+    // canReactivate, statusAction ("Desativar", "Reativar").
+    static QVariantMap cardOf(const Vehicle& vehicle);
+    static StatusQuestion statusQuestion(const Vehicle& vehicle);
+    static const ListStatus::Texts& listTexts();
+    static QStringList statusValues();
     static QStringList distinctDepartments(const QList<Vehicle>& vehicles);
     static QStringList distinctCategories(const QList<Vehicle>& vehicles);
     static QHash<QString, int> statusCounts(const QList<Vehicle>& vehicles);
+    static QString departmentLabel(const QString& department);
+    static QString savedMessage(bool created, const QString& plate);
     static QString deactivatedMessage(const QString& plate) { return QStringLiteral("Veiculo %1 desativado.").arg(plate); }
+    static QString reactivatedMessage(const QString& plate) { return QStringLiteral("Veiculo %1 reativado.").arg(plate); }
     static QString deactivateErrorMessage(const QString& error) { return QStringLiteral("Erro ao desativar: ") + error; }
     static QString reactivateErrorMessage(const QString& error) { return QStringLiteral("Erro ao reativar: ") + error; }
 
@@ -119,6 +136,7 @@ public:
     void setReadOnly(bool readOnly);
     QString subtitle() const;
     RecordFilterModel* vehicles() { return &m_shown; }
+    ListStatus* status() { return &m_status; }
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
     QString query() const { return m_criteria.query; }
@@ -129,37 +147,31 @@ public:
     static QStringList sortLabels();
     bool gridView() const { return m_gridView; }
     void setGridView(bool grid);
-    bool statusFilterSet() const { return m_criteria.status.has_value(); }
-    bool departmentFilterSet() const { return m_criteria.department.has_value(); }
-    bool categoryFilterSet() const { return m_criteria.category.has_value(); }
-    bool anyFilter() const { return statusFilterSet() || departmentFilterSet() || categoryFilterSet(); }
-    QString statusChipText() const;
-    QString departmentChipText() const;
-    QString categoryChipText() const;
-    QVariantList statusChoices() const;
-    QStringList departments() const { return m_departments; }
-    QStringList categories() const { return m_categories; }
-    int totalCount() const;
-    QString countText() const { return countText(m_shown.count()); }
-    QString emptyTitle() const;
-    QString emptyMessage() const;
-    bool emptyHasAction() const;
+    bool anyFilter() const { return m_criteria.status || m_criteria.department || m_criteria.category; }
+    int statusFilter() const;
+    void setStatusFilterIndex(int index);
+    int departmentFilter() const;
+    void setDepartmentFilterIndex(int index);
+    int categoryFilter() const;
+    void setCategoryFilterIndex(int index);
+    QStringList statusFilterLabels() const;
+    QStringList departmentFilterLabels() const;
+    QStringList categoryFilterLabels() const;
+    bool categoryFilterShown() const { return !m_categories.isEmpty(); }
     VehicleForm* form() { return &m_form; }
+    QString formPhotoSource() const;
     QString profileKey() const { return m_profileKey; }
     void setProfileKey(const QString& key);
 
     // ---- Actions -------------------------------------------------------------------------------
+    // Filters by value; an empty status, or an unknown one, is no filter.
     Q_INVOKABLE void setStatusFilter(const QString& status);
     Q_INVOKABLE void setDepartmentFilter(const QString& department);
     Q_INVOKABLE void setCategoryFilter(const QString& category);
     // Clears the three filters; the search stays.
     Q_INVOKABLE void clearFilters();
-    // The card's figures of a vehicle (a `record` role value): progress, overdue, near, kmLine,
-    // kmText ("9600 km"), badgeLevel, canReactivate.
-    Q_INVOKABLE QVariantMap cardOf(const QVariant& record) const;
-    Q_INVOKABLE QString plateOf(const QString& key) const;
-    // The address of a stored photo reference against the store's server, or empty.
-    Q_INVOKABLE QString photoSource(const QString& reference) const;
+    // The question before changing a vehicle's status: { title, message, confirmLabel, destructive }.
+    Q_INVOKABLE QVariantMap statusQuestionOf(const QString& key) const;
     Q_INVOKABLE void openNew();
     Q_INVOKABLE bool openEdit(const QString& key);
     Q_INVOKABLE void save();
@@ -167,6 +179,8 @@ public:
     QCoro::Task<bool> saveTask();
     Q_INVOKABLE void choosePhoto();
     QCoro::Task<void> choosePhotoTask();
+    // Deactivates an active vehicle, reactivates an inactive one (after statusQuestionOf).
+    Q_INVOKABLE void changeStatus(const QString& key);
     Q_INVOKABLE void deactivate(const QString& key);
     QCoro::Task<void> deactivateTask(QString key);
     Q_INVOKABLE void reactivate(const QString& key);
@@ -182,9 +196,9 @@ Q_SIGNALS:
     void sortOrderChanged();
     void gridViewChanged();
     void filtersChanged();
-    void chipsChanged();
-    void countsChanged();
+    void choicesChanged();
     void profileKeyChanged();
+    void formPhotoSourceChanged();
     // A snack-bar text.
     void message(const QString& text);
 
@@ -192,12 +206,14 @@ private:
     void applyQuery();
     void refreshChoices();
     void applyOrder();
+    void setCriterion(std::optional<QString>& criterion, std::optional<QString> value);
     std::optional<Vehicle> vehicleByKey(const QString& key) const;
 
     QPointer<AppStore> m_store;
     QPointer<DeviceFacilities> m_device;
     RecordListModel m_model;
     RecordFilterModel m_shown;
+    ListStatus m_status;
     VehicleForm m_form;
     QTimer m_debounce;
     QString m_searchText;

@@ -61,6 +61,8 @@ Q_SIGNALS:
 protected:
     // Opens the dialog (the subclass fills its entries first).
     void open(bool isNew);
+    // An edit's title naming the record ("Editar ABC1D23"); set before open().
+    void setEditTitle(const QString& title) { m_texts.editTitle = title; }
     // Called when the form closes: entries a later open must not see (a password) are cleared here.
     virtual void closed() {}
 

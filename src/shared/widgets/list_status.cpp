@@ -49,6 +49,9 @@ ListStatus::View ListStatus::view() const
 
 QString ListStatus::countText(const Texts& texts, int count)
 {
+    // A list whose sections count themselves leaves the texts empty: no count line.
+    if (texts.many.isEmpty())
+        return QString();
     return count == 1 ? texts.one : texts.many.arg(count);
 }
 

@@ -46,7 +46,7 @@ public:
         QString empty;    // "Nenhum posto cadastrado"
         QString noMatch;  // "Nenhum posto encontrado"
         QString one;      // "1 posto"
-        QString many;     // "%1 postos"
+        QString many;     // "%1 postos"; empty for no count line
     };
 
     explicit ListStatus(Texts texts, QObject* parent = nullptr);

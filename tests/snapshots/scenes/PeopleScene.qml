@@ -51,7 +51,7 @@ Item {
             if (scene.params.dialog === "edit")
                 c.openEdit("10")
             if (scene.params.dialog === "link")
-                scene.page.handleAction("2", "link")
+                c.act("2", "link")
             if (scene.params.dialog === "create")
                 c.openCreate()
         }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "shared/widgets/form_state.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// "Definir senha": a new password for one account, sent exactly as typed; blanks only are not taken.
+class PasswordForm : public FormState
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The accounts page state owns the form")
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
+    Q_PROPERTY(bool hidePassword READ hidePassword WRITE setHidePassword NOTIFY changed)
+    // "Informe a nova senha para {name}."
+    Q_PROPERTY(QString prompt READ prompt NOTIFY changed)
+    // The password may be sent ("Salvar senha" enabled).
+    Q_PROPERTY(bool acceptable READ acceptable NOTIFY changed)
+
+public:
+    explicit PasswordForm(QObject* parent = nullptr);
+
+    static bool accepted(const QString& password) { return !password.trimmed().isEmpty(); }
+    static QString promptFor(const QString& name) { return QStringLiteral("Informe a nova senha para %1.").arg(name); }
+
+    QString password() const { return m_password; }
+    void setPassword(const QString& password);
+    bool hidePassword() const { return m_hidePassword; }
+    void setHidePassword(bool hide);
+    QString prompt() const { return promptFor(m_name); }
+    bool acceptable() const { return accepted(m_password); }
+    QString userKey() const { return m_userKey; }
+
+    void openFor(const QString& userKey, const QString& name);
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    void closed() override;
+
+private:
+    QString m_userKey;
+    QString m_name;
+    QString m_password;
+    bool m_hidePassword = true;
+};
