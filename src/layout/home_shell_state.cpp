@@ -1,10 +1,12 @@
 #include "home_shell_state.h"
 
 #include "data/sound_service.h"
+#include "models/json_read.h"
 
 
 HomeShellState::HomeShellState(QObject* parent) : QObject(parent)
 {
+    m_sheetModel.setList(&m_sheetCopy);
     setConnectivity(ConnectivityService::instance());
 }
 
@@ -60,11 +62,7 @@ QString HomeShellState::initialFor(const QString& name)
 
 bool HomeShellState::isCurrentDriverActiveTrip(const Trip& trip, const AppUser& user)
 {
-    if (!trip.isActive())
-        return false;
-    if (user.driverId() && trip.driverId() == user.driverId())
-        return true;
-    return trip.driver().trimmed().toLower() == user.name().trimmed().toLower();
+    return trip.isActive() && user.owns(trip);
 }
 
 std::optional<Trip> HomeShellState::activeTripFor(const QList<Trip>& trips, const AppUser& user)
@@ -160,10 +158,9 @@ AppUser HomeShellState::userFrom(const QVariant& value)
     const QString roleText = map.value(QStringLiteral("role")).toString();
     const UserRole role =
         roleText == roleText.toLower() ? userRoleFromName(roleText) : userRoleFromServer(roleText);
-    const QVariant driverId = map.value(QStringLiteral("driverId"));
     return AppUser(map.value(QStringLiteral("id")).toInt(), map.value(QStringLiteral("name")).toString(),
                    map.value(QStringLiteral("email")).toString(), role,
-                   driverId.isValid() && !driverId.isNull() ? std::optional<int>(driverId.toInt()) : std::nullopt);
+                   optionalIdOf(map.value(QStringLiteral("driverId"))));
 }
 
 void HomeShellState::setUserFromQml(const QVariant& user)
@@ -244,12 +241,12 @@ QString HomeShellState::badgeText() const
 
 QVariant HomeShellState::pendingFuelRecordId() const
 {
-    return m_pendingFuelRecordId ? QVariant(*m_pendingFuelRecordId) : QVariant();
+    return optionalToVariant(m_pendingFuelRecordId);
 }
 
 QVariant HomeShellState::pendingTripId() const
 {
-    return m_pendingTripId ? QVariant(*m_pendingTripId) : QVariant();
+    return optionalToVariant(m_pendingTripId);
 }
 
 void HomeShellState::refresh()
@@ -288,11 +285,7 @@ void HomeShellState::recompute()
 
 void HomeShellState::openNotifications()
 {
-    m_sheetCopy = m_store ? m_store->notifications() : QList<AppNotification>();
-    m_sheetNotifications.clear();
-    for (const AppNotification& n : std::as_const(m_sheetCopy))
-        m_sheetNotifications.append(QVariant::fromValue(n));
-    Q_EMIT sheetNotificationsChanged();
+    m_sheetCopy.replaceAll(m_store ? m_store->notifications() : QList<AppNotification>());
 }
 
 void HomeShellState::markAllRead()

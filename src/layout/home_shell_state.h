@@ -2,6 +2,8 @@
 
 #include "app_destination.h"
 #include "data/store/app_store.h"
+#include "data/store/record_list.h"
+#include "data/store/record_list_model.h"
 #include "data/connectivity_service.h"
 #include "models/app_notification.h"
 #include "models/app_user.h"
@@ -59,8 +61,9 @@ class HomeShellState : public QObject
     // notification is routed to the operations page; the page is built afresh when it changes.
     Q_PROPERTY(QString pageKey READ pageKey NOTIFY pageKeyChanged)
 
-    // The notifications as they were when the sheet was opened.
-    Q_PROPERTY(QVariantList sheetNotifications READ sheetNotifications NOTIFY sheetNotificationsChanged)
+    // The notifications as they were when the sheet was opened; roles are AppNotification's
+    // properties, `record` and `key`.
+    Q_PROPERTY(RecordListModel* sheetNotifications READ sheetNotificationsModel CONSTANT)
 
 public:
     static constexpr int kWideBreakpoint = 920;
@@ -81,6 +84,7 @@ public:
     static QString roleLabelFor(UserRole role);
     // First letter of the name in upper case; "U" for an empty name.
     static QString initialFor(const QString& name);
+    // A trip under way that the user owns (AppUser::owns).
     static bool isCurrentDriverActiveTrip(const Trip& trip, const AppUser& user);
     // The first trip of the list that is the driver's trip under way (drivers only).
     static std::optional<Trip> activeTripFor(const QList<Trip>& trips, const AppUser& user);
@@ -130,7 +134,8 @@ public:
     QVariant pendingTripId() const;
     int operationsKey() const { return m_operationsKey; }
     QString pageKey() const;
-    QVariantList sheetNotifications() const { return m_sheetNotifications; }
+    RecordListModel* sheetNotificationsModel() { return &m_sheetModel; }
+    const QList<AppNotification>& sheetNotifications() const { return m_sheetCopy.items(); }
     int lastUnreadCount() const { return m_lastUnreadCount; }
 
     // ---- Actions -------------------------------------------------------------------------------
@@ -161,7 +166,6 @@ Q_SIGNALS:
     void isLoadingChanged();
     void routed();
     void pageKeyChanged();
-    void sheetNotificationsChanged();
 
 private:
     // The store listener: sound for new unread notifications (once a running reload has ended),
@@ -188,8 +192,8 @@ private:
     std::optional<int> m_pendingFuelRecordId;
     std::optional<int> m_pendingTripId;
     int m_operationsKey = 0;
-    QVariantList m_sheetNotifications;
-    QList<AppNotification> m_sheetCopy;
+    RecordList<AppNotification> m_sheetCopy;
+    RecordListModel m_sheetModel;
 
     friend class TestHomeShellState;
 };

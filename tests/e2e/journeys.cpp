@@ -604,16 +604,16 @@ void TestJourneys::adminJob()
     const auto firstPending = [page]() -> QQuickItem* {
         for (QQuickItem* item : shownItems(page)) {
             if (item->objectName().startsWith(QLatin1String("fuelRecordTile_"))
-                && item->property("texts").toMap().value(QStringLiteral("actionable")).toBool())
+                && item->property("card").toMap().value(QStringLiteral("actionable")).toBool())
                 return item;
         }
         return nullptr;
     };
     QQuickItem* pending = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((pending = firstPending()), kWait);
-    const std::optional<int> id = pending->property("record").value<FuelRecord>().id();
-    QVERIFY(id);
-    m_fuelRecordApproved = *id;
+    bool numbered = false;
+    m_fuelRecordApproved = pending->property("key").toString().toInt(&numbered);
+    QVERIFY(numbered);
     STEP(click(pending));
     QTRY_VERIFY_WITH_TIMEOUT(shownNamed(overlay(), QStringLiteral("Marcar como cadastrado"), "QQuickAbstractButton"), kWait);
     STEP(check(QStringLiteral("Operacao > Abastecimentos > detalhe")));

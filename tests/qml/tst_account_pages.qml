@@ -36,11 +36,17 @@ TestCase {
         for (const c of text)
             keyClick(c)
     }
+    // Opens the password dialog and types the three entries; the dialog's content.
     function fill(page, current, next, confirmation) {
-        type(findChild(page, "currentPasswordField"), current)
-        type(findChild(page, "newPasswordField"), next)
-        type(findChild(page, "confirmPasswordField"), confirmation)
-        compare(page.controller.newPassword, next)
+        mouseClick(findChild(page, "changePasswordButton"))
+        const dialog = findChild(page, "passwordDialog")
+        tryCompare(dialog, "opened", true)
+        const content = dialog.contentItem
+        type(findChild(content, "currentPasswordField"), current)
+        type(findChild(content, "newPasswordField"), next)
+        type(findChild(content, "confirmPasswordField"), confirmation)
+        compare(page.controller.passwordForm.newPassword, next)
+        return dialog
     }
 
     function test_identityCard() {
@@ -49,32 +55,43 @@ TestCase {
         compare(findChild(page, "profileName").text, "Joao Carlos Souza")
         compare(findChild(page, "profileEmail").text, "motorista@veloma.demo")
         compare(findChild(page, "roleChip").text, "Motorista")
-        verify(!findChild(page, "messageBox").visible)
+        verify(!findChild(page, "passwordDialog").visible)
     }
 
     function test_passwordChange_data() {
         return [
-            { tag: "accepted", status: 204, body: null, current: "Demo@2026",
-              message: "Senha alterada com sucesso!", success: true, kept: "" },
+            { tag: "accepted", status: 204, body: null, current: "Demo@2026", message: "", said: 1 },
             { tag: "wrong current password", status: 422, body: { message: "Senha atual incorreta." }, current: "errada",
-              message: "Senha atual incorreta.", success: false, kept: "abc123" },
+              message: "Senha atual incorreta.", said: 0 },
             { tag: "too short", status: 204, body: null, current: "Demo@2026", next: "abc12",
-              message: "A nova senha deve ter pelo menos 6 caracteres.", success: false, kept: "abc12" },
+              message: "A nova senha deve ter pelo menos 6 caracteres.", said: 0 },
         ]
     }
     function test_passwordChange(data) {
         const fx = fixture()
         fx.answer("POST", "/api/users/2/password", data.status, data.body)
         const page = createTemporaryObject(profileComponent, host, { store: fx.store, user: fx.user })
+        const messages = createTemporaryObject(spyComponent, testCase, { target: page.controller, signalName: "message" })
         const next = data.next || "abc123"
-        fill(page, data.current, next, next)
-        mouseClick(findChild(page, "changePasswordButton"))
-        tryCompare(findChild(page, "messageText"), "text", data.message)
-        verify(findChild(page, "messageBox").visible)
-        compare(page.controller.success, data.success)
-        compare(findChild(page, "newPasswordField").text, data.kept)
-        compare(findChild(page, "confirmPasswordField").text, data.kept)
-        tryVerify(() => findChild(page, "changePasswordButton").enabled)
+        const dialog = fill(page, data.current, next, next)
+        const content = dialog.contentItem
+        mouseClick(findChild(content, "confirmButton"))
+        tryVerify(() => !page.controller.passwordForm.saving)
+        if (data.message === "") {
+            // A change that went through closes the dialog and is said in the snack bar.
+            tryCompare(dialog, "visible", false)
+            compare(messages.count, data.said)
+            compare(messages.signalArguments[0][0], "Senha alterada com sucesso!")
+            return
+        }
+        // A refused one stays in the dialog, with what was typed.
+        tryCompare(findChild(content, "errorBannerText"), "text", data.message)
+        verify(findChild(content, "formError").visible)
+        verify(dialog.visible)
+        compare(messages.count, 0)
+        compare(findChild(content, "newPasswordField").text, next)
+        compare(findChild(content, "confirmPasswordField").text, next)
+        verify(findChild(content, "confirmButton").enabled)
     }
 
     function test_signOut() {

@@ -31,6 +31,7 @@ TestCase {
     }
 
     Component { id: shellComponent; HomeShell { width: 1280; height: 800 } }
+    Component { id: spyComponent; SignalSpy { signalName: "message" } }
 
     function fixture(routes) {
         const fx = createTemporaryObject(fixtureComponent, testCase, { routes: routes || {} })
@@ -62,8 +63,9 @@ TestCase {
         const page = openPage()
         compare(findChild(findChild(page, "pendingPill"), "pillValue").text, "3")
         compare(findChild(findChild(page, "registeredPill"), "pillValue").text, "2")
-        verify(!findChild(page, "emptyText").visible)
+        verify(!findChild(page, "emptyState").visible)
         tryCompare(findChild(page, "recordList"), "count", 6)
+        compare(findChild(page, "countText").text, "6 abastecimentos")
 
         const flagged = tileOf(page, "12")
         compare(findChild(flagged, "tileTitle").text, "ABC1D23 - Joao Carlos Souza")
@@ -82,9 +84,9 @@ TestCase {
 
     function test_emptyState() {
         const page = openPage({ "GET /api/fuel-records": [] })
-        const empty = findChild(page, "emptyText")
+        const empty = findChild(page, "emptyState")
         tryVerify(() => empty.visible)
-        compare(empty.text, "Nenhum abastecimento registrado.")
+        compare(empty.title, "Nenhum abastecimento registrado.")
         verify(!findChild(page, "recordList").visible)
         compare(findChild(findChild(page, "pendingPill"), "pillValue").text, "0")
     }
@@ -161,9 +163,12 @@ TestCase {
         fx.answer("POST", "/api/fuel-records/12/reject", 500, { message: "Falha interna" })
         const page = createTemporaryObject(pageComponent, host, { store: fx.store })
         const sheet = openSheet(page, "12")
+        const messages = createTemporaryObject(spyComponent, testCase, { target: page.controller })
         const reject = findChild(sheet.contentItem, "rejectRecord")
         mouseClick(reject)
         tryVerify(() => !page.controller.detailBusy)
+        tryCompare(messages, "count", 1)
+        compare(messages.signalArguments[0][0], "Erro ao rejeitar: Falha interna")
         verify(reject.visible && reject.enabled)
         verify(findChild(sheet.contentItem, "markRegistered").enabled)
         compare(findChild(sheet.contentItem, "detailStatus").text, "Pendente")
@@ -207,7 +212,7 @@ TestCase {
         tryVerify(() => findChild(shell, "fuelRecordsPage") !== null)
         const before = findChild(shell, "fuelRecordsPage")
         shell.controller.openNotifications()
-        tryVerify(() => shell.controller.sheetNotifications.length === 1)
+        tryVerify(() => shell.controller.sheetNotifications.count === 1)
         shell.controller.handleNotificationTap(0)
         tryVerify(() => {
             const page = findChild(shell, "fuelRecordsPage")

@@ -73,7 +73,7 @@ TestCase {
     }
     function test_rows(data) {
         const sheet = openSheet(data.width)
-        compare(findChild(sheet.contentItem, "outboxTitle").text, "Pendencias de envio")
+        compare(findChild(sheet.contentItem, "sheetTitle").text, "Pendencias de envio")
         compare(rowTexts(sheet, "outboxDescription"),
                 ["Abastecimento ABC1D23 - 35.5 L", "Abastecimento ABC1D23 - 35.5 L", "Viagem QWE4R56: Garagem -> Escola"])
         compare(rowTexts(sheet, "outboxState"), ["aguardando", "falhou", "aguardando"])
@@ -94,15 +94,15 @@ TestCase {
         const dialog = findChild(sheet, "discardDialog")
         mouseClick(findChild(list.itemAtIndex(1), "outboxDiscard"))
         tryCompare(dialog, "opened", true)
-        compare(dialog.contentItem.text, "Descartar este registro? Ele nao sera enviado.")
+        compare(findChild(dialog.contentItem, "confirmMessage").text, "Descartar este registro? Ele nao sera enviado.")
 
-        mouseClick(findChild(dialog.footer, "discardCancel"))
+        mouseClick(findChild(dialog.contentItem, "confirmCancel"))
         tryCompare(dialog, "visible", false)
         compare(sheet.outbox.count, 3)
 
         mouseClick(findChild(list.itemAtIndex(1), "outboxDiscard"))
         tryCompare(dialog, "opened", true)
-        mouseClick(findChild(dialog.footer, "discardConfirm"))
+        mouseClick(findChild(dialog.contentItem, "confirmAccept"))
         tryCompare(sheet.outbox, "count", 2)
         compare(rowTexts(sheet, "outboxState"), ["aguardando", "aguardando"])
     }

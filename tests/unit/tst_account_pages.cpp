@@ -44,11 +44,13 @@ struct Profile
         state.setStore(fx.store());
         state.setUser(fx.user());
     }
+    PasswordForm& form() { return *state.passwordForm(); }
     void fill(const QString& current, const QString& next, const QString& confirmation)
     {
-        state.setCurrentPassword(current);
-        state.setNewPassword(next);
-        state.setConfirmation(confirmation);
+        form().openNew();
+        form().setCurrentPassword(current);
+        form().setNewPassword(next);
+        form().setConfirmation(confirmation);
     }
     int sent() { return fx.server().count("POST", kPasswordPath); }
 };
@@ -68,16 +70,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("next");
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QString>("message");
-        const QString tooShort = ProfilePageState::tooShortMessage();
+        const QString tooShort = PasswordForm::tooShortMessage();
         QTest::newRow("five characters") << "Demo@2026" << "abc12" << "abc12" << tooShort;
         QTest::newRow("empty") << "Demo@2026" << "" << "" << tooShort;
         // The server refuses blanks only: the client says so before sending.
         QTest::newRow("six blanks") << "Demo@2026" << "      " << "      " << tooShort;
         QTest::newRow("confirmation with a trailing blank") << "Demo@2026" << "abc123" << "abc123 "
-                                                            << ProfilePageState::mismatchMessage();
+                                                            << PasswordForm::mismatchMessage();
         QTest::newRow("short wins over mismatch") << "Demo@2026" << "abc" << "xyz" << tooShort;
         QTest::newRow("no current password") << "" << "abc123" << "abc123"
-                                             << ProfilePageState::currentMissingMessage();
+                                             << PasswordForm::currentMissingMessage();
     }
     void refusedBeforeSending()
     {
@@ -88,31 +90,48 @@ private Q_SLOTS:
         Profile p;
         p.fill(current, next, confirmation);
         QVERIFY(!runTask(p.state.changePasswordTask()));
-        QCOMPARE(p.state.message(), message);
-        QVERIFY(!p.state.success());
+        QCOMPARE(p.form().errorText(), message);
+        QVERIFY(p.form().isOpen());
         QCOMPARE(p.sent(), 0);
-        QCOMPARE(p.state.newPassword(), next);
-        QVERIFY(!p.state.busy());
+        QCOMPARE(p.form().newPassword(), next);
+        QVERIFY(!p.form().saving());
     }
 
-    // Six characters are enough; the body carries the new and the current password, and the fields
-    // empty on success.
+    // Six characters are enough; the body carries the new and the current password, the form closes
+    // with its entries forgotten and the snack bar says so.
     void acceptedChangeSendsBothPasswords()
     {
         Profile p;
         p.fx.answer(u"POST"_s, kPasswordPath, 204, QVariant());
         p.fill(u"Demo@2026"_s, u"abc 12"_s, u"abc 12"_s);
-        QSignalSpy busy(&p.state, &ProfilePageState::busyChanged);
+        QSignalSpy saving(&p.form(), &FormState::savingChanged);
+        QSignalSpy messages(&p.state, &ProfilePageState::message);
         QVERIFY(runTask(p.state.changePasswordTask()));
-        QCOMPARE(busy.count(), 2);
+        QCOMPARE(saving.count(), 2);
         QCOMPARE(p.fx.server().requests("POST", kPasswordPath).first().body,
                  QByteArray(R"({"password":"abc 12","currentPassword":"Demo@2026"})"));
-        QCOMPARE(p.state.message(), u"Senha alterada com sucesso!"_s);
-        QVERIFY(p.state.success());
-        QCOMPARE(p.state.currentPassword(), QString());
-        QCOMPARE(p.state.newPassword(), QString());
-        QCOMPARE(p.state.confirmation(), QString());
-        QVERIFY(!p.state.busy());
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(), u"Senha alterada com sucesso!"_s);
+        QVERIFY(!p.form().isOpen());
+        QCOMPARE(p.form().errorText(), QString());
+        QCOMPARE(p.form().currentPassword(), QString());
+        QCOMPARE(p.form().newPassword(), QString());
+        QCOMPARE(p.form().confirmation(), QString());
+        QVERIFY(!p.form().saving());
+    }
+
+    // Cancelling forgets what was typed: the next opening starts empty.
+    void cancelForgetsTheEntries()
+    {
+        Profile p;
+        p.fill(u"Demo@2026"_s, u"abc123"_s, u"abc12"_s);
+        QVERIFY(!runTask(p.state.changePasswordTask()));
+        p.form().cancel();
+        QVERIFY(!p.form().isOpen());
+        p.form().openNew();
+        QCOMPARE(p.form().currentPassword(), QString());
+        QCOMPARE(p.form().newPassword(), QString());
+        QCOMPARE(p.form().errorText(), QString());
     }
 
     void failedChangeKeepsTheFields_data()
@@ -137,14 +156,16 @@ private Q_SLOTS:
         Profile p;
         p.fx.answer(u"POST"_s, kPasswordPath, status, jsonValue(body));
         p.fill(u"errada"_s, u"abc123"_s, u"abc123"_s);
+        QSignalSpy messages(&p.state, &ProfilePageState::message);
         QVERIFY(!runTask(p.state.changePasswordTask()));
         QCOMPARE(p.sent(), 1);
-        QCOMPARE(p.state.message(), message);
-        QVERIFY(!p.state.success());
-        QCOMPARE(p.state.currentPassword(), u"errada"_s);
-        QCOMPARE(p.state.newPassword(), u"abc123"_s);
-        QCOMPARE(p.state.confirmation(), u"abc123"_s);
-        QVERIFY(!p.state.busy());
+        QCOMPARE(p.form().errorText(), message);
+        QVERIFY(p.form().isOpen());
+        QCOMPARE(messages.size(), 0);
+        QCOMPARE(p.form().currentPassword(), u"errada"_s);
+        QCOMPARE(p.form().newPassword(), u"abc123"_s);
+        QCOMPARE(p.form().confirmation(), u"abc123"_s);
+        QVERIFY(!p.form().saving());
     }
 
     void noServerGivesTheFixedText()
@@ -177,33 +198,6 @@ private Q_SLOTS:
     }
 
     // ---- History ----------------------------------------------------------------------------------
-
-    void belongsTo_data()
-    {
-        QTest::addColumn<QVariant>("recordDriverId");
-        QTest::addColumn<QString>("recordName");
-        QTest::addColumn<QVariant>("userDriverId");
-        QTest::addColumn<QString>("userName");
-        QTest::addColumn<bool>("mine");
-        QTest::newRow("same driver id") << QVariant(5) << "Outro" << QVariant(5) << "Joao" << true;
-        QTest::newRow("other id, same name") << QVariant(6) << "Joao" << QVariant(5) << "Joao" << true;
-        QTest::newRow("name in other case and blanks") << QVariant() << " JOAO souza " << QVariant() << "joao Souza"
-                                                       << true;
-        QTest::newRow("user without driver id, other name") << QVariant(5) << "Maria" << QVariant() << "Joao" << false;
-        QTest::newRow("no ids on either side") << QVariant() << "Maria" << QVariant() << "Joao" << false;
-        QTest::newRow("nameless user, nameless record") << QVariant() << "" << QVariant() << "  " << false;
-    }
-    void belongsTo()
-    {
-        QFETCH(QVariant, recordDriverId);
-        QFETCH(QString, recordName);
-        QFETCH(QVariant, userDriverId);
-        QFETCH(QString, userName);
-        QFETCH(bool, mine);
-        const auto id = [](const QVariant& v) { return v.isValid() ? std::optional<int>(v.toInt()) : std::nullopt; };
-        QCOMPARE(DriverHistoryState::belongsTo(id(recordDriverId), recordName, driverUser(id(userDriverId), userName)),
-                 mine);
-    }
 
     // The store's records of the driver, by id or by name, in the store's order, following the store.
     void selectsTheDriversRecords()

@@ -1,6 +1,7 @@
 #include "features/fuel/fuel_records_page_state.h"
 #include "fixture_store.h"
 #include "models/fuel_record.h"
+#include "shared/widgets/badge_level.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -56,6 +57,17 @@ struct Page
         return ids;
     }
     QString listedStatus(int id) { return fx.store()->fuelRecordList().findById(id)->status(); }
+    // A computed role of the shown row with that key.
+    QVariant role(const QString& key, const QByteArray& name)
+    {
+        RecordFilterModel* model = state.records();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (index.data(RecordListModel::KeyRole).toString() == key)
+                return index.data(model->roleNames().key(name));
+        }
+        return {};
+    }
     QString detailStatus() { return state.detail().value(QStringLiteral("status")).toString(); }
     void reload() { runTask(fx.store()->refreshOperations(UserRole::admin)); }
     void waitIdle()
@@ -104,23 +116,23 @@ private Q_SLOTS:
     void statusLooks_data()
     {
         QTest::addColumn<QString>("status");
-        QTest::addColumn<QString>("colour");
+        QTest::addColumn<int>("level");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QString>("notice");
         const QString open = QStringLiteral("Ainda falta cadastrar este abastecimento no sistema da prefeitura.");
-        QTest::newRow("registered") << "Cadastrado" << "#43a047" << "check_circle"
+        QTest::newRow("registered") << "Cadastrado" << int(BadgeLevel::Ok) << "check_circle"
                                     << "Este abastecimento ja foi cadastrado no sistema da prefeitura.";
-        QTest::newRow("rejected") << "Rejeitado" << "#93000a" << "pending" << open;
-        QTest::newRow("pending") << "Pendente" << "#f2c94c" << "pending" << open;
-        QTest::newRow("anything else") << "APPROVED" << "#f2c94c" << "pending" << open;
+        QTest::newRow("rejected") << "Rejeitado" << int(BadgeLevel::Danger) << "pending" << open;
+        QTest::newRow("pending") << "Pendente" << int(BadgeLevel::Warning) << "pending" << open;
+        QTest::newRow("anything else") << "APPROVED" << int(BadgeLevel::Warning) << "pending" << open;
     }
     void statusLooks()
     {
         QFETCH(QString, status);
-        QFETCH(QString, colour);
+        QFETCH(int, level);
         QFETCH(QString, icon);
         QFETCH(QString, notice);
-        QCOMPARE(FuelRecordsPageState::statusColor(status).name(), colour);
+        QCOMPARE(FuelRecordsPageState::statusLevel(status), level);
         QCOMPARE(FuelRecordsPageState::statusIcon(status), icon);
         QCOMPARE(FuelRecordsPageState::noticeText(status), notice);
     }
@@ -179,11 +191,12 @@ private Q_SLOTS:
         QCOMPARE(tile.value(u"figures"_s).toString(), QStringLiteral("45480 km | 78.4 L | R$ 470.01"));
         QCOMPARE(tile.value(u"warning"_s).toString(), QStringLiteral("Acima da capacidade do tanque"));
         QVERIFY(tile.value(u"pending"_s).toBool());
-        // The model's `record` role, handed back as QML does, gives the same texts.
-        QCOMPARE(p.state.tile(p.state.records()->get(0)), tile);
+        // The rows' `card` role gives the same texts.
+        QCOMPARE(p.role(u"12"_s, "card").toMap(), tile);
         QVERIFY(tile.value(u"actionable"_s).toBool());
         // A pending record without id cannot be sent: no "Cadastrar" for it.
-        const QVariantMap withoutId = p.state.tile(p.state.records()->get(3));
+        const QVariantMap withoutId =
+            p.state.records()->index(3, 0).data(p.state.records()->roleNames().key("card")).toMap();
         QVERIFY(withoutId.value(u"pending"_s).toBool());
         QVERIFY(!withoutId.value(u"actionable"_s).toBool());
 
@@ -208,6 +221,14 @@ private Q_SLOTS:
                  QStringLiteral("3125 0412 3456 7800 0190 6500 1000 0123 4510 0012 3456"));
         QCOMPARE(plain.value(u"invoice"_s).toMap().value(u"buttonText"_s).toString(), QStringLiteral("Ver Nota fiscal"));
         QCOMPARE(plain.value(u"invoice"_s).toMap().value(u"reference"_s).toString(), QStringLiteral("/files/fuel/nota-7.jpg"));
+
+        // The sheet's photo addresses come from the store: the server's files, nothing without a photo.
+        QVERIFY(p.state.openDetail(u"12"_s));
+        const QVariantMap shown = p.state.detail();
+        QCOMPARE(shown.value(u"odometer"_s).toMap().value(u"address"_s).toString(),
+                 p.fx.store()->fileUrl(u"/files/fuel/odometro-12.jpg"_s).toString());
+        QVERIFY(shown.value(u"odometer"_s).toMap().value(u"address"_s).toString().startsWith(u"http"_s));
+        QCOMPARE(shown.value(u"invoice"_s).toMap().value(u"address"_s).toString(), QString());
     }
 
     // ---- The list ---------------------------------------------------------------------------------
@@ -218,7 +239,8 @@ private Q_SLOTS:
         QCOMPARE(p.shownIds(), (QList<int>{12, 9, 7, 0, 15, 3}));
         QCOMPARE(p.state.pendingCount(), 3);
         QCOMPARE(p.state.registeredCount(), 2);
-        QVERIFY(!p.state.empty());
+        QCOMPARE(p.state.status()->view(), ListStatus::Rows);
+        QCOMPARE(p.state.status()->countText(), u"6 abastecimentos"_s);
     }
 
     void emptyList()
@@ -226,7 +248,8 @@ private Q_SLOTS:
         Page p;
         p.fx.answer(QStringLiteral("GET"), kRecordsPath, 200, QVariantList{});
         p.reload();
-        QVERIFY(p.state.empty());
+        QCOMPARE(p.state.status()->view(), ListStatus::Empty);
+        QCOMPARE(p.state.status()->emptyText(), u"Nenhum abastecimento registrado."_s);
         QCOMPARE(p.state.pendingCount(), 0);
         QCOMPARE(p.state.registeredCount(), 0);
     }
@@ -282,9 +305,13 @@ private Q_SLOTS:
         QVERIFY(p.state.openDetail(QString::number(id)));
         QVERIFY(p.state.detailOpen());
         QVERIFY(p.state.detail().value(u"pending"_s).toBool());
+        QSignalSpy messages(&p.state, &FuelRecordsPageState::message);
 
         const bool sent = runTask(reject ? p.state.rejectRecordTask() : p.state.markRegisteredTask());
         QVERIFY(sent);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(),
+                 reject ? u"Abastecimento rejeitado"_s : u"Abastecimento marcado como cadastrado"_s);
         const QList<RecordedRequest> posts = p.fx.server().requests("POST", path);
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts.first().body, QByteArray("{}"));
@@ -318,9 +345,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("reject");
         QTest::addColumn<int>("httpStatus");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("mark, server error") << false << 500 << QByteArray(R"({"message":"Falha interna"})");
-        QTest::newRow("reject, conflict") << true << 409 << QByteArray(R"({"message":"Ja revisado"})");
-        QTest::newRow("mark, answer of the wrong shape") << false << 200 << QByteArray(R"({"id":"sete"})");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("mark, server error") << false << 500 << QByteArray(R"({"message":"Falha interna"})")
+                                            << "Erro ao marcar como cadastrado: Falha interna";
+        QTest::newRow("reject, conflict") << true << 409 << QByteArray(R"({"message":"Ja revisado"})")
+                                          << "Erro ao rejeitar: Ja revisado";
+        QTest::newRow("mark, answer of the wrong shape") << false << 200 << QByteArray(R"({"id":"sete"})")
+                                                         << QString();
     }
     void failureKeepsStatus()
     {
@@ -331,8 +362,17 @@ private Q_SLOTS:
         const QString path = pathOf(7, reject ? "reject" : "mark-registered");
         p.fx.server().on("POST", path, ScriptedAnswer::json(httpStatus, body));
         QVERIFY(p.state.openDetail(QStringLiteral("7")));
+        QSignalSpy messages(&p.state, &FuelRecordsPageState::message);
         QVERIFY(!runTask(reject ? p.state.rejectRecordTask() : p.state.markRegisteredTask()));
         QCOMPARE(p.fx.server().count("POST", path), 1);
+        // The failure is said, with the reason when the server gave one.
+        QCOMPARE(messages.size(), 1);
+        const QString said = messages.first().first().toString();
+        QFETCH(QString, message);
+        if (!message.isEmpty())
+            QCOMPARE(said, message);
+        else
+            QVERIFY2(said.startsWith(u"Erro ao marcar como cadastrado: "_s) && said.size() > 32, qPrintable(said));
         QCOMPARE(p.detailStatus(), QStringLiteral("Pendente"));
         QVERIFY(p.state.detail().value(u"pending"_s).toBool());
         QCOMPARE(p.listedStatus(7), QStringLiteral("Pendente"));
@@ -358,11 +398,15 @@ private Q_SLOTS:
         QVERIFY(p.state.detailBusy());
         QCOMPARE(p.state.busyKeys(), QStringList{u"12"_s});
         QVERIFY(!actions.isEmpty());
+        // The row's `busy` role follows: the tile's button waits.
+        QCOMPARE(p.role(u"12"_s, "busy"), QVariant(true));
+        QCOMPARE(p.role(u"7"_s, "busy"), QVariant(false));
         // Neither button nor the tile can send a second action for the record meanwhile.
         QVERIFY(!runTask(p.state.rejectRecordTask()));
         QVERIFY(!runTask(p.state.markRegisteredTask()));
         QVERIFY(!runTask(p.state.quickRegisterTask(QStringLiteral("12"))));
         p.waitIdle();
+        QCOMPARE(p.role(u"12"_s, "busy"), QVariant(false));
         QCOMPARE(p.fx.server().count("POST", mark), 1);
         QCOMPARE(p.fx.server().count("POST", pathOf(12, "reject")), 0);
         QCOMPARE(p.detailStatus(), QStringLiteral("Cadastrado"));
@@ -412,13 +456,16 @@ private Q_SLOTS:
         QVERIFY(p.state.busyKeys().isEmpty());
     }
 
-    void quickRegisterFailureIsSilent()
+    void quickRegisterFailureIsSaid()
     {
         Page p;
         p.fx.server().on("POST", pathOf(12, "mark-registered"), ScriptedAnswer::json(500, R"({"message":"x"})"));
+        QSignalSpy messages(&p.state, &FuelRecordsPageState::message);
         QVERIFY(!runTask(p.state.quickRegisterTask(QStringLiteral("12"))));
         QCOMPARE(p.listedStatus(12), QStringLiteral("Pendente"));
         QVERIFY(p.state.busyKeys().isEmpty());
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(), u"Erro ao marcar como cadastrado: x"_s);
     }
 
     void stateGoneDuringAction()

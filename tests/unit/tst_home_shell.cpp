@@ -199,7 +199,11 @@ private Q_SLOTS:
         QTest::newRow("same driver id") << trip(QStringLiteral("Outra Pessoa"), 12, true) << withId << true;
         QTest::newRow("name, other case and blanks")
             << trip(QStringLiteral("  ANA souza "), std::nullopt, true) << withoutId << true;
-        QTest::newRow("name when the ids differ") << trip(QStringLiteral("ana souza"), 99, true) << withId << true;
+        // Two driver ids decide alone: a namesake's trip is not the user's.
+        QTest::newRow("name when the ids differ") << trip(QStringLiteral("ana souza"), 99, true) << withId << false;
+        QTest::newRow("id-less trip by name") << trip(QStringLiteral("Ana Souza"), std::nullopt, true) << withId << true;
+        QTest::newRow("blank names are nobody's")
+            << trip(QStringLiteral(" "), std::nullopt, true) << user(UserRole::driver, QString()) << false;
         QTest::newRow("other driver") << trip(QStringLiteral("Bruno Lima"), 99, true) << withId << false;
         QTest::newRow("finished trip") << trip(QStringLiteral("Ana Souza"), 12, false) << withId << false;
         QTest::newRow("inner blanks still count") << trip(QStringLiteral("Ana  Souza"), std::nullopt, true)
@@ -575,18 +579,21 @@ private Q_SLOTS:
         OutboxState outbox;
         outbox.setStore(fx.store());
         QCOMPARE(outbox.count(), 2);
-        const auto value = [&](int row, OutboxState::Role role) { return outbox.data(outbox.index(row), role); };
-        QCOMPARE(value(0, OutboxState::DescriptionRole).toString(), QStringLiteral("Abastecimento ABC1D23 - 35.5 L"));
-        QCOMPARE(value(0, OutboxState::StateLabelRole).toString(), QStringLiteral("aguardando"));
-        QCOMPARE(value(0, OutboxState::MadeAtTextRole).toString(), QStringLiteral("15/12 10:20"));
-        QCOMPARE(value(0, OutboxState::FailureRole).toString(), QString());
-        QCOMPARE(value(0, OutboxState::CanRetryRole).toBool(), false);
-        QCOMPARE(value(1, OutboxState::DescriptionRole).toString(), QStringLiteral("Abastecimento QWE4R56 - 40 L"));
-        QCOMPARE(value(1, OutboxState::StateLabelRole).toString(), QStringLiteral("falhou"));
-        QCOMPARE(value(1, OutboxState::BadgeLevelRole).toInt(), int(BadgeLevel::Danger));
-        QCOMPARE(value(1, OutboxState::FailureRole).toString(), QStringLiteral("Esta nota fiscal ja foi registrada"));
-        QCOMPARE(value(1, OutboxState::CanRetryRole).toBool(), true);
-        QCOMPARE(value(1, OutboxState::CanDiscardRole).toBool(), true);
+        RecordListModel* rows = outbox.rows();
+        const auto value = [&](int row, const QByteArray& role) {
+            return rows->data(rows->index(row), rows->roleNames().key(role, -1));
+        };
+        QCOMPARE(value(0, "description").toString(), QStringLiteral("Abastecimento ABC1D23 - 35.5 L"));
+        QCOMPARE(value(0, "stateLabel").toString(), QStringLiteral("aguardando"));
+        QCOMPARE(value(0, "madeAtText").toString(), QStringLiteral("15/12 10:20"));
+        QCOMPARE(value(0, "failure").toString(), QString());
+        QCOMPARE(value(0, "canRetry").toBool(), false);
+        QCOMPARE(value(1, "description").toString(), QStringLiteral("Abastecimento QWE4R56 - 40 L"));
+        QCOMPARE(value(1, "stateLabel").toString(), QStringLiteral("falhou"));
+        QCOMPARE(value(1, "badgeLevel").toInt(), int(BadgeLevel::Danger));
+        QCOMPARE(value(1, "failure").toString(), QStringLiteral("Esta nota fiscal ja foi registrada"));
+        QCOMPARE(value(1, "canRetry").toBool(), true);
+        QCOMPARE(value(1, "canDiscard").toBool(), true);
 
         // The shell counts the refused one apart.
         HomeShellState state;
@@ -596,12 +603,12 @@ private Q_SLOTS:
         QCOMPARE(state.failedSyncCount(), 1);
 
         // Discarding removes its row; the other row is the same row, not a new list.
-        QSignalSpy resets(&outbox, &QAbstractItemModel::modelReset);
-        QSignalSpy removed(&outbox, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
         outbox.discard("b");
         QTRY_COMPARE(outbox.count(), 1);
         QVERIFY(!outbox.busy());
-        QCOMPARE(value(0, OutboxState::ClientIdRole).toString(), QStringLiteral("a"));
+        QCOMPARE(value(0, "clientId").toString(), QStringLiteral("a"));
         QCOMPARE(outbox.errorText(), QString());
         QCOMPARE(state.failedSyncCount(), 0);
 

@@ -109,29 +109,15 @@ Rectangle {
                     model: pageState.trips
                     ScrollBar.vertical: ScrollBar {}
                     delegate: TripHistoryTile {
-                        id: tripTile
-                        required property var record
                         width: tripList.width - tripList.leftMargin - tripList.rightMargin
-                        texts: pageState.tripTile(tripTile.record)
                     }
                 }
-                ColumnLayout {
+                EmptyState {
                     objectName: "tripsEmpty"
-                    anchors.centerIn: parent
+                    anchors.fill: parent
                     visible: pageState.tripsEmpty
-                    spacing: 8
-                    Icon {
-                        Layout.alignment: Qt.AlignHCenter
-                        name: "route"
-                        size: 56
-                        color: Theme.faint
-                    }
-                    Text {
-                        Layout.alignment: Qt.AlignHCenter
-                        text: pageState.tripsEmptyText
-                        font: Theme.bodyLarge
-                        color: Theme.muted
-                    }
+                    iconName: "route"
+                    title: pageState.tripsEmptyText
                 }
             }
 
@@ -154,29 +140,15 @@ Rectangle {
                     model: pageState.fuelRecords
                     ScrollBar.vertical: ScrollBar {}
                     delegate: FuelHistoryTile {
-                        id: fuelTile
-                        required property var record
                         width: fuelList.width - fuelList.leftMargin - fuelList.rightMargin
-                        texts: pageState.fuelTile(fuelTile.record)
                     }
                 }
-                ColumnLayout {
+                EmptyState {
                     objectName: "fuelEmpty"
-                    anchors.centerIn: parent
+                    anchors.fill: parent
                     visible: pageState.fuelEmpty
-                    spacing: 8
-                    Icon {
-                        Layout.alignment: Qt.AlignHCenter
-                        name: "local_gas_station"
-                        size: 56
-                        color: Theme.faint
-                    }
-                    Text {
-                        Layout.alignment: Qt.AlignHCenter
-                        text: pageState.fuelEmptyText
-                        font: Theme.bodyLarge
-                        color: Theme.muted
-                    }
+                    iconName: "local_gas_station"
+                    title: pageState.fuelEmptyText
                 }
             }
         }

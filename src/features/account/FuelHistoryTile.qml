@@ -3,18 +3,18 @@ import QtQuick.Layouts
 import Veloma.Theme
 import Veloma.Widgets
 
-// One refuelling of the driver's history. texts: the state's fuel tile (plate, figures, status,
-// approved).
+// One refuelling of the driver's history. card: the row's role from the state's fuelTileOf (plate,
+// figures, status, approved).
 Rectangle {
     id: tile
-    property var texts: ({})
+    required property var card
 
     implicitHeight: content.implicitHeight + 28
     radius: Theme.cardRadius
     color: Theme.surface
     border.color: Theme.line
     Accessible.role: Accessible.ListItem
-    Accessible.name: tile.texts.plate ?? ""
+    Accessible.name: tile.card.plate ?? ""
 
     RowLayout {
         id: content
@@ -43,7 +43,7 @@ Rectangle {
             Text {
                 objectName: "fuelPlate"
                 Layout.fillWidth: true
-                text: tile.texts.plate ?? ""
+                text: tile.card.plate ?? ""
                 font.family: Theme.fontFamily
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
@@ -53,16 +53,16 @@ Rectangle {
             Text {
                 objectName: "fuelFigures"
                 Layout.fillWidth: true
-                text: tile.texts.figures ?? ""
+                text: tile.card.figures ?? ""
                 font: Theme.bodyMedium
                 color: Theme.muted
                 wrapMode: Text.Wrap
             }
         }
-        StatusChip {
+        StatusBadge {
             objectName: "fuelStatus"
-            text: tile.texts.status ?? ""
-            tint: tile.texts.approved === true ? Theme.green : Theme.muted
+            text: tile.card.status ?? ""
+            level: tile.card.level ?? BadgeLevel.Neutral
         }
     }
 }

@@ -6,7 +6,7 @@ import Veloma.Widgets
 import Veloma.Data
 import Veloma.Account
 
-// "Meu Perfil": who is signed in, the change of their own password, and signing out.
+// "Meu Perfil": who is signed in, the change of their own password (in its dialog), and signing out.
 Rectangle {
     id: page
     objectName: "profilePage"
@@ -21,6 +21,7 @@ Rectangle {
         id: pageState
         store: page.store
         user: page.user
+        onMessage: (text) => page.SnackBar.show(text)
     }
 
     Flickable {
@@ -106,114 +107,14 @@ Rectangle {
                 }
             }
 
-            Text {
-                Layout.topMargin: 8
-                text: "Alterar Senha"
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.titleLarge.pixelSize
-                font.weight: Font.Bold
-                color: Theme.ink
-                Accessible.role: Accessible.Heading
-            }
-
-            Rectangle {
-                objectName: "passwordCard"
+            AppButton {
+                objectName: "changePasswordButton"
                 Layout.fillWidth: true
-                implicitHeight: passwordColumn.implicitHeight + 40
-                radius: Theme.cardRadius
-                color: Theme.surface
-                border.color: Theme.line
-
-                ColumnLayout {
-                    id: passwordColumn
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.margins: 20
-                    spacing: 12
-
-                    AppTextField {
-                        id: currentField
-                        objectName: "currentPasswordField"
-                        Layout.fillWidth: true
-                        label: "Senha atual"
-                        iconName: "password"
-                        echoMode: TextInput.Password
-                        passwordCharacter: "•"
-                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-                        text: pageState.currentPassword
-                        onTextChanged: pageState.currentPassword = currentField.text
-                        onAccepted: newField.forceActiveFocus()
-                    }
-                    AppTextField {
-                        id: newField
-                        objectName: "newPasswordField"
-                        Layout.fillWidth: true
-                        label: "Nova senha"
-                        iconName: "lock"
-                        echoMode: TextInput.Password
-                        passwordCharacter: "•"
-                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-                        text: pageState.newPassword
-                        onTextChanged: pageState.newPassword = newField.text
-                        onAccepted: confirmField.forceActiveFocus()
-                    }
-                    AppTextField {
-                        id: confirmField
-                        objectName: "confirmPasswordField"
-                        Layout.fillWidth: true
-                        label: "Confirmar nova senha"
-                        iconName: "lock_open"
-                        echoMode: TextInput.Password
-                        passwordCharacter: "•"
-                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-                        text: pageState.confirmation
-                        onTextChanged: pageState.confirmation = confirmField.text
-                        onAccepted: pageState.changePassword()
-                    }
-
-                    Rectangle {
-                        objectName: "messageBox"
-                        Layout.fillWidth: true
-                        visible: pageState.message !== ""
-                        implicitHeight: messageRow.implicitHeight + 24
-                        radius: 10
-                        color: pageState.success ? Qt.rgba(Theme.green.r, Theme.green.g, Theme.green.b, 0.14) : Theme.errorContainer
-                        RowLayout {
-                            id: messageRow
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
-                            anchors.margins: 12
-                            spacing: 10
-                            Icon {
-                                Layout.alignment: Qt.AlignTop
-                                name: pageState.success ? "check_circle" : "error"
-                                size: 20
-                                color: pageState.success ? Theme.green : Theme.red
-                            }
-                            Text {
-                                objectName: "messageText"
-                                Layout.fillWidth: true
-                                text: pageState.message
-                                font: Theme.bodyMedium
-                                color: pageState.success ? Theme.darkGreen : Theme.onErrorContainer
-                                wrapMode: Text.Wrap
-                                Accessible.role: Accessible.AlertMessage
-                                Accessible.name: pageState.message
-                            }
-                        }
-                    }
-
-                    AppButton {
-                        objectName: "changePasswordButton"
-                        Layout.fillWidth: true
-                        text: "Alterar Senha"
-                        iconName: "check"
-                        busy: pageState.busy
-                        onClicked: pageState.changePassword()
-                    }
-                }
+                Layout.topMargin: 8
+                kind: "tonal"
+                text: "Alterar Senha"
+                iconName: "lock"
+                onClicked: pageState.passwordForm.openNew()
             }
 
             AppButton {
@@ -227,6 +128,55 @@ Rectangle {
                 outlineColor: Theme.red
                 onClicked: page.logoutRequested()
             }
+        }
+    }
+
+    FormDialog {
+        id: passwordDialog
+        objectName: "passwordDialog"
+        form: pageState.passwordForm
+        maximumWidth: 480
+        confirmIcon: "check"
+        onConfirmed: pageState.changePassword()
+
+        AppTextField {
+            id: currentField
+            objectName: "currentPasswordField"
+            width: parent.width
+            label: "Senha atual"
+            iconName: "password"
+            echoMode: TextInput.Password
+            passwordCharacter: "•"
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+            text: pageState.passwordForm.currentPassword
+            onTextChanged: pageState.passwordForm.currentPassword = currentField.text
+            onAccepted: newField.forceActiveFocus()
+        }
+        AppTextField {
+            id: newField
+            objectName: "newPasswordField"
+            width: parent.width
+            label: "Nova senha"
+            iconName: "lock"
+            echoMode: TextInput.Password
+            passwordCharacter: "•"
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+            text: pageState.passwordForm.newPassword
+            onTextChanged: pageState.passwordForm.newPassword = newField.text
+            onAccepted: confirmField.forceActiveFocus()
+        }
+        AppTextField {
+            id: confirmField
+            objectName: "confirmPasswordField"
+            width: parent.width
+            label: "Confirmar nova senha"
+            iconName: "lock_open"
+            echoMode: TextInput.Password
+            passwordCharacter: "•"
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+            text: pageState.passwordForm.confirmation
+            onTextChanged: pageState.passwordForm.confirmation = confirmField.text
+            onAccepted: pageState.changePassword()
         }
     }
 }

@@ -1,20 +1,21 @@
 import QtQuick
 import QtQuick.Layouts
 import Veloma.Theme
+import Veloma.Widgets
 
-// One trip of the driver's history. texts: the state's trip tile (route, purpose, inProgress,
-// statusText, startKm, endKm, total, observations).
+// One trip of the driver's history. card: the row's role from the state's tripTileOf (route,
+// purpose, inProgress, statusText, startKm, endKm, total, observations).
 Rectangle {
     id: tile
-    property var texts: ({})
-    readonly property bool inProgress: tile.texts.inProgress === true
+    required property var card
+    readonly property bool inProgress: tile.card.inProgress === true
 
     implicitHeight: content.implicitHeight + 28
     radius: Theme.cardRadius
     color: Theme.surface
     border.color: Theme.line
     Accessible.role: Accessible.ListItem
-    Accessible.name: tile.texts.route ?? ""
+    Accessible.name: tile.card.route ?? ""
 
     ColumnLayout {
         id: content
@@ -36,7 +37,7 @@ Rectangle {
             Text {
                 objectName: "tripRoute"
                 Layout.fillWidth: true
-                text: tile.texts.route ?? ""
+                text: tile.card.route ?? ""
                 font.family: Theme.fontFamily
                 font.pixelSize: 15
                 font.weight: Font.Bold
@@ -44,28 +45,17 @@ Rectangle {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Rectangle {
-                implicitWidth: statusLabel.implicitWidth + 20
-                implicitHeight: statusLabel.implicitHeight + 8
-                radius: 8
-                color: tile.inProgress ? Theme.primaryContainer : Theme.chip
-                Text {
-                    id: statusLabel
-                    objectName: "tripStatus"
-                    anchors.centerIn: parent
-                    text: tile.texts.statusText ?? ""
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 12
-                    font.weight: Font.Bold
-                    color: tile.inProgress ? Theme.onPrimaryContainer : Theme.muted
-                }
+            StatusBadge {
+                objectName: "tripStatus"
+                text: tile.card.statusText ?? ""
+                level: tile.card.level ?? BadgeLevel.Neutral
             }
         }
         Text {
             objectName: "tripPurpose"
             Layout.fillWidth: true
             visible: text !== ""
-            text: tile.texts.purpose ?? ""
+            text: tile.card.purpose ?? ""
             font: Theme.bodyMedium
             color: Theme.muted
             wrapMode: Text.Wrap
@@ -75,21 +65,21 @@ Rectangle {
             spacing: 16
             Text {
                 objectName: "tripStartKm"
-                text: tile.texts.startKm ?? ""
+                text: tile.card.startKm ?? ""
                 font: Theme.bodySmall
                 color: Theme.ink
             }
             Text {
                 objectName: "tripEndKm"
                 visible: text !== ""
-                text: tile.texts.endKm ?? ""
+                text: tile.card.endKm ?? ""
                 font: Theme.bodySmall
                 color: Theme.ink
             }
             Text {
                 objectName: "tripTotal"
                 visible: text !== ""
-                text: tile.texts.total ?? ""
+                text: tile.card.total ?? ""
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.bodySmall.pixelSize
                 font.weight: Font.DemiBold
@@ -100,7 +90,7 @@ Rectangle {
             objectName: "tripObservations"
             Layout.fillWidth: true
             visible: text !== ""
-            text: tile.texts.observations ?? ""
+            text: tile.card.observations ?? ""
             font.family: Theme.fontFamily
             font.pixelSize: Theme.bodySmall.pixelSize
             font.italic: true

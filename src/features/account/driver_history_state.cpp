@@ -1,11 +1,14 @@
 #include "driver_history_state.h"
 
 #include "data/store/record_list.h"
+#include "shared/widgets/badge_level.h"
 #include "signed_in_user.h"
 
 DriverHistoryState::DriverHistoryState(QObject* parent)
     : QObject(parent), m_tripModel(this), m_fuelModel(this), m_shownTrips(this), m_shownFuel(this)
 {
+    m_tripModel.addRole<Trip>("card", [](const Trip& trip) { return QVariant(tripTileOf(trip)); });
+    m_fuelModel.addRole<FuelRecord>("card", [](const FuelRecord& record) { return QVariant(fuelTileOf(record)); });
     m_shownTrips.setSourceModel(&m_tripModel);
     m_shownFuel.setSourceModel(&m_fuelModel);
     connect(&m_shownTrips, &RecordFilterModel::countChanged, this, &DriverHistoryState::countsChanged);
@@ -13,14 +16,6 @@ DriverHistoryState::DriverHistoryState(QObject* parent)
 }
 
 // ---- Rules --------------------------------------------------------------------------------------
-
-bool DriverHistoryState::belongsTo(const std::optional<int>& driverId, const QString& driverName, const AppUser& user)
-{
-    if (user.driverId() && driverId == user.driverId())
-        return true;
-    const QString mine = user.name().trimmed().toLower();
-    return !mine.isEmpty() && driverName.trimmed().toLower() == mine;
-}
 
 QVariantMap DriverHistoryState::tripTileOf(const Trip& trip)
 {
@@ -32,6 +27,7 @@ QVariantMap DriverHistoryState::tripTileOf(const Trip& trip)
         {QStringLiteral("purpose"), trip.purpose()},
         {QStringLiteral("inProgress"), inProgress},
         {QStringLiteral("statusText"), inProgress ? QStringLiteral("Em andamento") : QStringLiteral("Concluida")},
+        {QStringLiteral("level"), inProgress ? BadgeLevel::Info : BadgeLevel::Neutral},
         {QStringLiteral("startKm"), QStringLiteral("Km inicial: %1").arg(trip.startKm())},
         {QStringLiteral("endKm"), inProgress ? QString() : QStringLiteral("Km final: %1").arg(*trip.endKm())},
         {QStringLiteral("total"),
@@ -52,6 +48,7 @@ QVariantMap DriverHistoryState::fuelTileOf(const FuelRecord& record)
                                         .arg(record.odometerKm())},
         {QStringLiteral("status"), record.status()},
         {QStringLiteral("approved"), record.status() == approvedLabel()},
+        {QStringLiteral("level"), record.status() == approvedLabel() ? BadgeLevel::Ok : BadgeLevel::Neutral},
     };
 }
 
@@ -69,8 +66,11 @@ void DriverHistoryState::setStore(AppStore* store)
     if (store) {
         RecordList<Trip>* trips = &store->tripList();
         RecordList<FuelRecord>* fuel = &store->fuelRecordList();
-        m_shownTrips.setFilter([this, trips](int row) { return isMine(trips->at(row), m_user); });
-        m_shownFuel.setFilter([this, fuel](int row) { return isMine(fuel->at(row), m_user); });
+        m_shownTrips.setFilter([this, trips](int row) { return m_user.owns(trips->at(row)); });
+        m_shownFuel.setFilter([this, fuel](int row) {
+            const FuelRecord& record = fuel->at(row);
+            return m_user.owns(record.driverId(), record.driver());
+        });
     }
     Q_EMIT storeChanged();
     Q_EMIT countsChanged();
@@ -97,14 +97,4 @@ void DriverHistoryState::setCurrentTab(int tab)
         return;
     m_currentTab = tab;
     Q_EMIT currentTabChanged();
-}
-
-QVariantMap DriverHistoryState::tripTile(const QVariant& record) const
-{
-    return record.canConvert<Trip>() ? tripTileOf(record.value<Trip>()) : QVariantMap();
-}
-
-QVariantMap DriverHistoryState::fuelTile(const QVariant& record) const
-{
-    return record.canConvert<FuelRecord>() ? fuelTileOf(record.value<FuelRecord>()) : QVariantMap();
 }

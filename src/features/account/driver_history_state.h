@@ -14,9 +14,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-// State of the driver's "Meu Historico": the store's trips and fuel records that belong to the
-// signed-in driver, in the store's order, following the store's lists row by row, and the texts of
-// their tiles.
+// State of the driver's "Meu Historico": the store's trips and fuel records the signed-in driver
+// owns (AppUser::owns), in the store's order, following the store's lists row by row, each row with
+// its tile's texts.
 class DriverHistoryState : public QObject
 {
     Q_OBJECT
@@ -24,7 +24,7 @@ class DriverHistoryState : public QObject
     Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY storeChanged)
     // The signed-in user: an AppUser, or a map with its fields.
     Q_PROPERTY(QVariant user READ userForQml WRITE setUserFromQml NOTIFY userChanged)
-    // Roles are the records' properties, `record` and `key`.
+    // Roles are the records' properties, `record`, `key` and `card` (tripTileOf / fuelTileOf).
     Q_PROPERTY(RecordFilterModel* trips READ trips CONSTANT)
     Q_PROPERTY(RecordFilterModel* fuelRecords READ fuelRecords CONSTANT)
     Q_PROPERTY(bool tripsEmpty READ tripsEmpty NOTIFY countsChanged)
@@ -38,25 +38,16 @@ public:
     explicit DriverHistoryState(QObject* parent = nullptr);
 
     // ---- Rules ---------------------------------------------------------------------------------
-    // A record is the user's when the user has a driver id equal to the record's, or when the
-    // record's driver name, trimmed and in lower case, is the user's name the same way. A user
-    // without a name matches no name: blank names would otherwise claim every unassigned record.
-    static bool belongsTo(const std::optional<int>& driverId, const QString& driverName, const AppUser& user);
-    static bool isMine(const Trip& trip, const AppUser& user) { return belongsTo(trip.driverId(), trip.driver(), user); }
-    static bool isMine(const FuelRecord& record, const AppUser& user)
-    {
-        return belongsTo(record.driverId(), record.driver(), user);
-    }
     static QString approvedLabel() { return QStringLiteral("Cadastrado"); }
     static QString tripsEmptyText() { return QStringLiteral("Nenhuma viagem registrada"); }
     static QString fuelEmptyText() { return QStringLiteral("Nenhum abastecimento registrado"); }
     // A trip's tile: key, route ("{origin} → {destination}"), purpose, inProgress (no final km),
-    // statusText ("Em andamento" / "Concluida"), startKm ("Km inicial: n"), endKm ("Km final: n",
-    // empty while in progress), total ("Total: n km", empty while in progress), observations
-    // ("Obs: ...", empty without any).
+    // statusText ("Em andamento" / "Concluida"), level (Info in progress, Neutral after), startKm
+    // ("Km inicial: n"), endKm ("Km final: n", empty while in progress), total ("Total: n km", empty
+    // while in progress), observations ("Obs: ...", empty without any).
     static QVariantMap tripTileOf(const Trip& trip);
     // A fuel record's tile: key, plate, figures ("{liters} L · R$ {total} · {km} km", litres with one
-    // decimal, total with two), status, approved.
+    // decimal, total with two), status, approved, level (Ok when approved, Neutral otherwise).
     static QVariantMap fuelTileOf(const FuelRecord& record);
 
     // ---- Properties ----------------------------------------------------------------------------
@@ -72,10 +63,6 @@ public:
     bool fuelEmpty() const { return m_shownFuel.count() == 0; }
     int currentTab() const { return m_currentTab; }
     void setCurrentTab(int tab);
-
-    // The tile of a row's `record` role.
-    Q_INVOKABLE QVariantMap tripTile(const QVariant& record) const;
-    Q_INVOKABLE QVariantMap fuelTile(const QVariant& record) const;
 
 Q_SIGNALS:
     void storeChanged();

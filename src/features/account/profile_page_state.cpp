@@ -1,24 +1,13 @@
 #include "profile_page_state.h"
 
 #include "data/api_exception.h"
-#include "data/password_policy.h"
 #include "signed_in_user.h"
 
-ProfilePageState::ProfilePageState(QObject* parent) : QObject(parent) {}
+#include <stdexcept>
+
+ProfilePageState::ProfilePageState(QObject* parent) : QObject(parent), m_passwordForm(this) {}
 
 // ---- Rules --------------------------------------------------------------------------------------
-
-std::optional<QString> ProfilePageState::validationError(const QString& current, const QString& newPassword,
-                                                         const QString& confirmation)
-{
-    if (!PasswordPolicy::isLongEnough(newPassword))
-        return tooShortMessage();
-    if (confirmation != newPassword)
-        return mismatchMessage();
-    if (current.isEmpty())
-        return currentMissingMessage();
-    return std::nullopt;
-}
 
 QString ProfilePageState::failureText(const ApiException& error)
 {
@@ -71,46 +60,6 @@ void ProfilePageState::setUserFromQml(const QVariant& user)
     setUser(signedInUserFrom(user));
 }
 
-void ProfilePageState::setCurrentPassword(const QString& text)
-{
-    if (text == m_current)
-        return;
-    m_current = text;
-    Q_EMIT fieldsChanged();
-}
-
-void ProfilePageState::setNewPassword(const QString& text)
-{
-    if (text == m_new)
-        return;
-    m_new = text;
-    Q_EMIT fieldsChanged();
-}
-
-void ProfilePageState::setConfirmation(const QString& text)
-{
-    if (text == m_confirmation)
-        return;
-    m_confirmation = text;
-    Q_EMIT fieldsChanged();
-}
-
-void ProfilePageState::setMessage(const QString& message)
-{
-    if (message == m_message)
-        return;
-    m_message = message;
-    Q_EMIT messageChanged();
-}
-
-void ProfilePageState::setBusy(bool busy)
-{
-    if (busy == m_busy)
-        return;
-    m_busy = busy;
-    Q_EMIT busyChanged();
-}
-
 // ---- Actions ------------------------------------------------------------------------------------
 
 void ProfilePageState::changePassword()
@@ -120,33 +69,32 @@ void ProfilePageState::changePassword()
 
 QCoro::Task<bool> ProfilePageState::changePasswordTask()
 {
-    if (m_busy || !m_store)
+    if (!m_store || m_passwordForm.saving() || m_passwordForm.refuse())
         co_return false;
-    if (const auto error = validationError(m_current, m_new, m_confirmation)) {
-        setMessage(*error);
-        co_return false;
-    }
     QPointer<ProfilePageState> self(this);
-    QPointer<AppStore> store = m_store;
-    setBusy(true);
-    setMessage(QString());
-    QString failure;
-    try {
-        co_await store->changeOwnPassword(m_user.id(), m_current, m_new);
-    } catch (const ApiException& error) {
-        failure = failureText(error);
-    }
+    QCoro::Task<void> request = sendPassword(m_store, m_user.id(), m_passwordForm.currentPassword(),
+                                             m_passwordForm.newPassword());
+    const bool changed = co_await m_passwordForm.submit(std::move(request));
     if (!self)
         co_return false;
-    if (failure.isEmpty()) {
-        m_current.clear();
-        m_new.clear();
-        m_confirmation.clear();
-        Q_EMIT fieldsChanged();
-        setMessage(successMessage());
-    } else {
-        setMessage(failure);
+    if (changed)
+        Q_EMIT message(successMessage());
+    co_return changed;
+}
+
+QCoro::Task<void> ProfilePageState::sendPassword(QPointer<AppStore> store, int userId, QString current, QString next)
+{
+    // The form shows the failure as it is thrown: the server's own words or the fixed text.
+    QString failure;
+    try {
+        if (!store)
+            throw std::runtime_error("no store");
+        co_await store->changeOwnPassword(userId, current, next);
+        co_return;
+    } catch (const ApiException& error) {
+        failure = failureText(error);
+    } catch (...) {
+        failure = failureMessage();
     }
-    setBusy(false);
-    co_return failure.isEmpty();
+    throw std::runtime_error(failure.toStdString());
 }

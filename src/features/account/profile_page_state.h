@@ -2,18 +2,18 @@
 
 #include "data/store/app_store.h"
 #include "models/app_user.h"
+#include "password_form.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
-#include <optional>
 
 class ApiException;
 
-// State of "Meu Perfil": who is signed in, and the change of their own password (the current one,
-// the new one and its confirmation), with the one message the last attempt left.
+// State of "Meu Perfil": who is signed in, and the change of their own password in its form. A
+// change that went through is said with `message`; a refused one stays in the form.
 class ProfilePageState : public QObject
 {
     Q_OBJECT
@@ -25,30 +25,17 @@ class ProfilePageState : public QObject
     Q_PROPERTY(QString email READ email NOTIFY userChanged)
     Q_PROPERTY(QString initial READ initial NOTIFY userChanged)
     Q_PROPERTY(QString roleLabel READ roleLabel NOTIFY userChanged)
-    Q_PROPERTY(QString currentPassword READ currentPassword WRITE setCurrentPassword NOTIFY fieldsChanged)
-    Q_PROPERTY(QString newPassword READ newPassword WRITE setNewPassword NOTIFY fieldsChanged)
-    Q_PROPERTY(QString confirmation READ confirmation WRITE setConfirmation NOTIFY fieldsChanged)
-    // Empty when there is none; `success` tells its look.
-    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
-    Q_PROPERTY(bool success READ success NOTIFY messageChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(PasswordForm* passwordForm READ passwordForm CONSTANT)
 
 public:
     explicit ProfilePageState(QObject* parent = nullptr);
 
     // ---- Rules ---------------------------------------------------------------------------------
-    static QString tooShortMessage() { return QStringLiteral("A nova senha deve ter pelo menos 6 caracteres."); }
-    static QString mismatchMessage() { return QStringLiteral("As senhas nao conferem."); }
-    static QString currentMissingMessage() { return QStringLiteral("Informe a senha atual."); }
     static QString successMessage() { return QStringLiteral("Senha alterada com sucesso!"); }
     static QString failureMessage() { return QStringLiteral("Erro ao alterar senha. Verifique os dados."); }
-    // Why the three fields cannot be sent (the first reason), or none.
-    static std::optional<QString> validationError(const QString& current, const QString& newPassword,
-                                                  const QString& confirmation);
     // What a failed call shows: the server's own words when it refused the change as such (a wrong
     // current password, a password it does not accept), the fixed text otherwise.
     static QString failureText(const ApiException& error);
-    static bool isSuccessMessage(const QString& message) { return message.contains(QStringLiteral("sucesso")); }
     static QString roleLabelFor(UserRole role);
     // The first letter of the trimmed name in upper case; "U" for an empty name.
     static QString initialFor(const QString& name);
@@ -64,17 +51,11 @@ public:
     QString email() const { return m_user.email(); }
     QString initial() const { return initialFor(m_user.name()); }
     QString roleLabel() const { return roleLabelFor(m_user.role()); }
-    QString currentPassword() const { return m_current; }
-    void setCurrentPassword(const QString& text);
-    QString newPassword() const { return m_new; }
-    void setNewPassword(const QString& text);
-    QString confirmation() const { return m_confirmation; }
-    void setConfirmation(const QString& text);
-    QString message() const { return m_message; }
-    bool success() const { return isSuccessMessage(m_message); }
-    bool busy() const { return m_busy; }
+    PasswordForm* passwordForm() { return &m_passwordForm; }
 
     // ---- Actions -------------------------------------------------------------------------------
+    // The form's confirm button: refused entries stay in the form with the reason; a failed call
+    // keeps the form open with failureText; a change that went through closes it.
     Q_INVOKABLE void changePassword();
     // True when the server accepted the change.
     QCoro::Task<bool> changePasswordTask();
@@ -82,19 +63,13 @@ public:
 Q_SIGNALS:
     void storeChanged();
     void userChanged();
-    void fieldsChanged();
-    void messageChanged();
-    void busyChanged();
+    // The outcome of the change, for the snack bar.
+    void message(const QString& text);
 
 private:
-    void setMessage(const QString& message);
-    void setBusy(bool busy);
+    QCoro::Task<void> sendPassword(QPointer<AppStore> store, int userId, QString current, QString next);
 
     QPointer<AppStore> m_store;
     AppUser m_user;
-    QString m_current;
-    QString m_new;
-    QString m_confirmation;
-    QString m_message;
-    bool m_busy = false;
+    PasswordForm m_passwordForm;
 };

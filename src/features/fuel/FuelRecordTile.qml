@@ -6,15 +6,15 @@ import Veloma.Widgets
 
 // One fuel record of the review list: the status square, "{plate} - {driver}", the figures, the
 // status chip (and the tank warning when flagged) and, for a pending record, "Cadastrar".
-// texts: the page state's tile map (title, figures, status, statusColor, icon, actionable, warning).
+// The model's roles: `card` (the page state's tileOf: title, figures, status, level, icon,
+// actionable, warning) and `busy` (an action on this record is under way).
 ItemDelegate {
     id: tile
     required property string key
-    property var texts: ({})
-    // An action on this record is under way.
-    property bool busy: false
+    required property var card
+    required property bool busy
     readonly property bool wide: tile.width >= 560
-    readonly property color statusColor: tile.texts.statusColor ?? Theme.muted
+    readonly property int level: tile.card.level ?? BadgeLevel.Neutral
     signal registerClicked()
 
     objectName: "fuelRecordTile_" + tile.key
@@ -25,7 +25,7 @@ ItemDelegate {
     rightPadding: 16
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
-    Accessible.name: tile.texts.title ?? ""
+    Accessible.name: tile.card.title ?? ""
 
     background: Rectangle {
         radius: Theme.cardRadius
@@ -47,12 +47,12 @@ ItemDelegate {
             implicitWidth: 44
             implicitHeight: 44
             radius: 12
-            color: Qt.rgba(tile.statusColor.r, tile.statusColor.g, tile.statusColor.b, 0.18)
+            color: Theme.badgeBackground(tile.level)
             Icon {
                 anchors.centerIn: parent
-                name: tile.texts.icon ?? ""
+                name: tile.card.icon ?? ""
                 size: 24
-                color: tile.statusColor
+                color: Theme.badgeText(tile.level)
             }
         }
 
@@ -64,7 +64,7 @@ ItemDelegate {
             Text {
                 objectName: "tileTitle"
                 Layout.fillWidth: true
-                text: tile.texts.title ?? ""
+                text: tile.card.title ?? ""
                 font.family: Theme.fontFamily
                 font.pixelSize: 15
                 font.weight: Font.Bold
@@ -74,7 +74,7 @@ ItemDelegate {
             Text {
                 objectName: "tileFigures"
                 Layout.fillWidth: true
-                text: tile.texts.figures ?? ""
+                text: tile.card.figures ?? ""
                 font: Theme.bodyMedium
                 color: Theme.muted
                 wrapMode: Text.Wrap
@@ -83,15 +83,15 @@ ItemDelegate {
                 Layout.fillWidth: true
                 Layout.topMargin: 2
                 spacing: 6
-                StatusChip {
+                StatusBadge {
                     objectName: "tileStatus"
-                    text: tile.texts.status ?? ""
-                    tint: tile.statusColor
+                    text: tile.card.status ?? ""
+                    level: tile.level
                 }
                 StatusBadge {
                     objectName: "tileWarning"
-                    visible: (tile.texts.warning ?? "") !== ""
-                    text: tile.texts.warning ?? ""
+                    visible: (tile.card.warning ?? "") !== ""
+                    text: tile.card.warning ?? ""
                     level: BadgeLevel.Warning
                 }
             }
@@ -102,7 +102,7 @@ ItemDelegate {
             Layout.row: tile.wide ? 0 : 1
             Layout.column: tile.wide ? 2 : 1
             Layout.alignment: tile.wide ? Qt.AlignVCenter : Qt.AlignLeft
-            visible: tile.texts.actionable === true
+            visible: tile.card.actionable === true
             kind: "tonal"
             iconName: "check"
             text: "Cadastrar"

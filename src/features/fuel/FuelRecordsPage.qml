@@ -10,7 +10,7 @@ import Veloma.Fuel
 // "Abastecimentos": the refuellings drivers sent, open work first, with the counts of what is still
 // to be entered in the municipality's system and a detail sheet to mark or reject each one. Told by
 // the shell which record to open after a notification.
-Rectangle {
+ListPageFrame {
     id: page
     objectName: "fuelRecordsPage"
     required property AppStore store
@@ -18,114 +18,71 @@ Rectangle {
     signal pendingFuelRecordCleared()
     readonly property alias controller: pageState
 
-    color: Theme.page
+    title: "Abastecimentos"
+    subtitle: "Controle o que ja foi cadastrado no sistema da prefeitura."
+    status: pageState.status
+    emptyIcon: "local_gas_station"
 
     FuelRecordsPageState {
         id: pageState
         store: page.store
         pendingFuelRecordId: page.pendingFuelRecordId
         onPendingFuelRecordCleared: page.pendingFuelRecordCleared()
+        onMessage: (text) => page.SnackBar.show(text)
     }
 
-    Item {
-        id: column
-        width: Math.min(page.width, 960)
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: parent.top
-        anchors.bottom: parent.bottom
-
-        ColumnLayout {
-            id: header
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: 16
-            spacing: 0
-
-            PageTitle {
+    toolbar: [
+        RowLayout {
+            width: parent ? parent.width : 0
+            spacing: 12
+            SummaryPill {
+                objectName: "pendingPill"
                 Layout.fillWidth: true
-                title: "Abastecimentos"
-                subtitle: "Controle o que ja foi cadastrado no sistema da prefeitura."
+                Layout.preferredWidth: 1
+                Layout.maximumWidth: 300
+                iconName: "pending_actions"
+                label: "Nao cadastrados"
+                value: String(pageState.pendingCount)
+                tint: Theme.badgeText(pageState.pendingLevel)
             }
-
-            RowLayout {
+            SummaryPill {
+                objectName: "registeredPill"
                 Layout.fillWidth: true
-                spacing: 12
-                SummaryPill {
-                    objectName: "pendingPill"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.maximumWidth: 300
-                    iconName: "pending_actions"
-                    label: "Nao cadastrados"
-                    value: String(pageState.pendingCount)
-                    tint: pageState.pendingColor
-                }
-                SummaryPill {
-                    objectName: "registeredPill"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.maximumWidth: 300
-                    iconName: "check_circle"
-                    label: "Cadastrados"
-                    value: String(pageState.registeredCount)
-                    tint: pageState.registeredColor
-                }
-                Item { Layout.fillWidth: true; visible: column.width >= 680 }
+                Layout.preferredWidth: 1
+                Layout.maximumWidth: 300
+                iconName: "check_circle"
+                label: "Cadastrados"
+                value: String(pageState.registeredCount)
+                tint: Theme.badgeText(pageState.registeredLevel)
             }
+            Item { Layout.fillWidth: true; visible: page.width >= 680 }
         }
+    ]
 
-        ListView {
-            id: list
-            objectName: "recordList"
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: header.bottom
-            anchors.bottom: parent.bottom
-            anchors.topMargin: 16
-            leftMargin: 16
-            rightMargin: 16
-            bottomMargin: 16
-            spacing: 8
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            visible: !pageState.empty
-            model: pageState.records
-            ScrollBar.vertical: ScrollBar {}
+    ListView {
+        id: list
+        objectName: "recordList"
+        anchors.fill: parent
+        leftMargin: 16
+        rightMargin: 16
+        bottomMargin: page.addButtonClearance
+        spacing: 8
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: pageState.records
+        ScrollBar.vertical: ScrollBar {}
 
-            delegate: FuelRecordTile {
-                id: recordTile
-                required property var record
-                width: list.width - list.leftMargin - list.rightMargin
-                texts: pageState.tile(recordTile.record)
-                // Reading busyKeys makes the binding follow it.
-                busy: pageState.busyKeys.length > 0 && pageState.isBusy(recordTile.key)
-                onClicked: pageState.openDetail(recordTile.key)
-                onRegisterClicked: pageState.quickRegister(recordTile.key)
-            }
-        }
-
-        Text {
-            objectName: "emptyText"
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: header.bottom
-            anchors.bottom: parent.bottom
-            anchors.margins: 16
-            visible: pageState.empty
-            text: pageState.emptyListText
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            wrapMode: Text.WordWrap
-            font: Theme.bodyLarge
-            color: Theme.muted
+        delegate: FuelRecordTile {
+            id: recordTile
+            width: list.width - list.leftMargin - list.rightMargin
+            onClicked: pageState.openDetail(recordTile.key)
+            onRegisterClicked: pageState.quickRegister(recordTile.key)
         }
     }
 
     FuelRecordDetailSheet {
         id: sheet
         controller: pageState
-        photoBaseUrl: page.store ? page.store.api.baseUrl : ""
         onClosed: pageState.detailOpen = false
     }
 

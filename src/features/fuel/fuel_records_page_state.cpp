@@ -1,5 +1,7 @@
 #include "fuel_records_page_state.h"
 
+#include "shared/widgets/badge_level.h"
+#include "data/error_message.h"
 #include "data/store/record_list.h"
 
 #include <QVariantList>
@@ -25,10 +27,15 @@ QVariantMap photoLink(const QString& label, const std::optional<QString>& refere
 
 } // namespace
 
-FuelRecordsPageState::FuelRecordsPageState(QObject* parent) : QObject(parent), m_model(this), m_shown(this)
+FuelRecordsPageState::FuelRecordsPageState(QObject* parent)
+    : QObject(parent), m_model(this), m_shown(this), m_status(listTexts(), this)
 {
+    m_model.addRole<FuelRecord>("card", [](const FuelRecord& record) { return QVariant(tileOf(record)); });
+    m_model.addRole<FuelRecord>("busy",
+                                [this](const FuelRecord& record) { return QVariant(m_busy.contains(recordKey(record))); });
     m_shown.setSourceModel(&m_model);
-    connect(&m_shown, &RecordFilterModel::countChanged, this, &FuelRecordsPageState::countsChanged);
+    // The store loads and polls the list; the status only counts its rows.
+    m_status.setModels(&m_model, &m_shown);
 }
 
 FuelRecordsPageState::~FuelRecordsPageState() = default;
@@ -44,13 +51,35 @@ bool FuelRecordsPageState::reviewLess(const FuelRecord& a, const FuelRecord& b)
     return a.id().value_or(0) > b.id().value_or(0);
 }
 
-QColor FuelRecordsPageState::statusColor(const QString& status)
+int FuelRecordsPageState::statusLevel(const QString& status)
 {
     if (status == registeredLabel())
-        return QColor(0x43, 0xA0, 0x47);
+        return BadgeLevel::Ok;
     if (status == rejectedLabel())
-        return QColor(0x93, 0x00, 0x0A);
-    return QColor(0xF2, 0xC9, 0x4C);
+        return BadgeLevel::Danger;
+    return BadgeLevel::Warning;
+}
+
+const ListStatus::Texts& FuelRecordsPageState::listTexts()
+{
+    static const ListStatus::Texts texts{
+        QStringLiteral("Nenhum abastecimento registrado."),
+        QStringLiteral("Nenhum abastecimento encontrado."),
+        QStringLiteral("1 abastecimento"),
+        QStringLiteral("%1 abastecimentos"),
+    };
+    return texts;
+}
+
+QString FuelRecordsPageState::doneText(bool rejected)
+{
+    return rejected ? QStringLiteral("Abastecimento rejeitado") : QStringLiteral("Abastecimento marcado como cadastrado");
+}
+
+QString FuelRecordsPageState::failureText(bool rejected, const QString& reason)
+{
+    return (rejected ? QStringLiteral("Erro ao rejeitar: ") : QStringLiteral("Erro ao marcar como cadastrado: "))
+           + (reason.isEmpty() ? QStringLiteral("Erro desconhecido") : reason);
 }
 
 QString FuelRecordsPageState::statusIcon(const QString& status)
@@ -107,7 +136,7 @@ QVariantMap FuelRecordsPageState::tileOf(const FuelRecord& record)
         {QStringLiteral("title"), titleLine(record)},
         {QStringLiteral("figures"), figuresLine(record)},
         {QStringLiteral("status"), record.status()},
-        {QStringLiteral("statusColor"), statusColor(record.status())},
+        {QStringLiteral("level"), statusLevel(record.status())},
         {QStringLiteral("icon"), statusIcon(record.status())},
         {QStringLiteral("pending"), isPending(record)},
         {QStringLiteral("actionable"), isActionable(record)},
@@ -127,7 +156,7 @@ QVariantMap FuelRecordsPageState::detailOf(const FuelRecord& record)
     return {
         {QStringLiteral("key"), recordKey(record)},
         {QStringLiteral("status"), record.status()},
-        {QStringLiteral("statusColor"), statusColor(record.status())},
+        {QStringLiteral("level"), statusLevel(record.status())},
         {QStringLiteral("icon"), statusIcon(record.status())},
         {QStringLiteral("pending"), isPending(record)},
         {QStringLiteral("actionable"), isActionable(record)},
@@ -167,6 +196,7 @@ void FuelRecordsPageState::setStore(AppStore* store)
             recount();
             openPendingWhenListed();
         });
+        m_status.finished();
     }
     recount();
     Q_EMIT storeChanged();
@@ -175,7 +205,7 @@ void FuelRecordsPageState::setStore(AppStore* store)
 
 QVariant FuelRecordsPageState::pendingFuelRecordId() const
 {
-    return m_pendingId ? QVariant(*m_pendingId) : QVariant();
+    return optionalToVariant(m_pendingId);
 }
 
 void FuelRecordsPageState::setPendingFuelRecordId(const QVariant& id)
@@ -184,11 +214,7 @@ void FuelRecordsPageState::setPendingFuelRecordId(const QVariant& id)
     // notification; the page it is replacing sees the new value too and must leave it to the new one.
     if (m_complete)
         return;
-    std::optional<int> next;
-    bool ok = false;
-    const int value = id.toInt(&ok);
-    if (id.isValid() && !id.isNull() && ok)
-        next = value;
+    const std::optional<int> next = optionalIdOf(id);
     if (next == m_pendingId)
         return;
     m_pendingId = next;
@@ -216,9 +242,19 @@ QStringList FuelRecordsPageState::busyKeys() const
     return keys;
 }
 
-QVariantMap FuelRecordsPageState::tile(const QVariant& record) const
+QVariantMap FuelRecordsPageState::detail() const
 {
-    return record.canConvert<FuelRecord>() ? tileOf(record.value<FuelRecord>()) : QVariantMap();
+    if (!m_detailRecord)
+        return {};
+    QVariantMap detail = detailOf(*m_detailRecord);
+    for (const QString name : {QStringLiteral("invoice"), QStringLiteral("odometer")}) {
+        QVariantMap link = detail.value(name).toMap();
+        const QString reference = link.value(QStringLiteral("reference")).toString();
+        link.insert(QStringLiteral("address"),
+                    m_store && !reference.isEmpty() ? m_store->fileUrl(reference).toString() : QString());
+        detail.insert(name, link);
+    }
+    return detail;
 }
 
 // ---- Actions ------------------------------------------------------------------------------------
@@ -308,24 +344,36 @@ QCoro::Task<bool> FuelRecordsPageState::sendReview(FuelRecord record, Review rev
 {
     const QString key = recordKey(record);
     QPointer<AppStore> store = m_store;
-    m_busy.insert(key);
-    Q_EMIT actionsChanged();
+    setBusy(key, true);
     QPointer<FuelRecordsPageState> self(this);
-    bool sent = false;
+    QString failure;
     try {
         if (review == Review::Register)
             co_await store->setFuelStatus(record);
         else
             co_await store->rejectFuelRecord(record);
-        sent = true;
     } catch (...) {
-        // Not reported: the record keeps its status and can be tried again.
+        // The record keeps its status and can be tried again.
+        failure = errorMessageOf(std::current_exception());
+        if (failure.isEmpty())
+            failure = QStringLiteral("Erro desconhecido");
     }
     if (!self)
         co_return false;
-    m_busy.remove(key);
+    setBusy(key, false);
+    const bool rejected = review == Review::Reject;
+    Q_EMIT message(failure.isEmpty() ? doneText(rejected) : failureText(rejected, failure));
+    co_return failure.isEmpty();
+}
+
+void FuelRecordsPageState::setBusy(const QString& key, bool busy)
+{
+    if (busy)
+        m_busy.insert(key);
+    else
+        m_busy.remove(key);
+    m_model.invalidateRole("busy");
     Q_EMIT actionsChanged();
-    co_return sent;
 }
 
 void FuelRecordsPageState::componentComplete()

@@ -4,9 +4,9 @@
 #include "data/store/record_filter_model.h"
 #include "data/store/record_list_model.h"
 #include "models/fuel_record.h"
+#include "shared/widgets/list_status.h"
 
 #include <QCoroTask>
-#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -21,19 +21,21 @@
 // first), the two counts, the detail sheet's record with its two actions, the tiles' quick
 // "Cadastrar", and the record the shell asked to open after a notification.
 //
-// Review actions fail silently: the record keeps its status and its buttons come back.
+// Each action's outcome goes out with `message`; a failed one leaves the record's status as it was
+// and its buttons come back.
 class FuelRecordsPageState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY storeChanged)
-    // The store's fuel records in review order; roles are FuelRecord's properties, `record` and `key`.
+    // The store's fuel records in review order; roles are FuelRecord's properties, `record`, `key`,
+    // `card` (see tileOf) and `busy` (an action on the record is under way).
     Q_PROPERTY(RecordFilterModel* records READ records CONSTANT)
+    Q_PROPERTY(ListStatus* status READ status CONSTANT)
     // Records labelled "Pendente" and "Cadastrado"; rejected ones count in neither.
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY countsChanged)
     Q_PROPERTY(int registeredCount READ registeredCount NOTIFY countsChanged)
-    Q_PROPERTY(bool empty READ empty NOTIFY countsChanged)
     // The record to open as soon as it is listed (a number), or null; only the value given when the
     // page is built counts. Once opened it is dropped and pendingFuelRecordCleared is sent.
     Q_PROPERTY(QVariant pendingFuelRecordId READ pendingFuelRecordId WRITE setPendingFuelRecordId NOTIFY
@@ -45,13 +47,10 @@ class FuelRecordsPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool marking READ marking NOTIFY actionsChanged)
     Q_PROPERTY(bool rejecting READ rejecting NOTIFY actionsChanged)
     Q_PROPERTY(bool detailBusy READ detailBusy NOTIFY actionsChanged)
-    // Keys of the records with an action under way (from a tile or the sheet).
-    Q_PROPERTY(QStringList busyKeys READ busyKeys NOTIFY actionsChanged)
-    Q_PROPERTY(QString emptyListText READ emptyListText CONSTANT)
-    // The status colours, for the counts and the reject button.
-    Q_PROPERTY(QColor pendingColor READ pendingColor CONSTANT)
-    Q_PROPERTY(QColor registeredColor READ registeredColor CONSTANT)
-    Q_PROPERTY(QColor rejectedColor READ rejectedColor CONSTANT)
+    // The statuses' BadgeLevels, for the counts and the reject button.
+    Q_PROPERTY(int pendingLevel READ pendingLevel CONSTANT)
+    Q_PROPERTY(int registeredLevel READ registeredLevel CONSTANT)
+    Q_PROPERTY(int rejectedLevel READ rejectedLevel CONSTANT)
 
 public:
     explicit FuelRecordsPageState(QObject* parent = nullptr);
@@ -68,8 +67,8 @@ public:
     // Review order: every record not labelled "Cadastrado" before the registered ones, each group by
     // id descending (a record without id counts as 0).
     static bool reviewLess(const FuelRecord& a, const FuelRecord& b);
-    // Green for "Cadastrado", dark red for "Rejeitado", yellow for anything else.
-    static QColor statusColor(const QString& status);
+    // The BadgeLevel of a status: Ok for "Cadastrado", Danger for "Rejeitado", Warning otherwise.
+    static int statusLevel(const QString& status);
     // The tile's and the title's icon: a check for a registered record, the pending mark otherwise.
     static QString statusIcon(const QString& status);
     static QString titleLine(const FuelRecord& record);
@@ -80,12 +79,15 @@ public:
     static QString capacityWarning() { return QStringLiteral("Acima da capacidade do tanque"); }
     // The receipt's access key in groups of four digits; empty without a key.
     static QString groupedKey(const QString& key);
-    static QString emptyListText() { return QStringLiteral("Nenhum abastecimento registrado."); }
-    // The tile's texts: key, title, figures, status, statusColor, icon, pending, actionable, warning
+    static const ListStatus::Texts& listTexts();
+    // What the snack bar says after an action ("Abastecimento rejeitado", "Erro ao rejeitar: ...").
+    static QString doneText(bool rejected);
+    static QString failureText(bool rejected, const QString& reason);
+    // The tile's texts: key, title, figures, status, level, icon, pending, actionable, warning
     // (empty unless flagged).
     static QVariantMap tileOf(const FuelRecord& record);
-    // The sheet's texts: key, status, statusColor, pending, actionable, metrics ({label, value} list), warning,
-    // nfceKey (grouped, empty without), invoice and odometer photo links ({label, buttonText,
+    // The sheet's texts: key, status, level, icon, pending, actionable, metrics ({label, value} list),
+    // warning, nfceKey (grouped, empty without), invoice and odometer photo links ({label, buttonText,
     // reference, emptyText}), notice.
     static QVariantMap detailOf(const FuelRecord& record);
 
@@ -93,27 +95,24 @@ public:
     AppStore* store() const { return m_store; }
     void setStore(AppStore* store);
     RecordFilterModel* records() { return &m_shown; }
+    ListStatus* status() { return &m_status; }
     int pendingCount() const { return m_pendingCount; }
     int registeredCount() const { return m_registeredCount; }
-    bool empty() const { return m_shown.count() == 0; }
     QVariant pendingFuelRecordId() const;
     void setPendingFuelRecordId(const QVariant& id);
     bool detailOpen() const { return m_detailOpen; }
     void setDetailOpen(bool open);
-    QVariantMap detail() const { return m_detailRecord ? detailOf(*m_detailRecord) : QVariantMap(); }
+    // detailOf the sheet's record, its photo links' `address` resolved by the store.
+    QVariantMap detail() const;
     const std::optional<FuelRecord>& detailRecord() const { return m_detailRecord; }
     bool marking() const { return m_marking; }
     bool rejecting() const { return m_rejecting; }
     bool detailBusy() const;
+    // Keys of the records with an action under way (from a tile or the sheet), sorted.
     QStringList busyKeys() const;
-    static QColor pendingColor() { return statusColor(pendingLabel()); }
-    static QColor registeredColor() { return statusColor(registeredLabel()); }
-    static QColor rejectedColor() { return statusColor(rejectedLabel()); }
-
-    // Whether an action on the record of that key is under way (see busyKeys).
-    Q_INVOKABLE bool isBusy(const QString& key) const { return m_busy.contains(key); }
-    // The tile's texts of a row's `record` role (see tileOf).
-    Q_INVOKABLE QVariantMap tile(const QVariant& record) const;
+    static int pendingLevel() { return statusLevel(pendingLabel()); }
+    static int registeredLevel() { return statusLevel(registeredLabel()); }
+    static int rejectedLevel() { return statusLevel(rejectedLabel()); }
 
     // ---- Actions -------------------------------------------------------------------------------
     // Opens the sheet on the listed record of that key; false when none has it.
@@ -139,12 +138,15 @@ Q_SIGNALS:
     void detailOpenChanged();
     void detailChanged();
     void actionsChanged();
+    // The outcome of an action, for the snack bar.
+    void message(const QString& text);
 
 private:
     enum class Review { Register, Reject };
     QCoro::Task<bool> reviewTask(Review review);
-    // Runs the store's operation; false when it failed (the failure is not shown).
+    // Runs the store's operation and says how it went; false when it failed.
     QCoro::Task<bool> sendReview(FuelRecord record, Review review);
+    void setBusy(const QString& key, bool busy);
     void recount();
     void openPendingWhenListed();
     void setDetailRecord(std::optional<FuelRecord> record);
@@ -153,6 +155,7 @@ private:
     QMetaObject::Connection m_listConnection;
     RecordListModel m_model;
     RecordFilterModel m_shown;
+    ListStatus m_status;
     int m_pendingCount = 0;
     int m_registeredCount = 0;
     std::optional<int> m_pendingId;

@@ -1,6 +1,6 @@
 // snapshot: profile widths=400,1280 height=800 settle=1200 params={"page":"profile"}
 // snapshot: profile-error widths=400,1280 height=800 settle=3000 params={"page":"profile","message":"error"}
-// snapshot: profile-success widths=400,1280 height=800 settle=3000 params={"page":"profile","message":"success"}
+// snapshot: profile-dialog widths=400,1280 height=800 settle=3000 params={"page":"profile","message":"typed"}
 // snapshot: history-trips widths=400,1280 height=800 settle=4000 params={"page":"history"}
 // snapshot: history-fuel widths=400,1280 height=800 settle=4000 params={"page":"history","tab":1}
 // snapshot: history-empty widths=400,1280 height=800 settle=4000 params={"page":"history","empty":true}
@@ -9,8 +9,8 @@ import Veloma.Account
 import Veloma.Testing
 
 // The driver's own pages over tests/fixtures/driver_history.json.
-// params.page: "profile" or "history". params.message: "error" (the server refuses the current
-// password) or "success", after one attempt. params.tab: the history's tab. params.empty: no record.
+// params.page: "profile" or "history". params.message: the password dialog, "typed" (filled in) or
+// "error" (after one attempt the server refused: wrong current password). params.tab: the history's tab. params.empty: no record.
 Item {
     id: scene
     property var fixtures
@@ -31,10 +31,13 @@ Item {
         const refused = scene.params.message === "error"
         fixture.answer("POST", "/api/users/2/password", refused ? 422 : 204,
                        refused ? { message: "Senha atual incorreta." } : null)
-        page.controller.currentPassword = refused ? "errada" : "Demo@2026"
-        page.controller.newPassword = "Nova@2027"
-        page.controller.confirmation = "Nova@2027"
-        page.controller.changePassword()
+        const form = page.controller.passwordForm
+        form.openNew()
+        form.currentPassword = refused ? "errada" : "Demo@2026"
+        form.newPassword = "Nova@2027"
+        form.confirmation = "Nova@2027"
+        if (refused)
+            page.controller.changePassword()
     }
 
     Component {
