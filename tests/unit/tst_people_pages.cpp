@@ -1,7 +1,7 @@
 #include "features/people/driver_form.h"
 #include "features/people/drivers_page_state.h"
 #include "features/people/link_form.h"
-#include "features/people/password_form.h"
+#include "features/people/account_password_form.h"
 #include "features/people/people_rows_model.h"
 #include "features/people/users_page_state.h"
 #include "fixture_store.h"
@@ -419,7 +419,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, password);
         QFETCH(bool, accepted);
-        QCOMPARE(PasswordForm::accepted(password), accepted);
+        QCOMPARE(AccountPasswordForm::accepted(password), accepted);
     }
 
     void blankPasswordSendsNothing()

@@ -9,7 +9,7 @@ import Veloma.People
 FormDialog {
     id: dialog
     objectName: "setPasswordDialog"
-    required property PasswordForm passwordForm
+    required property AccountPasswordForm passwordForm
     form: dialog.passwordForm
     maximumWidth: 420
     confirmIcon: "key"

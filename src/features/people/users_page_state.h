@@ -4,7 +4,7 @@
 #include "data/store/record_list_model.h"
 #include "driver_form.h"
 #include "link_form.h"
-#include "password_form.h"
+#include "account_password_form.h"
 #include "people_rows_model.h"
 #include "shared/widgets/list_status.h"
 
@@ -31,7 +31,7 @@ class UsersPageState : public QObject
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(DriverForm* createForm READ createForm CONSTANT)
     Q_PROPERTY(LinkForm* linkForm READ linkForm CONSTANT)
-    Q_PROPERTY(PasswordForm* passwordForm READ passwordForm CONSTANT)
+    Q_PROPERTY(AccountPasswordForm* passwordForm READ passwordForm CONSTANT)
 
 public:
     struct LinkedLine
@@ -75,7 +75,7 @@ public:
     bool busy() const { return m_busy; }
     DriverForm* createForm() { return &m_createForm; }
     LinkForm* linkForm() { return &m_linkForm; }
-    PasswordForm* passwordForm() { return &m_passwordForm; }
+    AccountPasswordForm* passwordForm() { return &m_passwordForm; }
 
     // A menu entry of an account: opens its form, asks first (confirmationRequested) or acts.
     Q_INVOKABLE void act(const QString& userKey, const QString& action);
@@ -111,7 +111,7 @@ private:
     ListStatus m_status;
     DriverForm m_createForm;
     LinkForm m_linkForm;
-    PasswordForm m_passwordForm;
+    AccountPasswordForm m_passwordForm;
     QHash<int, QString> m_driverNames;
     bool m_busy = false;
     QMetaObject::Connection m_driversConnection;

@@ -1,13 +1,13 @@
-#include "password_form.h"
+#include "account_password_form.h"
 
-PasswordForm::PasswordForm(QObject* parent)
+AccountPasswordForm::AccountPasswordForm(QObject* parent)
     : FormState({QStringLiteral("Definir senha"), QStringLiteral("Definir senha"), QStringLiteral("Salvar senha"),
                  QStringLiteral("Salvar senha"), QStringLiteral("Erro: ")},
                 parent)
 {
 }
 
-void PasswordForm::setPassword(const QString& password)
+void AccountPasswordForm::setPassword(const QString& password)
 {
     if (password == m_password)
         return;
@@ -15,7 +15,7 @@ void PasswordForm::setPassword(const QString& password)
     Q_EMIT changed();
 }
 
-void PasswordForm::setHidePassword(bool hide)
+void AccountPasswordForm::setHidePassword(bool hide)
 {
     if (hide == m_hidePassword)
         return;
@@ -23,7 +23,7 @@ void PasswordForm::setHidePassword(bool hide)
     Q_EMIT changed();
 }
 
-void PasswordForm::openFor(const QString& userKey, const QString& name)
+void AccountPasswordForm::openFor(const QString& userKey, const QString& name)
 {
     m_userKey = userKey;
     m_name = name;
@@ -33,7 +33,7 @@ void PasswordForm::openFor(const QString& userKey, const QString& name)
     open(false);
 }
 
-void PasswordForm::closed()
+void AccountPasswordForm::closed()
 {
     m_password.clear();
     Q_EMIT changed();

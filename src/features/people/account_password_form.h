@@ -6,7 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 
 // "Definir senha": a new password for one account, sent exactly as typed; blanks only are not taken.
-class PasswordForm : public FormState
+class AccountPasswordForm : public FormState
 {
     Q_OBJECT
     QML_ELEMENT
@@ -19,7 +19,7 @@ class PasswordForm : public FormState
     Q_PROPERTY(bool acceptable READ acceptable NOTIFY changed)
 
 public:
-    explicit PasswordForm(QObject* parent = nullptr);
+    explicit AccountPasswordForm(QObject* parent = nullptr);
 
     static bool accepted(const QString& password) { return !password.trimmed().isEmpty(); }
     static QString promptFor(const QString& name) { return QStringLiteral("Informe a nova senha para %1.").arg(name); }
