@@ -7,9 +7,7 @@
 #include "data/auth_service.h"
 #include "data/connectivity_service.h"
 #include "data/device_facilities.h"
-#include "data/photo_capture.h"
 #include "data/trip_tracking_service.h"
-#include "data/vehicle_choice.h"
 #include "data/store/app_store.h"
 #include "data/store/record_filter_model.h"
 #include "data/store/record_list_model.h"
@@ -81,18 +79,3 @@ struct DeviceFacilitiesForeign
     QML_UNCREATABLE("The application root creates the device facilities")
 };
 
-struct VehicleChoiceForeign
-{
-    Q_GADGET
-    QML_FOREIGN(VehicleChoice)
-    QML_NAMED_ELEMENT(VehicleChoice)
-    QML_UNCREATABLE("A page state owns its vehicle choice")
-};
-
-struct PhotoCaptureForeign
-{
-    Q_GADGET
-    QML_FOREIGN(PhotoCapture)
-    QML_NAMED_ELEMENT(PhotoCapture)
-    QML_UNCREATABLE("A page state owns its photos")
-};

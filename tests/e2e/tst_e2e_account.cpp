@@ -7,6 +7,7 @@
 #include "scripted_server.h"
 #include "server_process.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,17 +37,22 @@ private Q_SLOTS:
         page.setUser(driver.user());
         const QString next = u"Nova senha 2027"_s;
 
-        page.setCurrentPassword(u"nao-e-esta"_s);
-        page.setNewPassword(next);
-        page.setConfirmation(next);
+        QSignalSpy said(&page, &ProfilePageState::message);
+        PasswordForm& form = *page.passwordForm();
+        form.openNew();
+        form.setCurrentPassword(u"nao-e-esta"_s);
+        form.setNewPassword(next);
+        form.setConfirmation(next);
         QVERIFY(!runTask(page.changePasswordTask()));
-        QCOMPARE(page.message(), u"Senha atual incorreta."_s);
+        QCOMPARE(form.errorText(), u"Senha atual incorreta."_s);
+        QVERIFY(form.isOpen());
         // A business refusal, not an ended session: the driver is still signed in.
         QVERIFY(runTask(driver.api().get(u"/api/vehicles?size=1"_s)).is_object());
 
-        page.setCurrentPassword(account.password);
+        form.setCurrentPassword(account.password);
         QVERIFY(runTask(page.changePasswordTask()));
-        QCOMPARE(page.message(), u"Senha alterada com sucesso!"_s);
+        QCOMPARE(said.count(), 1);
+        QCOMPARE(said.first().first().toString(), u"Senha alterada com sucesso!"_s);
 
         QTemporaryDir otherDocs;
         E2eClient again(m_server->baseUrl(), otherDocs.path());

@@ -62,6 +62,7 @@ TestCase {
         compare(empty.title, "Nenhum veiculo encontrado")
         verify(!empty.hasAction)
         verify(findChild(page, "clearFilters").visible)
+        waitForRendering(page)
         mouseClick(findChild(page, "clearFilters"))
         tryCompare(findChild(page, "vehicleList"), "count", 6)
     }
@@ -93,6 +94,7 @@ TestCase {
         tryCompare(findChild(page, "vehicleList"), "count", 1)
         compare(page.controller.statusFilter, 2)
         compare(findChild(page, "countText").text, "1 veiculo")
+        waitForRendering(page)
         mouseClick(findChild(page, "filter_Todos"))
         tryCompare(findChild(page, "vehicleList"), "count", 6)
     }
@@ -132,7 +134,10 @@ TestCase {
 
     function test_statusChangeAsksWithTheStatesTexts() {
         const page = openPage(fleet)
-        tryCompare(findChild(page, "vehicleList"), "count", 6)
+        const list = findChild(page, "vehicleList")
+        tryCompare(list, "count", 6)
+        list.positionViewAtEnd()
+        tryVerify(() => findChild(page, "vehicleCard_XYZ9K87") !== null)
         findChild(page, "vehicleCard_XYZ9K87").statusChangeClicked()
         const confirm = findChild(page, "confirmDialog")
         tryVerify(() => confirm.opened)

@@ -1,5 +1,5 @@
 #include "data/api_exception.h"
-#include "data/photo_capture.h"
+#include "shared/widgets/photo_capture.h"
 #include "fake_image_capture.h"
 #include "fixture_store.h"
 

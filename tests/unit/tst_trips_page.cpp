@@ -1,4 +1,4 @@
-#include "data/photo_capture.h"
+#include "shared/widgets/photo_capture.h"
 #include "features/trips/new_trip_state.h"
 #include "features/trips/trip_finish_form.h"
 #include "features/trips/trips_in_progress_model.h"

@@ -1,4 +1,4 @@
-#include "data/vehicle_choice.h"
+#include "shared/widgets/vehicle_choice.h"
 #include "fixture_store.h"
 
 #include <QJsonDocument>

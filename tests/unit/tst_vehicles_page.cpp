@@ -561,11 +561,11 @@ private Q_SLOTS:
         QVERIFY(schedule.subtitle.endsWith(u"  | Est. R$ 350.0"_s));
         QCOMPARE(profile.schedules()->rows().at(1).title, u"Troca de pastilhas"_s);
         QCOMPARE(profile.fines()->count(), 2);
+        QCOMPARE(profile.acquisitionRows().size(), 5);
+        QCOMPARE(profile.deactivationRows().size(), 0);
         // Another vehicle: the histories follow.
         profile.setVehicleKey(page.keyOf(u"XYZ9K87"_s));
         QCOMPARE(profile.fines()->count(), 0);
-        QCOMPARE(profile.acquisitionRows().size(), 5);
-        QCOMPARE(profile.deactivationRows().size(), 0);
     }
 
     void profileCards_data()

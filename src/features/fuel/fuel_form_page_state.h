@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/device_facilities.h"
-#include "data/photo_capture.h"
+#include "shared/widgets/photo_capture.h"
 #include "data/store/app_store.h"
-#include "data/vehicle_choice.h"
+#include "shared/widgets/vehicle_choice.h"
 #include "fuel_receipt_reader.h"
 #include "models/app_user.h"
 

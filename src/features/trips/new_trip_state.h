@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/device_facilities.h"
-#include "data/photo_capture.h"
-#include "data/vehicle_choice.h"
+#include "shared/widgets/photo_capture.h"
+#include "shared/widgets/vehicle_choice.h"
 #include "models/app_user.h"
 #include "models/driver.h"
 

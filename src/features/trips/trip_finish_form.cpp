@@ -1,6 +1,6 @@
 #include "trip_finish_form.h"
 
-#include "data/vehicle_choice.h"
+#include "shared/widgets/vehicle_choice.h"
 #include "trips_in_progress_model.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "data/error_message.h"
 #include "data/location_service.h"
-#include "data/photo_capture.h"
+#include "shared/widgets/photo_capture.h"
 #include "data/store/store_inputs.h"
 #include "models/json_read.h"
 #include "platform/clock.h"

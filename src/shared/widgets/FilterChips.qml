@@ -17,12 +17,13 @@ Flow {
     spacing: 8
     Accessible.role: Accessible.Grouping
 
+    // One chip per label by position, so a label whose text changes (a count in it) keeps its chip.
     Repeater {
-        model: chips.labels
+        model: chips.labels.length
         delegate: AbstractButton {
             id: chip
-            required property string modelData
             required property int index
+            readonly property string modelData: chips.labels[chip.index] ?? ""
             readonly property bool selected: chips.currentIndex === chip.index
             objectName: "filter_" + chip.modelData
             implicitHeight: 34

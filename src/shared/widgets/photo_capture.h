@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QString>
 #include <optional>
@@ -15,6 +16,8 @@ class ImageCapture;
 class PhotoCapture : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A page state owns its photos")
     Q_PROPERTY(bool hasPhoto READ hasPhoto NOTIFY photoChanged)
     // A data: address of the photo, empty without one.
     Q_PROPERTY(QString preview READ preview NOTIFY photoChanged)

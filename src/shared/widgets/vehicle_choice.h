@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,8 @@ class AppStore;
 class VehicleChoice : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A page state owns its vehicle choice")
     // "{plate} - {brand} {model}" per active vehicle, in store order.
     Q_PROPERTY(QStringList labels READ labels NOTIFY vehiclesChanged)
     Q_PROPERTY(bool hasVehicles READ hasVehicles NOTIFY vehiclesChanged)
