@@ -1,5 +1,7 @@
 #include "vehicle_form.h"
 
+#include "shared/widgets/vehicle_choice.h"
+
 #include "platform/clock.h"
 
 #include <QLocale>
@@ -59,16 +61,8 @@ QStringList VehicleForm::acquisitionCodes()
 
 std::optional<int> VehicleForm::wholeNumber(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    for (const QChar c : trimmed) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    bool ok = false;
-    const int value = trimmed.toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    // The same reading as every odometer entry of the app.
+    return VehicleChoice::parseKm(text);
 }
 
 std::optional<double> VehicleForm::decimalNumber(const QString& text)
