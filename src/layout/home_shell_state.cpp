@@ -41,25 +41,6 @@ QList<AppDestination> HomeShellState::destinationsFor(UserRole role)
     return {};
 }
 
-QString HomeShellState::roleLabelFor(UserRole role)
-{
-    switch (role) {
-    case UserRole::admin:
-        return QStringLiteral("Administrador");
-    case UserRole::driver:
-        return QStringLiteral("Motorista");
-    case UserRole::maintenance:
-        return QStringLiteral("Manutencao");
-    }
-    return {};
-}
-
-QString HomeShellState::initialFor(const QString& name)
-{
-    const QString trimmed = name.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("U") : trimmed.left(1).toUpper();
-}
-
 bool HomeShellState::isCurrentDriverActiveTrip(const Trip& trip, const AppUser& user)
 {
     return trip.isActive() && user.owns(trip);

@@ -81,9 +81,6 @@ public:
 
     // ---- Rules ---------------------------------------------------------------------------------
     static QList<AppDestination> destinationsFor(UserRole role);
-    static QString roleLabelFor(UserRole role);
-    // First letter of the name in upper case; "U" for an empty name.
-    static QString initialFor(const QString& name);
     // A trip under way that the user owns (AppUser::owns).
     static bool isCurrentDriverActiveTrip(const Trip& trip, const AppUser& user);
     // The first trip of the list that is the driver's trip under way (drivers only).
@@ -114,9 +111,9 @@ public:
     int selectedDestination() const;
     // Selects the destination with that id when the role has it; false otherwise.
     bool selectDestination(Destination::Id id);
-    QString roleLabel() const { return roleLabelFor(m_user.role()); }
+    QString roleLabel() const { return userRoleLabel(m_user.role()); }
     QString subtitle() const;
-    QString userInitial() const { return initialFor(m_user.name()); }
+    QString userInitial() const { return m_user.initial(); }
     bool isDriver() const { return m_user.role() == UserRole::driver; }
     QString roleName() const { return m_user.roleName(); }
 

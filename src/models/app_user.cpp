@@ -53,3 +53,9 @@ bool AppUser::owns(const Trip& trip) const
 {
     return owns(trip.driverId(), trip.driver());
 }
+
+QString AppUser::initialOf(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("U") : trimmed.left(1).toUpper();
+}

@@ -39,6 +39,9 @@ public:
     // otherwise by name (accents, case and blanks around ignored; a blank name is nobody's).
     bool owns(std::optional<int> driverId, const QString& driverName) const;
     bool owns(const Trip& trip) const;
+    // The avatar's letter: the first letter of the trimmed name in upper case; "U" for an empty name.
+    static QString initialOf(const QString& name);
+    QString initial() const { return initialOf(m_name); }
 
     // A copy that differs only in driverId.
     AppUser copyWith(std::optional<int> driverId) const

@@ -35,3 +35,16 @@ UserRole userRoleFromName(const QString& text)
         return UserRole::maintenance;
     return UserRole::admin;
 }
+
+QString userRoleLabel(UserRole role)
+{
+    switch (role) {
+    case UserRole::driver:
+        return QStringLiteral("Motorista");
+    case UserRole::maintenance:
+        return QStringLiteral("Manutencao");
+    case UserRole::admin:
+        break;
+    }
+    return QStringLiteral("Administrador");
+}

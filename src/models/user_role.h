@@ -20,3 +20,5 @@ QString userRoleToServer(UserRole role);
 QString userRoleName(UserRole role);
 // The member whose name equals text; admin when none matches (case-sensitive).
 UserRole userRoleFromName(const QString& text);
+// What the user sees: "Administrador", "Motorista", "Manutencao".
+QString userRoleLabel(UserRole role);

@@ -186,7 +186,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QString, initial);
-        QCOMPARE(HomeShellState::initialFor(name), initial);
+        QCOMPARE(AppUser::initialOf(name), initial);
     }
 
     void activeTripMatch_data()

@@ -18,25 +18,6 @@ QString ProfilePageState::failureText(const ApiException& error)
     return failureMessage();
 }
 
-QString ProfilePageState::roleLabelFor(UserRole role)
-{
-    switch (role) {
-    case UserRole::admin:
-        return QStringLiteral("Administrador");
-    case UserRole::driver:
-        return QStringLiteral("Motorista");
-    case UserRole::maintenance:
-        return QStringLiteral("Manutencao");
-    }
-    return {};
-}
-
-QString ProfilePageState::initialFor(const QString& name)
-{
-    const QString trimmed = name.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("U") : trimmed.left(1).toUpper();
-}
-
 // ---- Properties ---------------------------------------------------------------------------------
 
 void ProfilePageState::setStore(AppStore* store)

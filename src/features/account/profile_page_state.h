@@ -36,9 +36,6 @@ public:
     // What a failed call shows: the server's own words when it refused the change as such (a wrong
     // current password, a password it does not accept), the fixed text otherwise.
     static QString failureText(const ApiException& error);
-    static QString roleLabelFor(UserRole role);
-    // The first letter of the trimmed name in upper case; "U" for an empty name.
-    static QString initialFor(const QString& name);
 
     // ---- Properties ----------------------------------------------------------------------------
     AppStore* store() const { return m_store; }
@@ -49,8 +46,8 @@ public:
     void setUserFromQml(const QVariant& user);
     QString name() const { return m_user.name(); }
     QString email() const { return m_user.email(); }
-    QString initial() const { return initialFor(m_user.name()); }
-    QString roleLabel() const { return roleLabelFor(m_user.role()); }
+    QString initial() const { return m_user.initial(); }
+    QString roleLabel() const { return userRoleLabel(m_user.role()); }
     PasswordForm* passwordForm() { return &m_passwordForm; }
 
     // ---- Actions -------------------------------------------------------------------------------

@@ -536,19 +536,7 @@ void VehiclesPageState::deactivate(const QString& key)
 
 QCoro::Task<void> VehiclesPageState::deactivateTask(QString key)
 {
-    const std::optional<Vehicle> v = vehicleByKey(key);
-    if (m_readOnly || !v)
-        co_return;
-    QPointer<VehiclesPageState> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await m_store->deactivateVehicle(v->plate());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    Q_EMIT message(failure ? deactivateErrorMessage(errorMessageOf(failure)) : deactivatedMessage(v->plate()));
+    return setActiveTask(std::move(key), false);
 }
 
 void VehiclesPageState::reactivate(const QString& key)
@@ -558,18 +546,30 @@ void VehiclesPageState::reactivate(const QString& key)
 
 QCoro::Task<void> VehiclesPageState::reactivateTask(QString key)
 {
+    return setActiveTask(std::move(key), true);
+}
+
+QCoro::Task<void> VehiclesPageState::setActiveTask(QString key, bool active)
+{
     const std::optional<Vehicle> v = vehicleByKey(key);
     if (m_readOnly || !v)
         co_return;
     QPointer<VehiclesPageState> self(this);
     std::exception_ptr failure;
     try {
-        const Vehicle active = v->copyWith(kActive);
-        co_await m_store->saveVehicle(active);
+        if (active)
+            co_await m_store->saveVehicle(v->copyWith(kActive));
+        else
+            co_await m_store->deactivateVehicle(v->plate());
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
-    Q_EMIT message(failure ? reactivateErrorMessage(errorMessageOf(failure)) : reactivatedMessage(v->plate()));
+    if (failure) {
+        const QString reason = errorMessageOf(failure);
+        Q_EMIT message(active ? reactivateErrorMessage(reason) : deactivateErrorMessage(reason));
+    } else {
+        Q_EMIT message(active ? reactivatedMessage(v->plate()) : deactivatedMessage(v->plate()));
+    }
 }

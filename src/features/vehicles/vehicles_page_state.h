@@ -203,6 +203,8 @@ Q_SIGNALS:
     void message(const QString& text);
 
 private:
+    // Deactivates (active false) or reactivates the vehicle of that key and says how it went.
+    QCoro::Task<void> setActiveTask(QString key, bool active);
     void applyQuery();
     void refreshChoices();
     void applyOrder();
