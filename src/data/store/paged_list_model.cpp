@@ -299,6 +299,7 @@ QCoro::Task<void> PagedListModel::run(Step step)
         if (step == Step::FirstPage) {
             // The rows shown belonged to other criteria (or to a list that is gone).
             replaceRows(Json::array());
+            m_nextPage = 0;
             setTotal(0);
             setHasMore(false);
         }
