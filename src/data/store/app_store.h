@@ -286,6 +286,11 @@ public:
     QCoro::Task<std::optional<Json>> apiPut(QString path, Json body);
     QCoro::Task<std::optional<Json>> apiDelete(QString path);
 
+    // A 401/403 met by work nobody awaits through the store (a paged list asking for its next
+    // page): sends sessionRefused so that the root signs the user out, as after initialize. Other
+    // failures and a disposed store send nothing.
+    void reportSessionRefused(const ApiException& error);
+
 Q_SIGNALS:
     // The store's general notification.
     void changed();
@@ -313,6 +318,8 @@ Q_SIGNALS:
     void driverIdChanged();
     // outboxItems changed (an item queued, sent, being sent, refused, retried or discarded).
     void outboxChanged();
+    // The server refused the session on a request reported through reportSessionRefused.
+    void sessionRefused();
 
 private:
     // How a list load reads its answer and treats failures. AllPages: an array, or paging objects

@@ -200,6 +200,17 @@ public:
         return true;
     }
     void prepend(const T& record) { insertAt(0, record); }
+    // Appends the records as one run of inserted rows (nothing, and no signal, when empty).
+    void appendAll(QList<T> records)
+    {
+        if (records.isEmpty())
+            return;
+        const qsizetype first = m_items.size();
+        Q_EMIT rowsAboutToBeInserted(int(first), int(first + records.size() - 1));
+        m_items.append(std::move(records));
+        Q_EMIT rowsInserted();
+        Q_EMIT changed();
+    }
     void append(const T& record) { insertAt(m_items.size(), record); }
     void removeAt(qsizetype row)
     {
