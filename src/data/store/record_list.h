@@ -29,6 +29,14 @@ QString recordKey(const T& record)
     return record.clientId();
 }
 
+// Rows made for a view (a card's label-value lines) name their own key.
+template<typename T>
+QString recordKey(const T& record)
+    requires(!requires { record.id(); }) && (!requires { record.clientId(); }) && requires { record.key(); }
+{
+    return record.key();
+}
+
 // Untyped face of a RecordList: the row signals a list model forwards and the per-row values it
 // reads. The signals follow QAbstractItemModel's begin/end pairs so a model can pass them on as they
 // come, keeping selection and scroll position.
