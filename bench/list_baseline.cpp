@@ -1,6 +1,8 @@
 // The yardstick of the server's long lists: the same queries on the same database, written as the
 // same JSON by a plain loop over SQLite's C API (no framework, no tree), timed per answer.
-//   list_baseline DB trips|fuel [runs] [size]   prints "median_ms bytes"
+//   list_baseline DB trips|fuel [runs] [size] [condition]   prints "median_ms bytes"
+//   (condition: the SQL condition of a filtered list, e.g. "t.status = 'COMPLETED'")
+// bench/bench_server_lists.cpp includes this file (LIST_BASELINE_NO_MAIN) to run the same loop in-process.
 //   list_baseline DB --add-fleet VEHICLES ACTIVE_TRIPS   grows a seeded database for load runs
 #include <sqlite3.h>
 
@@ -232,17 +234,43 @@ void fuel(Out& o, const Row& r)
     o.close();
 }
 
-std::string answer(sqlite3* db, bool trips, int size)
+// The count and page statements of one list and condition, prepared once.
+struct ListStatements
 {
-    static sqlite3_stmt* count = prepare(db, trips ? "SELECT COUNT(*) FROM trips t WHERE 1 = 1"
-                                                   : "SELECT COUNT(*) FROM fuel_records f WHERE 1 = 1");
-    static sqlite3_stmt* rows = prepare(db, trips
-        ? "SELECT t.*, v.plate AS v_plate, v.brand AS v_brand, v.model AS v_model, v.department AS v_department,"
-          " d.name AS d_name FROM trips t JOIN vehicles v ON v.id = t.vehicle_id JOIN drivers d ON d.id = t.driver_id"
-          " WHERE 1 = 1 ORDER BY t.id DESC LIMIT ? OFFSET ?"
-        : "SELECT f.*, v.plate AS v_plate, v.brand AS v_brand, v.model AS v_model, v.department AS v_department,"
-          " v.tank_capacity_l AS v_tank_capacity_l FROM fuel_records f JOIN vehicles v ON v.id = f.vehicle_id"
-          " WHERE 1 = 1 ORDER BY f.id DESC LIMIT ? OFFSET ?");
+    sqlite3_stmt* count = nullptr;
+    sqlite3_stmt* rows = nullptr;
+};
+
+ListStatements& statements(sqlite3* db, bool trips, const std::string& condition, bool countJoins)
+{
+    static std::vector<std::pair<std::string, ListStatements>> cache;
+    const std::string key = std::string(trips ? "t" : "f") + (countJoins ? "j" : "") + condition;
+    for (auto& [k, s] : cache)
+        if (k == key)
+            return s;
+    const std::string where = " WHERE " + (condition.empty() ? std::string("1 = 1") : condition);
+    const std::string joins = trips ? " JOIN vehicles v ON v.id = t.vehicle_id JOIN drivers d ON d.id = t.driver_id"
+                                    : " JOIN vehicles v ON v.id = f.vehicle_id";
+    ListStatements s;
+    s.count = prepare(db, ((trips ? "SELECT COUNT(*) FROM trips t" : "SELECT COUNT(*) FROM fuel_records f")
+                           + (countJoins ? joins : std::string()) + where).c_str());
+    s.rows = prepare(db, ((trips ? std::string("SELECT t.*, v.plate AS v_plate, v.brand AS v_brand, v.model AS v_model,"
+                                               " v.department AS v_department, d.name AS d_name FROM trips t")
+                                 : std::string("SELECT f.*, v.plate AS v_plate, v.brand AS v_brand, v.model AS v_model,"
+                                               " v.department AS v_department, v.tank_capacity_l AS v_tank_capacity_l"
+                                               " FROM fuel_records f"))
+                          + joins + where + (trips ? " ORDER BY t.id DESC" : " ORDER BY f.id DESC") + " LIMIT ? OFFSET ?")
+                             .c_str());
+    cache.emplace_back(key, s);
+    return cache.back().second;
+}
+
+std::string answer(sqlite3* db, bool trips, int size, const std::string& condition = std::string(),
+                   bool countJoins = false)
+{
+    const ListStatements& st = statements(db, trips, condition, countJoins);
+    sqlite3_stmt* count = st.count;
+    sqlite3_stmt* rows = st.rows;
     sqlite3_step(count);
     const long long total = sqlite3_column_int64(count, 0);
     sqlite3_reset(count);
@@ -307,6 +335,7 @@ void addFleet(sqlite3* db, int vehicles, int activeTrips)
 
 } // namespace
 
+#ifndef LIST_BASELINE_NO_MAIN
 int main(int argc, char** argv)
 {
     if (argc < 3) {
@@ -327,11 +356,12 @@ int main(int argc, char** argv)
     const bool trips = std::strcmp(argv[2], "trips") == 0;
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 50;
     const int size = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1000;
+    const std::string condition = argc > 5 ? argv[5] : "";
     std::vector<double> ms;
     size_t bytes = 0;
     for (int k = 0; k < runs; ++k) {
         const auto t0 = std::chrono::steady_clock::now();
-        const std::string body = answer(db, trips, size);
+        const std::string body = answer(db, trips, size, condition);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         bytes = body.size();
         if (k == 0 && std::getenv("LIST_BASELINE_DUMP"))
@@ -342,3 +372,4 @@ int main(int argc, char** argv)
     sqlite3_close(db);
     return 0;
 }
+#endif

@@ -1,4 +1,5 @@
 #include "domain.h"
+#include "list_query.h"
 #include "records.h"
 
 namespace veloma::server {
@@ -63,6 +64,11 @@ QString validatedValue(const ConfigKey& k, const Json& value)
     return text;
 }
 
+const ListColumns kAuditColumns{
+    QStringLiteral("auditoria"), nullptr, {}, nullptr, nullptr, "a.created_at", false,
+    {QStringLiteral("a.actor"), QStringLiteral("a.action"), QStringLiteral("a.entity_type"), QStringLiteral("a.description")},
+    QStringLiteral("audit_log a"), QString()};
+
 } // namespace
 
 void registerAdminRoutes(Router& r, Services& s)
@@ -71,13 +77,10 @@ void registerAdminRoutes(Router& r, Services& s)
         const PageRequest page = pageRequest(req, s.config.maxPageSize, 30);
         const QString sort = req.queryValue(QStringLiteral("sort")).value_or(QStringLiteral("createdAt,desc"));
         const bool ascending = sort.trimmed().toLower() == QLatin1String("createdat,asc");
-        const QString order = ascending ? QStringLiteral(" ORDER BY created_at, id") : QStringLiteral(" ORDER BY created_at DESC, id DESC");
-        const qint64 total = s.db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM audit_log"));
-        Json list = Json::array();
-        for (const Row& row : s.db.rows(QStringLiteral("SELECT * FROM audit_log") + order + QStringLiteral(" LIMIT ? OFFSET ?"),
-                                        {page.size, page.offset()}))
-            list.push_back(auditJson(row));
-        return Response::json(pageJson(std::move(list), total, page));
+        const QString order = ascending ? QStringLiteral(" ORDER BY a.created_at, a.id")
+                                        : QStringLiteral(" ORDER BY a.created_at DESC, a.id DESC");
+        const ListQuery filter(req, kAuditColumns);
+        return Response::json(filteredPage(s.db, QStringLiteral("SELECT a.* FROM audit_log a"), filter, order, page, auditJson));
     });
 
     r.get(QStringLiteral("/api/config"), Allow::Admin, [&s](Request&) {

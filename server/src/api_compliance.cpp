@@ -1,4 +1,5 @@
 #include "domain.h"
+#include "list_query.h"
 #include "records.h"
 
 #include <map>
@@ -86,18 +87,36 @@ Json leaderboard(Db& db, const QDate& today)
     return Json(rows);
 }
 
+const ListColumns kFineColumns{
+    QStringLiteral("multas"), nullptr, {}, "f.vehicle_id", "f.driver_id", "f.fine_date", true,
+    {QStringLiteral("v.plate"), QStringLiteral("d.name"), QStringLiteral("f.infraction"), QStringLiteral("f.location")},
+    QStringLiteral("fines f"),
+    QStringLiteral(" JOIN vehicles v ON v.id = f.vehicle_id LEFT JOIN drivers d ON d.id = f.driver_id")};
+
+const ListColumns kAccidentColumns{
+    QStringLiteral("acidentes"), nullptr, {}, "a.vehicle_id", "a.driver_id", "a.accident_date", false,
+    {QStringLiteral("v.plate"), QStringLiteral("d.name"), QStringLiteral("a.location_description"),
+     QStringLiteral("a.description"), QStringLiteral("a.police_report_number")},
+    QStringLiteral("accidents a"),
+    QStringLiteral(" JOIN vehicles v ON v.id = a.vehicle_id LEFT JOIN drivers d ON d.id = a.driver_id")};
+
+const ListColumns kReservationColumns{
+    QStringLiteral("reservas"), "r.status",
+    {QStringLiteral("PENDING"), QStringLiteral("APPROVED"), QStringLiteral("REJECTED"), QStringLiteral("CANCELLED")},
+    "r.vehicle_id", "r.driver_id", "r.start_datetime", false,
+    {QStringLiteral("r.title"), QStringLiteral("v.plate"), QStringLiteral("d.name")},
+    QStringLiteral("reservations r"),
+    QStringLiteral(" LEFT JOIN vehicles v ON v.id = r.vehicle_id LEFT JOIN drivers d ON d.id = r.driver_id")};
+
 } // namespace
 
 void registerComplianceRoutes(Router& r, Services& s)
 {
     r.get(QStringLiteral("/api/fines"), Allow::Admin, [&s](Request& req) {
         const PageRequest page = pageRequest(req, s.config.maxPageSize, 1000);
-        const qint64 total = s.db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM fines"));
-        Json list = Json::array();
-        for (const Row& row : s.db.rows(kFineSelect + QStringLiteral(" ORDER BY f.fine_date DESC, f.id DESC LIMIT ? OFFSET ?"),
-                                        {page.size, page.offset()}))
-            list.push_back(fineJson(row));
-        return Response::json(pageJson(std::move(list), total, page));
+        const ListQuery filter(req, kFineColumns);
+        return Response::json(filteredPage(s.db, kFineSelect, filter, QStringLiteral(" ORDER BY f.fine_date DESC, f.id DESC"), page,
+                                           fineJson));
     });
 
     r.post(QStringLiteral("/api/fines"), Allow::Admin, [&s](Request& req) {
@@ -157,9 +176,14 @@ void registerComplianceRoutes(Router& r, Services& s)
         return Response::json(documentJson(*s.db.one(kDocumentSelect + QStringLiteral(" WHERE doc.id = ?"), {id})), 201);
     });
 
-    r.get(QStringLiteral("/api/accidents"), Allow::Admin, [&s](Request&) {
+    // A plain array unless a page is asked for (page or size in the query).
+    r.get(QStringLiteral("/api/accidents"), Allow::Admin, [&s](Request& req) {
+        const ListQuery filter(req, kAccidentColumns);
+        const QString order = QStringLiteral(" ORDER BY a.accident_date DESC, a.id DESC");
+        if (wantsPage(req))
+            return Response::json(filteredPage(s.db, kAccidentSelect, filter, order, pageRequest(req, s.config.maxPageSize), accidentJson));
         Json list = Json::array();
-        for (const Row& row : s.db.rows(kAccidentSelect + QStringLiteral(" ORDER BY a.accident_date DESC, a.id DESC")))
+        for (const Row& row : s.db.rows(kAccidentSelect + filter.where() + order, filter.binds()))
             list.push_back(accidentJson(row));
         return Response::json(list);
     });
@@ -196,27 +220,14 @@ void registerComplianceRoutes(Router& r, Services& s)
 
     r.get(QStringLiteral("/api/v1/reservations"), Allow::Admin | Allow::Driver, [&s](Request& req) {
         const PageRequest page = pageRequest(req, s.config.maxPageSize);
-        QString where = QStringLiteral(" WHERE 1 = 1");
-        QVariantList binds;
-        std::optional<qint64> driverId = req.queryInt(QStringLiteral("driverId"));
+        ListQuery filter(req, kReservationColumns);
         if (req.user.isDriver()) {
-            if (driverId && driverId != req.user.driverId)
+            if (filter.driverId() && filter.driverId() != req.user.driverId)
                 fail(403, QStringLiteral("Voce so pode ver as suas reservas"));
-            driverId = req.user.driverId.value_or(-1);
+            filter.restrictToDriver(req.user.driverId.value_or(-1));
         }
-        if (driverId) {
-            where += QStringLiteral(" AND r.driver_id = ?");
-            binds << *driverId;
-        }
-        const qint64 total = s.db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM reservations r") + where, binds);
-        QVariantList pageBinds = binds;
-        pageBinds << page.size << page.offset();
-        Json list = Json::array();
-        for (const Row& row : s.db.rows(kReservationSelect + where
-                                            + QStringLiteral(" ORDER BY r.start_datetime DESC, r.id DESC LIMIT ? OFFSET ?"),
-                                        pageBinds))
-            list.push_back(reservationJson(row));
-        return Response::json(pageJson(std::move(list), total, page));
+        return Response::json(filteredPage(s.db, kReservationSelect, filter, QStringLiteral(" ORDER BY r.start_datetime DESC, r.id DESC"),
+                                           page, reservationJson));
     });
 
     r.post(QStringLiteral("/api/v1/reservations"), Allow::Admin | Allow::Driver, [&s](Request& req) {

@@ -1,4 +1,5 @@
 #include "domain.h"
+#include "list_query.h"
 #include "records.h"
 
 #include <QRegularExpression>
@@ -75,26 +76,25 @@ QVariantList stationValues(const Body& b)
             price("referenceGasolinePrice"), price("referenceDieselPrice"), price("referenceEthanolPrice")};
 }
 
+const ListColumns kFuelColumns{
+    QStringLiteral("abastecimentos"), "f.status",
+    {QStringLiteral("PENDING"), QStringLiteral("APPROVED"), QStringLiteral("REJECTED")},
+    "f.vehicle_id", "f.driver_id", "f.created_at", false,
+    {QStringLiteral("v.plate"), QStringLiteral("f.driver_name"), QStringLiteral("f.fuel_type")},
+    QStringLiteral("fuel_records f"), QStringLiteral(" JOIN vehicles v ON v.id = f.vehicle_id")};
+
 } // namespace
 
 void registerFuelRoutes(Router& r, Services& s)
 {
     r.get(QStringLiteral("/api/fuel-records"), Allow::All, [&s](Request& req) {
         const PageRequest page = pageRequest(req, s.config.maxPageSize);
-        QString where = QStringLiteral(" WHERE 1 = 1");
-        QVariantList binds;
-        if (req.user.isDriver()) {
-            where += QStringLiteral(" AND f.driver_id = ?");
-            binds << QVariant::fromValue(req.user.driverId.value_or(-1));
-        } else if (const auto driverId = req.queryInt(QStringLiteral("driverId"))) {
-            where += QStringLiteral(" AND f.driver_id = ?");
-            binds << *driverId;
-        }
-        if (const auto status = req.queryValue(QStringLiteral("status")); status && !status->isEmpty()) {
-            where += QStringLiteral(" AND f.status = ?");
-            binds << status->toUpper();
-        }
-        const qint64 total = s.db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM fuel_records f") + where, binds);
+        ListQuery filter(req, kFuelColumns);
+        if (req.user.isDriver())
+            filter.restrictToDriver(req.user.driverId.value_or(-1));
+        const QString where = filter.where();
+        const QVariantList binds = filter.binds();
+        const qint64 total = s.db.scalarInt(filter.countSql(), binds);
         QVariantList pageBinds = binds;
         pageBinds << page.size << page.offset();
         Cursor rows = s.db.cursor(kFuelSelect + where + QStringLiteral(" ORDER BY f.id DESC LIMIT ? OFFSET ?"), pageBinds);

@@ -1,4 +1,5 @@
 #include "domain.h"
+#include "list_query.h"
 #include "records.h"
 
 namespace veloma::server {
@@ -50,28 +51,39 @@ QDate nextOccurrence(Db& db, qint64 vehicleId, qint64 intervalKm, const QDate& t
     return today.addDays(days);
 }
 
+const ListColumns kScheduleColumns{
+    QStringLiteral("manutencoes"), "s.status",
+    {QStringLiteral("PENDING"), QStringLiteral("DONE"), QStringLiteral("CANCELLED")},
+    "s.vehicle_id", nullptr, "s.scheduled_date", true,
+    {QStringLiteral("v.plate"), QStringLiteral("s.workshop_name"), QStringLiteral("s.service_type"),
+     QStringLiteral("s.description")},
+    QStringLiteral("schedules s"), QStringLiteral(" JOIN vehicles v ON v.id = s.vehicle_id")};
+
+const ListColumns kInspectionColumns{
+    QStringLiteral("vistorias"), "i.status",
+    {QStringLiteral("PENDING"), QStringLiteral("IN_PROGRESS"), QStringLiteral("COMPLETED"), QStringLiteral("FAILED")},
+    "i.vehicle_id", nullptr, "i.created_at", false,
+    {QStringLiteral("v.plate"), QStringLiteral("i.inspection_type"), QStringLiteral("i.inspector")},
+    QStringLiteral("inspections i"), QStringLiteral(" JOIN vehicles v ON v.id = i.vehicle_id")};
+
 } // namespace
 
 void registerMaintenanceRoutes(Router& r, Services& s)
 {
+    // A plain array unless a page is asked for (page or size in the query); pages run newest first.
     r.get(QStringLiteral("/api/schedules"), Allow::Staff, [&s](Request& req) {
-        QString where = QStringLiteral(" WHERE 1 = 1");
-        QVariantList binds;
-        if (const auto vehicleId = req.queryInt(QStringLiteral("vehicleId"))) {
-            where += QStringLiteral(" AND s.vehicle_id = ?");
-            binds << *vehicleId;
-        }
-        if (const auto status = req.queryValue(QStringLiteral("status")); status && !status->isEmpty()) {
-            where += QStringLiteral(" AND s.status = ?");
-            binds << status->toUpper();
-        }
+        const ListQuery filter(req, kScheduleColumns);
+        if (wantsPage(req))
+            return Response::json(filteredPage(s.db, kScheduleSelect, filter,
+                                               QStringLiteral(" ORDER BY s.scheduled_date DESC, s.id DESC"),
+                                               pageRequest(req, s.config.maxPageSize), scheduleJson));
         Json list = Json::array();
         // Pending ones by date; completed ones newest first, so the history shows the latest.
-        for (const Row& row : s.db.rows(kScheduleSelect + where
+        for (const Row& row : s.db.rows(kScheduleSelect + filter.where()
                                             + QStringLiteral(" ORDER BY CASE WHEN s.status = 'DONE' THEN 1 ELSE 0 END,"
                                                              " CASE WHEN s.status = 'DONE' THEN s.completed_at END DESC,"
                                                              " s.scheduled_date, s.id"),
-                                        binds))
+                                        filter.binds()))
             list.push_back(scheduleJson(row));
         return Response::json(list);
     });
@@ -242,12 +254,9 @@ void registerMaintenanceRoutes(Router& r, Services& s)
 
     r.get(QStringLiteral("/api/v1/inspections"), Allow::Staff, [&s](Request& req) {
         const PageRequest page = pageRequest(req, s.config.maxPageSize);
-        const qint64 total = s.db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM inspections"));
-        Json list = Json::array();
-        for (const Row& row : s.db.rows(kInspectionSelect + QStringLiteral(" ORDER BY i.id DESC LIMIT ? OFFSET ?"),
-                                        {page.size, page.offset()}))
-            list.push_back(inspectionJson(row));
-        return Response::json(pageJson(std::move(list), total, page));
+        const ListQuery filter(req, kInspectionColumns);
+        return Response::json(filteredPage(s.db, kInspectionSelect, filter, QStringLiteral(" ORDER BY i.id DESC"), page,
+                                           inspectionJson));
     });
 
     r.get(QStringLiteral("/api/v1/inspections/templates"), Allow::Staff, [&s](Request&) {

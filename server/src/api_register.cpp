@@ -112,6 +112,15 @@ QVariantList driverValues(Db& db, const Body& b, const Request& req, std::option
             storedFileAddress(db, req, b, "cnhPhotoUrl")};
 }
 
+// Sums of a vehicle's or a driver's records. Refuellings rejected on review cost nothing; trips
+// count the odometer distance of those that have one.
+const QString kTripSums = QStringLiteral(
+    "SELECT COUNT(*) AS n, CAST(COALESCE(SUM(CASE WHEN end_km > start_km THEN end_km - start_km ELSE 0 END), 0) AS BIGINT) AS km"
+    " FROM trips WHERE %1 = ?");
+const QString kFuelSums = QStringLiteral(
+    "SELECT COUNT(*) AS n, COALESCE(SUM(total_value), 0) AS cost, COALESCE(SUM(liters), 0) AS liters"
+    " FROM fuel_records WHERE %1 = ? AND status <> 'REJECTED'");
+
 } // namespace
 
 void registerRegisterRoutes(Router& r, Services& s)
@@ -132,6 +141,28 @@ void registerRegisterRoutes(Router& r, Services& s)
         pageBinds << page.size << page.offset();
         Cursor rows = s.db.cursor(kVehicleSelect + where + QStringLiteral(" ORDER BY plate LIMIT ? OFFSET ?"), pageBinds);
         return pageResponse(rows, writeVehicles, total, page);
+    });
+
+    // Fines are the administrators' alone, so are the costs that hold them.
+    r.get(QStringLiteral("/api/vehicles/{id}/costs"), Allow::Admin, [&s](Request& req) {
+        const qint64 id = req.idArg();
+        vehicleById(s.db, id);
+        const Row fuel = *s.db.one(kFuelSums.arg(QStringLiteral("vehicle_id")), {id});
+        const double maintenance = s.db.scalarDouble(
+            QStringLiteral("SELECT COALESCE(SUM(actual_cost), 0) FROM schedules WHERE vehicle_id = ? AND status = 'DONE'"), {id});
+        const Row fines = *s.db.one(
+            QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(amount), 0) AS cost FROM fines WHERE vehicle_id = ?"), {id});
+        const Row trips = *s.db.one(kTripSums.arg(QStringLiteral("vehicle_id")), {id});
+        Json j = objectWithCapacity(8);
+        j["fuelCost"] = round2(fuel.d("cost"));
+        j["fuelLiters"] = round2(fuel.d("liters"));
+        j["fuelCount"] = fuel.i("n");
+        j["maintenanceCost"] = round2(maintenance);
+        j["fineCost"] = round2(fines.d("cost"));
+        j["fineCount"] = fines.i("n");
+        j["tripCount"] = trips.i("n");
+        j["tripKm"] = trips.i("km");
+        return Response::json(j);
     });
 
     r.get(QStringLiteral("/api/vehicles/{id}"), Allow::All, [&s](Request& req) {
@@ -227,6 +258,21 @@ void registerRegisterRoutes(Router& r, Services& s)
         if (req.user.isDriver() && req.user.driverId != id)
             fail(403, QStringLiteral("Voce so pode ver o seu proprio cadastro"));
         return Response::json(driverById(s.db, id));
+    });
+
+    r.get(QStringLiteral("/api/drivers/{id}/stats"), Allow::All, [&s](Request& req) {
+        const qint64 id = req.idArg();
+        if (req.user.isDriver() && req.user.driverId != id)
+            fail(403, QStringLiteral("Voce so pode ver os seus proprios numeros"));
+        driverById(s.db, id);
+        const Row trips = *s.db.one(kTripSums.arg(QStringLiteral("driver_id")), {id});
+        const Row fuel = *s.db.one(kFuelSums.arg(QStringLiteral("driver_id")), {id});
+        Json j = objectWithCapacity(4);
+        j["tripCount"] = trips.i("n");
+        j["tripKm"] = trips.i("km");
+        j["fuelCount"] = fuel.i("n");
+        j["fuelCost"] = round2(fuel.d("cost"));
+        return Response::json(j);
     });
 
     r.post(QStringLiteral("/api/drivers"), Allow::Admin, [&s](Request& req) {

@@ -1,5 +1,6 @@
 #include "domain.h"
 #include "gazetteer.h"
+#include "list_query.h"
 #include "records.h"
 
 #include <cmath>
@@ -89,30 +90,28 @@ Json placeJson(const Place& p)
                 {"longitude", p.longitude}};
 }
 
+const ListColumns kTripColumns{
+    QStringLiteral("viagens"), "t.status",
+    {QStringLiteral("OPEN"), QStringLiteral("IN_PROGRESS"), QStringLiteral("PAUSED"), QStringLiteral("COMPLETED"),
+     QStringLiteral("CANCELLED")},
+    "t.vehicle_id", "t.driver_id", "t.started_at", false,
+    {QStringLiteral("v.plate"), QStringLiteral("d.name"), QStringLiteral("t.origin"), QStringLiteral("t.destination"),
+     QStringLiteral("t.purpose")},
+    QStringLiteral("trips t"),
+    QStringLiteral(" JOIN vehicles v ON v.id = t.vehicle_id JOIN drivers d ON d.id = t.driver_id")};
+
 } // namespace
 
 void registerTripRoutes(Router& r, Services& s)
 {
     r.get(QStringLiteral("/api/trips"), Allow::All, [&s](Request& req) {
         const PageRequest page = pageRequest(req, s.config.maxPageSize);
-        QString where = QStringLiteral(" WHERE 1 = 1");
-        QVariantList binds;
-        if (req.user.isDriver()) {
-            where += QStringLiteral(" AND t.driver_id = ?");
-            binds << QVariant::fromValue(req.user.driverId.value_or(-1));
-        } else if (const auto driverId = req.queryInt(QStringLiteral("driverId"))) {
-            where += QStringLiteral(" AND t.driver_id = ?");
-            binds << *driverId;
-        }
-        if (const auto vehicleId = req.queryInt(QStringLiteral("vehicleId"))) {
-            where += QStringLiteral(" AND t.vehicle_id = ?");
-            binds << *vehicleId;
-        }
-        if (const auto status = req.queryValue(QStringLiteral("status")); status && !status->isEmpty()) {
-            where += QStringLiteral(" AND t.status = ?");
-            binds << status->toUpper();
-        }
-        const qint64 total = s.db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM trips t") + where, binds);
+        ListQuery filter(req, kTripColumns);
+        if (req.user.isDriver())
+            filter.restrictToDriver(req.user.driverId.value_or(-1));
+        const QString where = filter.where();
+        const QVariantList binds = filter.binds();
+        const qint64 total = s.db.scalarInt(filter.countSql(), binds);
         QVariantList pageBinds = binds;
         pageBinds << page.size << page.offset();
         Cursor rows = s.db.cursor(kTripSelect + where + QStringLiteral(" ORDER BY t.id DESC LIMIT ? OFFSET ?"), pageBinds);

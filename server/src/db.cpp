@@ -1,4 +1,5 @@
 #include "db.h"
+#include "list_query.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -95,6 +96,11 @@ Db::Db(const QString& location, const QString& connectionName) : m_name(connecti
         q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
         q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+        // The text query of the lists folds case and accents the same way on every database.
+        if (!installFoldFunction(m_db)) {
+            m_openError = QStringLiteral("the text folding function could not be installed");
+            m_db.close();
+        }
     }
 }
 
@@ -280,6 +286,41 @@ std::optional<Row> Db::one(const QString& sql, const QVariantList& binds)
     if (q.next())
         return currentRow(q, columnNames(q));
     return std::nullopt;
+}
+
+Statement Db::prepare(const QString& sql, bool returning)
+{
+    const QString text = returning ? sql + QStringLiteral(" RETURNING id") : sql;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(text))
+        throw DbError(("prepare failed: " + q.lastError().text() + " in " + text).toStdString());
+    return Statement(std::move(q), text);
+}
+
+void Statement::run(const QVariantList& binds)
+{
+    for (int k = 0; k < binds.size(); ++k) {
+        const QVariant& v = binds.at(k);
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            m_query.bindValue(k, QStringLiteral(""));
+        else if (v.typeId() == QMetaType::Bool)
+            m_query.bindValue(k, int(v.toBool()));
+        else
+            m_query.bindValue(k, v);
+    }
+    if (!m_query.exec())
+        throw DbError(("exec failed: " + m_query.lastError().text() + " in " + m_sql).toStdString());
+}
+
+qint64 Statement::insert(const QVariantList& binds)
+{
+    run(binds);
+    if (!m_query.next())
+        throw DbError("insert returned no id");
+    const qint64 id = m_query.value(0).toLongLong();
+    m_query.finish();
+    return id;
 }
 
 qint64 Db::insert(const QString& sql, const QVariantList& binds)

@@ -48,6 +48,22 @@ private:
 };
 
 class Db;
+
+// One statement prepared once and run many times with new values (bulk writes).
+class Statement
+{
+public:
+    void run(const QVariantList& binds);
+    // Runs an INSERT prepared with returning = true and gives the new row's id.
+    qint64 insert(const QVariantList& binds);
+
+private:
+    friend class Db;
+    explicit Statement(QSqlQuery query, QString sql) : m_query(std::move(query)), m_sql(std::move(sql)) {}
+    QSqlQuery m_query;
+    QString m_sql;
+};
+
 struct CachedStatement;
 struct NativeStatements;
 struct NativeStatementsDeleter
@@ -113,6 +129,8 @@ public:
     std::optional<Row> one(const QString& sql, const QVariantList& binds = {});
     Cursor cursor(const QString& sql, const QVariantList& binds = {});
     qint64 insert(const QString& sql, const QVariantList& binds = {});
+    // An INSERT with returning = true answers the new id (Statement::insert).
+    Statement prepare(const QString& sql, bool returning = false);
     qint64 scalarInt(const QString& sql, const QVariantList& binds = {});
     double scalarDouble(const QString& sql, const QVariantList& binds = {});
 

@@ -1,5 +1,5 @@
 // veloma-server: the reference fleet server.
-//   veloma-server --db PATH|URL [--listen 127.0.0.1:PORT] [--files DIR] [--seed demo] [--seed-bulk N]
+//   veloma-server --db PATH|URL [--listen 127.0.0.1:PORT] [--files DIR] [--seed demo] [--seed-bulk N|vehicles=N,drivers=N,trips=N,fuel=N]
 //                 [--access-ttl SECONDS] [--config FILE] [--hash-ops N] [--hash-mem-kib N]
 //                 [--time-zone ZONE] [--trusted-proxy ADDRESS[,...]]... [--quiet]
 //   veloma-server --write-nmea FILE     (writes the demo drive's NMEA log and exits)
@@ -78,8 +78,9 @@ int main(int argc, char** argv)
                                                      " $XDG_DATA_HOME or ~/.local/share)."),
                                       QStringLiteral("dir"));
     const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed data set: demo."), QStringLiteral("name"));
-    const QCommandLineOption bulkOpt(QStringLiteral("seed-bulk"), QStringLiteral("Add N drivers, trips and fuel records."),
-                                     QStringLiteral("n"));
+    const QCommandLineOption bulkOpt(QStringLiteral("seed-bulk"), QStringLiteral("Add N drivers, trips and fuel records, or the sizes given"
+                                                    " (vehicles=N,drivers=N,trips=N,fuel=N) over five years."),
+                                     QStringLiteral("n|sizes"));
     const QCommandLineOption noImagesOpt(QStringLiteral("seed-without-images"),
                                          QStringLiteral("Seed without generating pictures."));
     const QCommandLineOption ttlOpt(QStringLiteral("access-ttl"), QStringLiteral("Access token lifetime in seconds (default 900)."),
@@ -186,11 +187,10 @@ int main(int argc, char** argv)
             return failWith(QStringLiteral("seeding failed: %1").arg(error));
     }
     if (parser.isSet(bulkOpt)) {
-        bool ok = false;
-        const int n = parser.value(bulkOpt).toInt(&ok);
-        if (!ok || n < 0)
-            return failWith(QStringLiteral("--seed-bulk expects a number"));
-        if (!seedBulk(server, n, &error))
+        const auto sizes = parseBulkSizes(parser.value(bulkOpt), &error);
+        if (!sizes)
+            return failWith(error);
+        if (!seedBulk(server, *sizes, &error))
             return failWith(QStringLiteral("bulk seeding failed: %1").arg(error));
     }
 

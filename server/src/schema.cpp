@@ -1,4 +1,5 @@
 #include "db.h"
+#include "list_query.h"
 
 #include <QStringList>
 
@@ -160,6 +161,48 @@ QStringList schemaV6()
     };
 }
 
+// Version 7: each long list's filters (status, vehicle, driver, date) lead an index that also gives
+// its order, so a filtered page is read in order and stops at its last row; the text query's
+// folding function on PostgreSQL (SQLite gets it on every connection). In SQLite every index ends
+// in the row id, so the single-column indexes these replace served the id order there already.
+QStringList schemaV7(const Db& db)
+{
+    QStringList steps = {
+        "DROP INDEX IF EXISTS trips_status",
+        "DROP INDEX IF EXISTS trips_driver",
+        "DROP INDEX IF EXISTS trips_vehicle",
+        "CREATE INDEX trips_status_id ON trips(status, id)",
+        "CREATE INDEX trips_driver_id ON trips(driver_id, id)",
+        "CREATE INDEX trips_vehicle_id ON trips(vehicle_id, id)",
+        "CREATE INDEX trips_started ON trips(started_at, id)",
+        "DROP INDEX IF EXISTS fuel_records_status",
+        "DROP INDEX IF EXISTS fuel_records_driver",
+        "DROP INDEX IF EXISTS fuel_records_vehicle",
+        "CREATE INDEX fuel_records_status_id ON fuel_records(status, id)",
+        "CREATE INDEX fuel_records_driver_id ON fuel_records(driver_id, id)",
+        "CREATE INDEX fuel_records_vehicle_id ON fuel_records(vehicle_id, id)",
+        "CREATE INDEX fuel_records_created ON fuel_records(created_at, id)",
+        "CREATE INDEX fines_vehicle_date ON fines(vehicle_id, fine_date, id)",
+        "CREATE INDEX fines_driver_date ON fines(driver_id, fine_date, id)",
+        "CREATE INDEX accidents_vehicle_date ON accidents(vehicle_id, accident_date, id)",
+        "CREATE INDEX accidents_driver_date ON accidents(driver_id, accident_date, id)",
+        "CREATE INDEX inspections_status_id ON inspections(status, id)",
+        "CREATE INDEX inspections_vehicle_id ON inspections(vehicle_id, id)",
+        "CREATE INDEX inspections_created ON inspections(created_at, id)",
+        "DROP INDEX IF EXISTS reservations_driver",
+        "CREATE INDEX reservations_status_start ON reservations(status, start_datetime, id)",
+        "CREATE INDEX reservations_vehicle_start ON reservations(vehicle_id, start_datetime, id)",
+        "CREATE INDEX reservations_driver_start ON reservations(driver_id, start_datetime, id)",
+        "DROP INDEX IF EXISTS schedules_vehicle",
+        "CREATE INDEX schedules_date ON schedules(scheduled_date, id)",
+        "CREATE INDEX schedules_status_date ON schedules(status, scheduled_date, id)",
+        "CREATE INDEX schedules_vehicle_date ON schedules(vehicle_id, scheduled_date, id)",
+    };
+    if (!db.isSqlite())
+        steps << foldFunctionDdl();
+    return steps;
+}
+
 } // namespace
 
 void migrateSchema(Db& db)
@@ -172,7 +215,8 @@ void migrateSchema(Db& db)
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
     qint64 version = db.scalarInt(QStringLiteral("SELECT MAX(version) FROM schema_version"));
 
-    const std::vector<QStringList> steps = {schemaV1(db), schemaV2(), schemaV3(), schemaV4(), schemaV5(), schemaV6()};
+    const std::vector<QStringList> steps = {schemaV1(db), schemaV2(), schemaV3(), schemaV4(), schemaV5(), schemaV6(),
+                                             schemaV7(db)};
     for (qint64 v = version; v < qint64(steps.size()); ++v) {
         Transaction tx(db);
         for (const QString& sql : steps[size_t(v)])

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace veloma::server {
@@ -31,7 +32,21 @@ struct SeedOptions
 // what is there: the accounts are ensured, the rest is added only once.
 bool seedDemo(FleetServer& server, const std::vector<DemoAccount>& accounts, const SeedOptions& options, QString* error);
 
-// Adds n drivers, n completed trips and n fuel records (for load measurements).
+// Sizes of a bulk seed: vehicles and drivers to add, and trips and fuel records spread over five
+// years of history (made with the fleet's vehicles and, when none are added, its drivers).
+struct BulkSizes
+{
+    int vehicles = 0;
+    int drivers = 0;
+    int trips = 0;
+    int fuel = 0;
+};
+// "N" (N drivers, trips and fuel records) or "vehicles=1000,drivers=2000,trips=200000,fuel=100000".
+std::optional<BulkSizes> parseBulkSizes(const QString& text, QString* error);
+
+// Adds a history for load measurements and long lists, in one transaction.
+bool seedBulk(FleetServer& server, const BulkSizes& sizes, QString* error);
+// n drivers, n trips and n fuel records.
 bool seedBulk(FleetServer& server, int n, QString* error);
 
 // Valid CPF (check digits computed) from nine base digits, formatted 000.000.000-00.

@@ -76,7 +76,17 @@ AppStore* VelomaAppState::store()
 
 AppStore* VelomaAppState::makeStore()
 {
-    return m_storeFactory(this);
+    AppStore* made = m_storeFactory(this);
+    if (made) {
+        // A list paging in on its own met a refused session: the same sign-out as initialize's,
+        // and only while that store is still this session's.
+        QPointer<AppStore> target(made);
+        connect(made, &AppStore::sessionRefused, this, [this, target] {
+            if (target && m_store == target)
+                logout();
+        });
+    }
+    return made;
 }
 
 QVariant VelomaAppState::userVariant() const

@@ -9,6 +9,7 @@
 #include "data/device_facilities.h"
 #include "data/trip_tracking_service.h"
 #include "data/store/app_store.h"
+#include "data/store/paged_list_model.h"
 #include "data/store/record_filter_model.h"
 #include "data/store/record_list_model.h"
 
@@ -60,6 +61,14 @@ struct RecordFilterModelForeign
     Q_GADGET
     QML_FOREIGN(RecordFilterModel)
     QML_NAMED_ELEMENT(RecordFilterModel)
+    QML_UNCREATABLE("Page states own their list models")
+};
+
+struct PagedListModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(PagedListModel)
+    QML_NAMED_ELEMENT(PagedListModel)
     QML_UNCREATABLE("Page states own their list models")
 };
 

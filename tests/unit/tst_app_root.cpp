@@ -389,6 +389,28 @@ private Q_SLOTS:
         QTRY_VERIFY(first.isNull()); // deleted once control returns to the event loop
     }
 
+    void aRefusedSessionReportedByTheStoreSignsOut()
+    {
+        Fixture f;
+        f.state->handleLogin(AppUser(1, QStringLiteral("Ana"), QStringLiteral("ana@x"), UserRole::admin, {}));
+        QPointer<AppStore> first = f.state->store();
+        // Another failure than a refused session keeps the user in.
+        first->reportSessionRefused(ApiException(500, QStringLiteral("Falha interna")));
+        QTest::qWait(20);
+        QVERIFY(f.state->signedIn());
+
+        first->reportSessionRefused(ApiException(401, QStringLiteral("Sessao expirada")));
+        QTRY_VERIFY(!f.state->signedIn());
+        QVERIFY(f.state->store() != first.data());
+
+        // The next user is not signed out by a late report of the old store.
+        f.state->handleLogin(AppUser(2, QStringLiteral("Marcos"), QStringLiteral("m@x"), UserRole::maintenance, {}));
+        if (first)
+            first->reportSessionRefused(ApiException(403, QStringLiteral("Acesso negado")));
+        QTest::qWait(20);
+        QVERIFY(f.state->signedIn());
+    }
+
     void returningToTheForeground_data()
     {
         QTest::addColumn<bool>("signedIn");

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void vehiclePages_data();
     void vehiclePages();
     void vehiclePageFailureKeepsList();
+    void listsHoldEveryOpenRecordBeyondTheNewestPage_data();
+    void listsHoldEveryOpenRecordBeyondTheNewestPage();
     void initializeLoadsByRole_data();
     void initializeLoadsByRole();
     void initializeRefusedSession_data();
@@ -277,6 +279,58 @@ void TestAppStore::vehiclePages()
     QCOMPARE(int(parse(env.prefs.getString(QStringLiteral("veloma_cache_vehicles")).value_or(QString()).toUtf8()).size()),
              expected);
     QCOMPARE(env.server.requests("GET", QStringLiteral("/api/trips")).first().query, QStringLiteral("size=1000"));
+}
+
+// The newest page of a long history leaves out old records that are still open (a refuelling
+// waiting for review, a trip under way): the store asks for those as well, only when the page was
+// not the whole list.
+void TestAppStore::listsHoldEveryOpenRecordBeyondTheNewestPage_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("openQuery");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("refuellings, history longer than the page")
+        << "/api/fuel-records" << "status=PENDING&page=0&size=100" << 5 << QList<int>{9, 8, 2};
+    QTest::newRow("refuellings, the page is the whole history") << "/api/fuel-records" << "" << 2 << QList<int>{9, 8};
+    QTest::newRow("trips, history longer than the page")
+        << "/api/trips" << "status=OPEN,IN_PROGRESS&page=0&size=100" << 5 << QList<int>{9, 8, 2};
+}
+
+void TestAppStore::listsHoldEveryOpenRecordBeyondTheNewestPage()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, openQuery);
+    QFETCH(int, total);
+    QFETCH(QList<int>, expected);
+    Env env;
+    const auto page = [](const QList<int>& ids, int total) {
+        QByteArray content;
+        for (const int id : ids)
+            content += (content.isEmpty() ? "" : ",") + QByteArray(R"({"id":)") + QByteArray::number(id) + "}";
+        return ScriptedAnswer::json(200, R"({"totalElements":)" + QByteArray::number(total) + R"(,"totalPages":1,"content":[)" +
+                                             content + "]}");
+    };
+    // The newest page, then the open ones (8 is in both).
+    env.server.on("GET", path, QList<ScriptedAnswer>{page({9, 8}, total), page({8, 2}, 2)});
+    runTask(env.store->initialize(UserRole::admin, std::nullopt));
+
+    QList<int> ids;
+    if (path == QLatin1String("/api/trips")) {
+        for (const Trip& t : env.store->trips())
+            ids << t.id().value_or(-1);
+    } else {
+        for (const FuelRecord& r : env.store->fuelRecords())
+            ids << r.id().value_or(-1);
+    }
+    QCOMPARE(ids, expected);
+    QStringList queries;
+    for (const RecordedRequest& r : env.server.requests("GET", path))
+        queries << r.query;
+    QStringList asked{QStringLiteral("size=1000")};
+    if (!openQuery.isEmpty())
+        asked << openQuery;
+    QCOMPARE(queries, asked);
 }
 
 void TestAppStore::vehiclePageFailureKeepsList()

@@ -552,11 +552,13 @@ private Q_SLOTS:
         QCOMPARE(profile.fuelRecords()->data(second, profile.fuelRecords()->roleNames().key("title")).toString(),
                  u"30.5 L - R$ 180.00"_s);
         // Fuel without the rejected record, maintenance without the pending schedule, both fines.
+        // Without the server's sums (the fixture has no route for them) these are the device's records.
         QStringList amounts;
-        for (const QVariant& card : profile.costCards())
-            amounts << card.toMap().value(u"amount"_s).toString();
+        for (const ProfileCostCard& card : profile.costCards())
+            amounts << card.amount;
         QCOMPARE(amounts, (QStringList{u"R$ 98000.00"_s, u"R$ 353.40"_s, u"R$ 410.50"_s, u"R$ 283.61"_s}));
         QCOMPARE(profile.totalCost(), u"R$ 99047.51"_s);
+        QTRY_COMPARE(profile.costsNote(), VehicleProfileState::localCostsNote());
         const HistoryModel::Row schedule = profile.schedules()->rows().first();
         QVERIFY(schedule.subtitle.endsWith(u"  | Est. R$ 350.0"_s));
         QCOMPARE(profile.schedules()->rows().at(1).title, u"Troca de pastilhas"_s);
@@ -595,15 +597,48 @@ private Q_SLOTS:
         profile.setStore(page.fx.store());
         profile.setVehicleKey(page.keyOf(plate));
         QStringList labels;
-        for (const QVariant& row : profile.dataRows())
-            labels << row.toMap().value(u"label"_s).toString();
+        for (const ProfileInfoRow& row : profile.dataRows())
+            labels << row.label;
         QCOMPARE(labels, split(dataLabels));
         QCOMPARE(profile.acquisitionRows().size(), acquisitionRows);
         QStringList values;
-        for (const QVariant& row : profile.deactivationRows())
-            values << row.toMap().value(u"value"_s).toString();
+        for (const ProfileInfoRow& row : profile.deactivationRows())
+            values << row.value;
         QCOMPARE(values, split(deactivation));
         QCOMPARE(profile.totalCost(), total);
+        // The card model carries the rows to the view by role.
+        if (!labels.isEmpty()) {
+            RecordListModel* model = profile.dataRowsModel();
+            QCOMPARE(model->data(model->index(0), model->roleNames().key("label")).toString(), labels.first());
+        }
+    }
+
+    // The costs are the server's sums over the whole history (the device may hold only part of it);
+    // an answer for a vehicle no longer shown is dropped.
+    void profileCostsFromServer()
+    {
+        Page page;
+        page.fx.server().on("GET", u"/api/vehicles/1/costs"_s,
+                            ScriptedAnswer::json(200, R"({"fuelCost": 12345.6, "fuelLiters": 2000, "fuelCount": 300,
+                                "maintenanceCost": 800, "fineCost": 195.23, "fineCount": 2, "tripCount": 40,
+                                "tripKm": 5000})"));
+        VehicleProfileState profile;
+        profile.setStore(page.fx.store());
+        profile.setVehicleKey(page.keyOf(u"ABC1D23"_s));
+        QTRY_COMPARE(profile.totalCost(), u"R$ 111340.83"_s);
+        QStringList amounts;
+        for (const ProfileCostCard& card : profile.costCards())
+            amounts << card.amount;
+        QCOMPARE(amounts, (QStringList{u"R$ 98000.00"_s, u"R$ 12345.60"_s, u"R$ 800.00"_s, u"R$ 195.23"_s}));
+        QCOMPARE(profile.costsNote(), QString());
+
+        // Another vehicle while its sums are on their way: the first answer is not shown for it.
+        page.fx.server().setDelay("GET", u"/api/vehicles/1/costs"_s, std::chrono::milliseconds(200));
+        profile.setVehicleKey(page.keyOf(u"XYZ9K87"_s));
+        profile.setVehicleKey(page.keyOf(u"ABC1D23"_s));
+        profile.setVehicleKey(page.keyOf(u"XYZ9K87"_s));
+        QTest::qWait(400);
+        QCOMPARE(profile.totalCost(), u"R$ 0.00"_s);
     }
 };
 

@@ -360,6 +360,12 @@ QCoro::Task<std::optional<Json>> AppStore::apiDelete(QString path)
     co_return co_await m_api->del(path);
 }
 
+void AppStore::reportSessionRefused(const ApiException& error)
+{
+    if (isAuthFailure(error) && !m_disposed)
+        Q_EMIT sessionRefused();
+}
+
 bool AppStore::isOnline() const
 {
     return m_connectivity && m_connectivity->isOnline();

@@ -243,6 +243,21 @@ public:
 
     QCoro::Task<void> saveVehicle(Vehicle vehicle);
     QCoro::Task<void> deactivateVehicle(QString plate);
+    // What the server sums over a vehicle's whole history: refuellings (rejected ones cost
+    // nothing), done maintenance, fines and trips. Administrators only; failures are ApiException.
+    struct VehicleCosts
+    {
+        double fuel = 0.0;
+        double fuelLiters = 0.0;
+        int fuelCount = 0;
+        double maintenance = 0.0;
+        double fines = 0.0;
+        int fineCount = 0;
+        int tripCount = 0;
+        int tripKm = 0;
+        bool operator==(const VehicleCosts&) const = default;
+    };
+    QCoro::Task<VehicleCosts> vehicleCosts(int vehicleId);
 
     // ---- Compliance (store_compliance.cpp) -----------------------------------------------------
 
@@ -286,6 +301,11 @@ public:
     QCoro::Task<std::optional<Json>> apiPut(QString path, Json body);
     QCoro::Task<std::optional<Json>> apiDelete(QString path);
 
+    // A 401/403 met by work nobody awaits through the store (a paged list asking for its next
+    // page): sends sessionRefused so that the root signs the user out, as after initialize. Other
+    // failures and a disposed store send nothing.
+    void reportSessionRefused(const ApiException& error);
+
 Q_SIGNALS:
     // The store's general notification.
     void changed();
@@ -313,6 +333,8 @@ Q_SIGNALS:
     void driverIdChanged();
     // outboxItems changed (an item queued, sent, being sent, refused, retried or discarded).
     void outboxChanged();
+    // The server refused the session on a request reported through reportSessionRefused.
+    void sessionRefused();
 
 private:
     // How a list load reads its answer and treats failures. AllPages: an array, or paging objects
@@ -330,9 +352,13 @@ private:
     // success is cached and a failure fills an empty list from the cache. 401/403 are passed on
     // (unless told otherwise); every other failure keeps the list as it is. Returns whether the
     // list was replaced (from the server or the cache).
+    // `allOf`, when given, is a filtered server list whose every record the list must hold however
+    // old (the refuellings waiting for review, the trips under way): when `path` answered a page
+    // that is not the whole list, all of allOf's pages are read too and the records `path` did not
+    // bring are added after its own, in the server's order.
     template<typename T>
     QCoro::Task<bool> loadList(QString path, RecordList<T>* list, ListShape shape, ListCacheSlot<T> cache = {},
-                               OnAuthFailure onAuth = OnAuthFailure::Pass);
+                               OnAuthFailure onAuth = OnAuthFailure::Pass, QString allOf = {});
 
     // Every page of a paged list: GET path?page=N&size=kPageSize from page 0 until the server's
     // totalElements (or its totalPages) is reached, a page comes back empty or the answer is not a

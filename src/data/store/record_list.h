@@ -29,6 +29,14 @@ QString recordKey(const T& record)
     return record.clientId();
 }
 
+// Rows made for a view (a card's label-value lines) name their own key.
+template<typename T>
+QString recordKey(const T& record)
+    requires(!requires { record.id(); }) && (!requires { record.clientId(); }) && requires { record.key(); }
+{
+    return record.key();
+}
+
 // Untyped face of a RecordList: the row signals a list model forwards and the per-row values it
 // reads. The signals follow QAbstractItemModel's begin/end pairs so a model can pass them on as they
 // come, keeping selection and scroll position.
@@ -200,6 +208,17 @@ public:
         return true;
     }
     void prepend(const T& record) { insertAt(0, record); }
+    // Appends the records as one run of inserted rows (nothing, and no signal, when empty).
+    void appendAll(QList<T> records)
+    {
+        if (records.isEmpty())
+            return;
+        const qsizetype first = m_items.size();
+        Q_EMIT rowsAboutToBeInserted(int(first), int(first + records.size() - 1));
+        m_items.append(std::move(records));
+        Q_EMIT rowsInserted();
+        Q_EMIT changed();
+    }
     void append(const T& record) { insertAt(m_items.size(), record); }
     void removeAt(qsizetype row)
     {

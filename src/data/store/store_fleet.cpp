@@ -1,5 +1,6 @@
 #include "data/store/app_store.h"
 #include "data/store/store_list_load.h"
+#include "models/json_read.h"
 
 using namespace store_support;
 
@@ -8,7 +9,8 @@ QCoro::Task<Json> AppStore::getAllPages(QString path)
     QPointer<AppStore> self(this);
     Json all = Json::array();
     for (int page = 0;; ++page) {
-        const QString pagePath = QStringLiteral("%1?page=%2&size=%3").arg(path).arg(page).arg(kPageSize);
+        const QChar join = path.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+        const QString pagePath = QStringLiteral("%1%2page=%3&size=%4").arg(path).arg(join).arg(page).arg(kPageSize);
         const Json answer = co_await m_api->get(pagePath);
         if (!self)
             co_return all;
@@ -32,6 +34,26 @@ QCoro::Task<void> AppStore::loadVehicles()
     // Trips, fuel records and the offline queues find vehicles by plate: the whole fleet is needed.
     co_await loadList(QStringLiteral("/api/vehicles"), &m_vehicles, ListShape::AllPages,
                       ListCacheSlot<Vehicle>{&LocalStorageService::cacheVehicles, &LocalStorageService::loadVehicles});
+}
+
+QCoro::Task<AppStore::VehicleCosts> AppStore::vehicleCosts(int vehicleId)
+{
+    const Json answer = co_await m_api->get(QStringLiteral("/api/vehicles/%1/costs").arg(vehicleId));
+    try {
+        JsonRead::requireObject(answer, "custos do veiculo");
+        VehicleCosts costs;
+        costs.fuel = JsonRead::decimal(answer, "fuelCost");
+        costs.fuelLiters = JsonRead::decimal(answer, "fuelLiters");
+        costs.fuelCount = JsonRead::integer(answer, "fuelCount");
+        costs.maintenance = JsonRead::decimal(answer, "maintenanceCost");
+        costs.fines = JsonRead::decimal(answer, "fineCost");
+        costs.fineCount = JsonRead::integer(answer, "fineCount");
+        costs.tripCount = JsonRead::integer(answer, "tripCount");
+        costs.tripKm = JsonRead::integer(answer, "tripKm");
+        co_return costs;
+    } catch (const RecordFormatError&) {
+        throw ApiException(0, QStringLiteral("Resposta invalida do servidor."));
+    }
 }
 
 QCoro::Task<void> AppStore::saveVehicle(Vehicle vehicle)

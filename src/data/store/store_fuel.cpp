@@ -6,9 +6,11 @@ using namespace store_support;
 
 QCoro::Task<void> AppStore::loadFuelRecords()
 {
+    // The newest records, and every one still waiting for review however old.
     co_await loadList(QStringLiteral("/api/fuel-records?size=1000"), &m_fuelRecords, ListShape::ArrayOrPage,
                       ListCacheSlot<FuelRecord>{&LocalStorageService::cacheFuelRecords,
-                                                &LocalStorageService::loadFuelRecords});
+                                                &LocalStorageService::loadFuelRecords},
+                      OnAuthFailure::Pass, QStringLiteral("/api/fuel-records?status=PENDING"));
 }
 
 QCoro::Task<void> AppStore::addFuelRecord(FuelRecordInput input, bool offline)

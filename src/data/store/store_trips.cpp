@@ -5,8 +5,10 @@ using namespace store_support;
 
 QCoro::Task<void> AppStore::loadTrips()
 {
+    // The newest trips, and every one under way however long ago it started.
     co_await loadList(QStringLiteral("/api/trips?size=1000"), &m_trips, ListShape::ArrayOrPage,
-                      ListCacheSlot<Trip>{&LocalStorageService::cacheTrips, &LocalStorageService::loadTrips});
+                      ListCacheSlot<Trip>{&LocalStorageService::cacheTrips, &LocalStorageService::loadTrips},
+                      OnAuthFailure::Pass, QStringLiteral("/api/trips?status=OPEN,IN_PROGRESS"));
 }
 
 QCoro::Task<std::optional<int>> AppStore::startTrip(TripStartInput input)

@@ -22,16 +22,17 @@ QString textOrDash(const QString& text)
 } // namespace
 
 FuelStationPageState::FuelStationPageState(QObject* parent)
-    : QObject(parent), m_list(this), m_model(&m_list, this), m_shown(this), m_status(listTexts(), this), m_form(this)
+    : QObject(parent), m_stations(kStationsPath), m_model(&m_stations.list(), this), m_shown(this),
+      m_status(listTexts(), this), m_form(this)
 {
     m_shown.setSourceModel(&m_model);
     m_shown.setFilter([this](int sourceRow) {
-        return matches(m_list.at(sourceRow), m_searchText, StatusFilter(m_statusFilter));
+        return matches(m_stations.list().at(sourceRow), m_searchText, StatusFilter(m_statusFilter));
     });
     m_status.setModels(&m_model, &m_shown);
     connect(&m_status, &ListStatus::changed, this, &FuelStationPageState::loadingChanged);
     connect(&m_status, &ListStatus::retryRequested, this, &FuelStationPageState::load);
-    connect(&m_list, &RecordListBase::changed, this, &FuelStationPageState::refreshDetails);
+    connect(&m_stations.list(), &RecordListBase::changed, this, &FuelStationPageState::refreshDetails);
 }
 
 FuelStationPageState::~FuelStationPageState() = default;
@@ -106,6 +107,7 @@ void FuelStationPageState::setStore(AppStore* store)
     if (store == m_store)
         return;
     m_store = store;
+    m_stations.setApi(store ? store->api() : nullptr);
     Q_EMIT storeChanged();
     if (m_complete && m_store)
         load();
@@ -143,8 +145,8 @@ void FuelStationPageState::applyOrder()
     if (m_sortOrder == ByName) {
         // Equal names keep the server's order between them.
         m_shown.setLessThan([this](int left, int right) {
-            const QString a = SearchText::fold(m_list.at(left).name());
-            const QString b = SearchText::fold(m_list.at(right).name());
+            const QString a = SearchText::fold(m_stations.list().at(left).name());
+            const QString b = SearchText::fold(m_stations.list().at(right).name());
             return a != b ? a < b : left < right;
         });
     } else {
@@ -166,28 +168,18 @@ QCoro::Task<void> FuelStationPageState::loadTask()
     const quint64 generation = ++m_loadGeneration;
     m_status.started();
     QPointer<FuelStationPageState> self(this);
-    std::optional<QList<FuelStation>> loaded;
-    QString failure;
+    std::optional<QString> failure;
     try {
-        const Json answer = co_await m_store->apiGet(kStationsPath);
-        if (!answer.is_array())
-            throw RecordFormatError("the stations are not a list");
-        QList<FuelStation> stations;
-        stations.reserve(qsizetype(answer.size()));
-        for (const Json& item : answer)
-            stations.append(FuelStation::fromJson(item));
-        loaded = std::move(stations);
+        co_await m_stations.load();
     } catch (...) {
         failure = errorMessageOf(std::current_exception());
     }
     if (!self || generation != m_loadGeneration)
         co_return;
-    if (loaded) {
-        m_list.replaceAll(std::move(*loaded));
+    if (failure)
+        m_status.failed(*failure);
+    else
         m_status.finished();
-    } else {
-        m_status.failed(failure);
-    }
 }
 
 void FuelStationPageState::showDetails(const QString& key)
@@ -203,10 +195,11 @@ void FuelStationPageState::openNew()
 
 bool FuelStationPageState::openEdit(const QString& key)
 {
-    const qsizetype row = m_list.indexOfKey(key);
-    if (row < 0 || !isEditable(m_list.at(row)) || m_form.saving())
+    const RecordList<FuelStation>& list = m_stations.list();
+    const qsizetype row = list.indexOfKey(key);
+    if (row < 0 || !isEditable(list.at(row)) || m_form.saving())
         return false;
-    m_form.openEdit(m_list.at(row));
+    m_form.openEdit(list.at(row));
     return true;
 }
 
@@ -237,7 +230,7 @@ QCoro::Task<bool> FuelStationPageState::saveTask()
         }
     }
     QPointer<FuelStationPageState> self(this);
-    QCoro::Task<void> request = send(id, std::move(body));
+    QCoro::Task<void> request = send(*station, std::move(body));
     const bool saved = co_await m_form.submit(std::move(request));
     if (!self || !saved)
         co_return false;
@@ -246,12 +239,12 @@ QCoro::Task<bool> FuelStationPageState::saveTask()
     co_return true;
 }
 
-QCoro::Task<void> FuelStationPageState::send(std::optional<int> id, Json body)
+QCoro::Task<void> FuelStationPageState::send(FuelStation station, Json body)
 {
-    if (id)
-        co_await m_store->apiPut(kStationsPath + QLatin1Char('/') + QString::number(*id), std::move(body));
+    if (station.id())
+        co_await m_stations.update(std::move(station), std::move(body));
     else
-        co_await m_store->apiPost(kStationsPath, std::move(body));
+        co_await m_stations.create(std::move(station));
 }
 
 void FuelStationPageState::componentComplete()
@@ -263,8 +256,8 @@ void FuelStationPageState::componentComplete()
 
 void FuelStationPageState::refreshDetails()
 {
-    const qsizetype row = m_list.indexOfKey(m_detailKey);
-    QVariantMap next = row < 0 ? QVariantMap() : detailsOf(m_list.at(row));
+    const qsizetype row = m_stations.list().indexOfKey(m_detailKey);
+    QVariantMap next = row < 0 ? QVariantMap() : detailsOf(m_stations.list().at(row));
     if (next == m_details)
         return;
     m_details = std::move(next);

@@ -4,6 +4,7 @@
 #include "data/store/record_filter_model.h"
 #include "data/store/record_list.h"
 #include "data/store/record_list_model.h"
+#include "data/store/remote_collection.h"
 #include "fuel_station_form.h"
 #include "models/fuel_station.h"
 #include "shared/widgets/list_status.h"
@@ -17,8 +18,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-// State of the fuel stations page. The store does not keep stations, so the page loads them itself
-// (GET "/api/fuel-stations") into its own list and shows them through a filter model: a search over
+// State of the fuel stations page. The store does not keep stations, so the page keeps them in its
+// own RemoteCollection of "/api/fuel-stations" and shows them through a filter model: a search over
 // name, CNPJ and brand, a status filter and a sort order. It also holds the detail sheet's texts and
 // the create/edit form with its save.
 class FuelStationPageState : public QObject, public QQmlParserStatus
@@ -85,7 +86,7 @@ public:
     bool loading() const { return m_status.loading() || m_status.view() == ListStatus::FirstLoad; }
     RecordFilterModel* stations() { return &m_shown; }
     ListStatus* status() { return &m_status; }
-    const RecordList<FuelStation>& stationList() const { return m_list; }
+    const RecordList<FuelStation>& stationList() const { return m_stations.list(); }
     int totalCount() const { return m_status.total(); }
     QString countText() const { return m_status.countText(); }
     QString emptyText() const { return m_status.emptyText(); }
@@ -134,11 +135,11 @@ Q_SIGNALS:
 
 private:
     void applyOrder();
-    QCoro::Task<void> send(std::optional<int> id, Json body);
+    QCoro::Task<void> send(FuelStation station, Json body);
     void refreshDetails();
 
     QPointer<AppStore> m_store;
-    RecordList<FuelStation> m_list;
+    RemoteCollection<FuelStation> m_stations;
     RecordListModel m_model;
     RecordFilterModel m_shown;
     ListStatus m_status;
@@ -149,6 +150,6 @@ private:
     QString m_detailKey;
     QVariantMap m_details;
     bool m_complete = false;
-    // Only the latest load's answer is applied.
+    // Only the latest load's outcome reaches the list status.
     quint64 m_loadGeneration = 0;
 };

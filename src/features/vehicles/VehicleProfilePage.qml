@@ -113,14 +113,21 @@ Rectangle {
                 Repeater {
                     model: profileState.costCards
                     RecordRow {
-                        required property var modelData
-                        iconName: modelData.icon
-                        title: modelData.title
-                        amount: modelData.amount
-                        tone: modelData.tone === "tertiary" ? Theme.tertiary
-                            : modelData.tone === "primary" ? Theme.primary
-                            : modelData.tone === "secondary" ? Theme.secondary : "#E67E22"
+                        id: costRow
+                        required property string icon
+                        required property string colorName
+                        required title
+                        required amount
+                        iconName: costRow.icon
+                        tone: costRow.colorName === "tertiary" ? Theme.tertiary
+                            : costRow.colorName === "primary" ? Theme.primary
+                            : costRow.colorName === "secondary" ? Theme.secondary : "#E67E22"
                     }
+                }
+                Muted {
+                    objectName: "costsNote"
+                    visible: profileState.costsNote !== ""
+                    text: profileState.costsNote
                 }
                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.line }
                 Rectangle {
@@ -202,11 +209,11 @@ Rectangle {
     component InfoCard: Rectangle {
         id: infoCard
         property string title
-        property var rows: []
+        property RecordListModel rows
         property color fill: Theme.surface
         property color ink: Theme.ink
         Layout.fillWidth: true
-        visible: infoCard.rows.length > 0
+        visible: infoCard.rows !== null && infoCard.rows.count > 0
         implicitHeight: infoColumn.implicitHeight + 24
         radius: Theme.cardRadius
         color: infoCard.fill
@@ -224,10 +231,11 @@ Rectangle {
                 model: infoCard.rows
                 RowLayout {
                     id: infoRow
-                    required property var modelData
+                    required property string label
+                    required property string value
                     Layout.fillWidth: true
-                    Text { Layout.preferredWidth: 120; text: infoRow.modelData.label; font.family: Theme.fontFamily; font.pixelSize: 13; color: Theme.muted }
-                    Text { Layout.fillWidth: true; text: infoRow.modelData.value; font.family: Theme.fontFamily; font.pixelSize: 13; font.weight: Font.DemiBold; color: infoCard.ink; wrapMode: Text.WordWrap }
+                    Text { Layout.preferredWidth: 120; text: infoRow.label; font.family: Theme.fontFamily; font.pixelSize: 13; color: Theme.muted }
+                    Text { Layout.fillWidth: true; text: infoRow.value; font.family: Theme.fontFamily; font.pixelSize: 13; font.weight: Font.DemiBold; color: infoCard.ink; wrapMode: Text.WordWrap }
                 }
             }
         }

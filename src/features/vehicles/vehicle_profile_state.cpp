@@ -5,12 +5,12 @@
 
 namespace {
 
-QVariantMap row(const QString& label, const QString& value)
+ProfileInfoRow row(const QString& label, const QString& value)
 {
-    return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
+    return {label, value};
 }
 
-void addIfPresent(QVariantList& rows, const QString& label, const std::optional<QString>& value)
+void addIfPresent(QList<ProfileInfoRow>& rows, const QString& label, const std::optional<QString>& value)
 {
     if (value && !value->isEmpty())
         rows << row(label, *value);
@@ -30,19 +30,36 @@ QString fullDateTime(const QDateTime& at)
     return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
-QVariantMap costCard(const QString& title, double amount, const QString& icon, const QString& tone)
+ProfileCostCard costCard(const QString& title, double amount, const QString& icon, const QString& tone)
 {
-    return {{QStringLiteral("title"), title},
-            {QStringLiteral("amount"), VehicleProfileState::money(amount)},
-            {QStringLiteral("icon"), icon},
-            {QStringLiteral("tone"), tone}};
+    return {title, VehicleProfileState::money(amount), icon, tone};
 }
 
 } // namespace
 
 VehicleProfileState::VehicleProfileState(QObject* parent)
-    : QObject(parent), m_trips(this), m_fuel(this), m_schedules(this), m_fines(this)
+    : QObject(parent), m_trips(this), m_fuel(this), m_schedules(this), m_fines(this),
+      m_dataRowsModel(&m_dataRows), m_acquisitionRowsModel(&m_acquisitionRows),
+      m_deactivationRowsModel(&m_deactivationRows), m_costCardsModel(&m_costCards)
 {
+}
+
+VehicleProfileState::Costs VehicleProfileState::costsOf(const Vehicle& vehicle, const AppStore::VehicleCosts& sums)
+{
+    Costs c;
+    c.acquisition = vehicle.purchaseValue().value_or(0.0);
+    c.fuel = sums.fuel;
+    c.maintenance = sums.maintenance;
+    c.fines = sums.fines;
+    return c;
+}
+
+QList<ProfileCostCard> VehicleProfileState::costCardsOf(const Costs& c)
+{
+    return {costCard(QStringLiteral("Aquisicao"), c.acquisition, QStringLiteral("shopping_cart"), QStringLiteral("tertiary")),
+            costCard(QStringLiteral("Combustivel"), c.fuel, QStringLiteral("local_gas_station"), QStringLiteral("primary")),
+            costCard(QStringLiteral("Manutencao"), c.maintenance, QStringLiteral("build"), QStringLiteral("secondary")),
+            costCard(QStringLiteral("Multas"), c.fines, QStringLiteral("warning"), QStringLiteral("orange"))};
 }
 
 VehicleProfileState::Costs VehicleProfileState::costsOf(const Vehicle& vehicle, const QList<FuelRecord>& fuel,
@@ -74,9 +91,9 @@ QString VehicleProfileState::dateText(const QDateTime& date)
     return date.date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-QVariantList VehicleProfileState::dataRowsOf(const Vehicle& v)
+QList<ProfileInfoRow> VehicleProfileState::dataRowsOf(const Vehicle& v)
 {
-    QVariantList rows{row(QStringLiteral("Placa"), v.plate()), row(QStringLiteral("Marca/Modelo"), v.fullName()),
+    QList<ProfileInfoRow> rows{row(QStringLiteral("Placa"), v.plate()), row(QStringLiteral("Marca/Modelo"), v.fullName()),
                       row(QStringLiteral("Secretaria"), v.department()), row(QStringLiteral("Status"), v.status())};
     addIfPresent(rows, QStringLiteral("Cor"), v.color());
     addIfPresent(rows, QStringLiteral("Categoria"), v.category());
@@ -90,9 +107,9 @@ QVariantList VehicleProfileState::dataRowsOf(const Vehicle& v)
     return rows;
 }
 
-QVariantList VehicleProfileState::acquisitionRowsOf(const Vehicle& v)
+QList<ProfileInfoRow> VehicleProfileState::acquisitionRowsOf(const Vehicle& v)
 {
-    QVariantList rows;
+    QList<ProfileInfoRow> rows;
     if (!v.purchaseDate() && !v.purchaseValue())
         return rows;
     if (v.purchaseDate())
@@ -106,9 +123,9 @@ QVariantList VehicleProfileState::acquisitionRowsOf(const Vehicle& v)
     return rows;
 }
 
-QVariantList VehicleProfileState::deactivationRowsOf(const Vehicle& v)
+QList<ProfileInfoRow> VehicleProfileState::deactivationRowsOf(const Vehicle& v)
 {
-    QVariantList rows;
+    QList<ProfileInfoRow> rows;
     if (!v.deactivationDate())
         return rows;
     rows << row(QStringLiteral("Data"), dateText(*v.deactivationDate()));
@@ -168,6 +185,7 @@ void VehicleProfileState::setStore(AppStore* store)
     m_store = store;
     Q_EMIT storeChanged();
     rebuild();
+    loadCosts();
 }
 
 void VehicleProfileState::setVehicleKey(const QString& key)
@@ -177,6 +195,7 @@ void VehicleProfileState::setVehicleKey(const QString& key)
     m_key = key;
     Q_EMIT vehicleKeyChanged();
     rebuild();
+    loadCosts();
 }
 
 void VehicleProfileState::rebuild()
@@ -218,11 +237,40 @@ void VehicleProfileState::rebuild()
     m_fuel.setRows(std::move(fuelRows));
     m_schedules.setRows(std::move(scheduleRows));
     m_fines.setRows(std::move(fineRows));
-    const Costs c = costsOf(m_vehicle, fuel, schedules, fines);
-    m_costCards = {costCard(QStringLiteral("Aquisicao"), c.acquisition, QStringLiteral("shopping_cart"), QStringLiteral("tertiary")),
-                   costCard(QStringLiteral("Combustivel"), c.fuel, QStringLiteral("local_gas_station"), QStringLiteral("primary")),
-                   costCard(QStringLiteral("Manutencao"), c.maintenance, QStringLiteral("build"), QStringLiteral("secondary")),
-                   costCard(QStringLiteral("Multas"), c.fines, QStringLiteral("warning"), QStringLiteral("orange"))};
+    m_dataRows.replaceAll(index >= 0 ? dataRowsOf(m_vehicle) : QList<ProfileInfoRow>());
+    m_acquisitionRows.replaceAll(acquisitionRowsOf(m_vehicle));
+    m_deactivationRows.replaceAll(deactivationRowsOf(m_vehicle));
+    m_localCosts = costsOf(m_vehicle, fuel, schedules, fines);
+    showCosts();
+}
+
+void VehicleProfileState::showCosts()
+{
+    const std::optional<int> id = m_vehicle.id();
+    const bool fromServer = id && m_serverCosts && m_serverCosts->first == *id;
+    const Costs c = fromServer ? costsOf(m_vehicle, m_serverCosts->second) : m_localCosts;
+    m_costCards.replaceAll(costCardsOf(c));
     m_totalCost = money(c.total());
+    m_costsNote = fromServer || !id ? QString() : localCostsNote();
     Q_EMIT contentChanged();
+}
+
+QCoro::Task<void> VehicleProfileState::loadCosts()
+{
+    const std::optional<int> id = m_vehicle.id();
+    const quint64 request = ++m_costsRequest;
+    if (!m_store || !id)
+        co_return;
+    QPointer<VehicleProfileState> self(this);
+    std::optional<AppStore::VehicleCosts> sums;
+    try {
+        sums = co_await m_store->vehicleCosts(*id);
+    } catch (...) {
+        // Offline, refused or unreadable: the device's own records stand in (costsNote says so).
+    }
+    // Only the answer for the vehicle shown now counts.
+    if (!self || request != m_costsRequest || !sums)
+        co_return;
+    m_serverCosts.emplace(*id, *sums);
+    showCosts();
 }

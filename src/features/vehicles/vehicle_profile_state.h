@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/store/app_store.h"
+#include "data/store/record_list.h"
+#include "data/store/record_list_model.h"
 #include "history_model.h"
 #include "models/fine_record.h"
 #include "models/fuel_record.h"
@@ -10,12 +12,46 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
+#include <QCoroTask>
+#include <optional>
+#include <utility>
 #include <QtQml/qqmlregistration.h>
 
+// One label-value line of a register card ("Placa", "ABC1D23").
+struct ProfileInfoRow
+{
+    Q_GADGET
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString value MEMBER value)
+public:
+    QString label;
+    QString value;
+    QString key() const { return label; }
+    bool operator==(const ProfileInfoRow&) const = default;
+};
+
+// One card of the cost of ownership: its title, the amount as money, its icon and its colour's name
+// in the theme ("tertiary", "primary", "secondary", "orange").
+struct ProfileCostCard
+{
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString amount MEMBER amount)
+    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(QString colorName MEMBER colorName)
+public:
+    QString title;
+    QString amount;
+    QString icon;
+    QString colorName;
+    QString key() const { return title; }
+    bool operator==(const ProfileCostCard&) const = default;
+};
+
 // The sheet of one vehicle: its register data, trips, fuel records, cost of ownership, schedules and
-// fines, taken from the store's lists (matched by plate) when the vehicle is set. Every text the tabs
-// show is made here.
+// fines. Histories come from the store's lists (matched by plate); the cost of ownership is what the
+// server sums over the vehicle's whole history, or, when the server cannot be asked, the sum over
+// the records this device holds (said in costsNote). Every text the tabs show is made here.
 class VehicleProfileState : public QObject
 {
     Q_OBJECT
@@ -26,18 +62,21 @@ class VehicleProfileState : public QObject
     Q_PROPERTY(QString photoUrl READ photoUrl NOTIFY contentChanged)
     // The photo's address against the store's server, or empty.
     Q_PROPERTY(QString photoSource READ photoSource NOTIFY contentChanged)
-    // Card rows: lists of { label, value }; an empty list hides its card.
-    Q_PROPERTY(QVariantList dataRows READ dataRows NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList acquisitionRows READ acquisitionRows NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList deactivationRows READ deactivationRows NOTIFY contentChanged)
+    // Card rows (roles `label`, `value`); a card without rows is hidden.
+    Q_PROPERTY(RecordListModel* dataRows READ dataRowsModel CONSTANT)
+    Q_PROPERTY(RecordListModel* acquisitionRows READ acquisitionRowsModel CONSTANT)
+    Q_PROPERTY(RecordListModel* deactivationRows READ deactivationRowsModel CONSTANT)
     // The vehicle's histories (see HistoryModel).
     Q_PROPERTY(HistoryModel* trips READ trips CONSTANT)
     Q_PROPERTY(HistoryModel* fuelRecords READ fuelRecords CONSTANT)
     Q_PROPERTY(HistoryModel* schedules READ schedules CONSTANT)
     Q_PROPERTY(HistoryModel* fines READ fines CONSTANT)
-    // { title, amount, icon, tone } per cost card, and the total.
-    Q_PROPERTY(QVariantList costCards READ costCards NOTIFY contentChanged)
+    // The cost cards (roles `title`, `amount`, `icon`, `colorName`), and the total.
+    Q_PROPERTY(RecordListModel* costCards READ costCardsModel CONSTANT)
     Q_PROPERTY(QString totalCost READ totalCost NOTIFY contentChanged)
+    // Empty when the costs are the server's sums over the whole history; otherwise says that they
+    // cover only the records on this device.
+    Q_PROPERTY(QString costsNote READ costsNote NOTIFY contentChanged)
     Q_PROPERTY(QStringList tabLabels READ tabLabels CONSTANT)
 
 public:
@@ -55,12 +94,19 @@ public:
     // Rejected refuellings were never paid for, so they are no cost; pending schedules are not yet.
     static Costs costsOf(const Vehicle& vehicle, const QList<FuelRecord>& fuel, const QList<MaintenanceSchedule>& schedules,
                          const QList<FineRecord>& fines);
+    // The server's sums with the vehicle's purchase value.
+    static Costs costsOf(const Vehicle& vehicle, const AppStore::VehicleCosts& sums);
+    static QList<ProfileCostCard> costCardsOf(const Costs& costs);
+    static QString localCostsNote()
+    {
+        return QStringLiteral("Somente os registros deste aparelho: sem conexao com o servidor.");
+    }
     // "R$ 1234.50"
     static QString money(double amount);
     static QString dateText(const QDateTime& date);
-    static QVariantList dataRowsOf(const Vehicle& vehicle);
-    static QVariantList acquisitionRowsOf(const Vehicle& vehicle);
-    static QVariantList deactivationRowsOf(const Vehicle& vehicle);
+    static QList<ProfileInfoRow> dataRowsOf(const Vehicle& vehicle);
+    static QList<ProfileInfoRow> acquisitionRowsOf(const Vehicle& vehicle);
+    static QList<ProfileInfoRow> deactivationRowsOf(const Vehicle& vehicle);
     static HistoryModel::Row tripRow(const Trip& trip);
     static HistoryModel::Row fuelRow(const FuelRecord& record);
     static HistoryModel::Row scheduleRow(const MaintenanceSchedule& schedule);
@@ -74,13 +120,20 @@ public:
     QString plate() const { return m_vehicle.plate(); }
     QString photoUrl() const { return m_vehicle.photoUrl().value_or(QString()); }
     QString photoSource() const;
-    QVariantList dataRows() const { return dataRowsOf(m_vehicle); }
-    QVariantList acquisitionRows() const { return acquisitionRowsOf(m_vehicle); }
-    QVariantList deactivationRows() const { return deactivationRowsOf(m_vehicle); }
+    const QList<ProfileInfoRow>& dataRows() const { return m_dataRows.items(); }
+    const QList<ProfileInfoRow>& acquisitionRows() const { return m_acquisitionRows.items(); }
+    const QList<ProfileInfoRow>& deactivationRows() const { return m_deactivationRows.items(); }
+    RecordListModel* dataRowsModel() { return &m_dataRowsModel; }
+    RecordListModel* acquisitionRowsModel() { return &m_acquisitionRowsModel; }
+    RecordListModel* deactivationRowsModel() { return &m_deactivationRowsModel; }
     HistoryModel* trips() { return &m_trips; }
     HistoryModel* fuelRecords() { return &m_fuel; }
-    QVariantList costCards() const { return m_costCards; }
+    const QList<ProfileCostCard>& costCards() const { return m_costCards.items(); }
+    RecordListModel* costCardsModel() { return &m_costCardsModel; }
     QString totalCost() const { return m_totalCost; }
+    QString costsNote() const { return m_costsNote; }
+    // Asks the server for the vehicle's sums (done when the vehicle is set); the cards follow.
+    QCoro::Task<void> loadCosts();
     HistoryModel* schedules() { return &m_schedules; }
     HistoryModel* fines() { return &m_fines; }
 
@@ -91,11 +144,19 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    void showCosts();
 
     QPointer<AppStore> m_store;
     QString m_key;
     Vehicle m_vehicle;
     HistoryModel m_trips, m_fuel, m_schedules, m_fines;
-    QVariantList m_costCards;
+    RecordList<ProfileInfoRow> m_dataRows, m_acquisitionRows, m_deactivationRows;
+    RecordList<ProfileCostCard> m_costCards;
+    RecordListModel m_dataRowsModel, m_acquisitionRowsModel, m_deactivationRowsModel, m_costCardsModel;
+    Costs m_localCosts;
+    // The server's sums for the vehicle of that id, once they came.
+    std::optional<std::pair<int, AppStore::VehicleCosts>> m_serverCosts;
+    quint64 m_costsRequest = 0;
     QString m_totalCost;
+    QString m_costsNote;
 };

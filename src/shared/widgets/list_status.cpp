@@ -1,5 +1,7 @@
 #include "list_status.h"
 
+#include "data/store/paged_list_model.h"
+
 #include <QAbstractItemModel>
 
 ListStatus::ListStatus(Texts texts, QObject* parent) : QObject(parent), m_texts(std::move(texts)) {}
@@ -23,6 +25,24 @@ void ListStatus::setModels(QAbstractItemModel* all, QAbstractItemModel* shown)
     recount();
 }
 
+void ListStatus::follow(PagedListModel* model)
+{
+    if (m_paged)
+        disconnect(m_paged, nullptr, this, nullptr);
+    m_paged = model;
+    setModels(model);
+    if (!model)
+        return;
+    connect(model, &PagedListModel::loadStarted, this, &ListStatus::started);
+    connect(model, &PagedListModel::loadFinished, this, &ListStatus::finished);
+    connect(model, &PagedListModel::loadFailed, this, &ListStatus::failed);
+    connect(model, &PagedListModel::totalChanged, this, &ListStatus::changed);
+    connect(model, &PagedListModel::criteriaChanged, this, &ListStatus::changed);
+    connect(this, &ListStatus::retryRequested, model, &PagedListModel::retry);
+    if (model->loading())
+        started();
+}
+
 void ListStatus::recount()
 {
     const int total = m_all ? m_all->rowCount() : 0;
@@ -44,6 +64,9 @@ ListStatus::View ListStatus::view() const
         return Failed;
     if (m_loading || !m_loadedOnce)
         return FirstLoad;
+    // The server narrowed the list itself: nothing came back for these criteria.
+    if (m_paged && m_paged->hasCriteria())
+        return NoMatch;
     return Empty;
 }
 
@@ -57,7 +80,10 @@ QString ListStatus::countText(const Texts& texts, int count)
 
 QString ListStatus::countText() const
 {
-    return m_total > 0 ? countText(m_texts, m_shown) : QString();
+    if (m_total == 0)
+        return QString();
+    // A paged list holds only the pages read so far; the server counts them all.
+    return countText(m_texts, m_paged ? std::max(m_paged->total(), m_shown) : m_shown);
 }
 
 QString ListStatus::emptyText() const

@@ -6,6 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class QAbstractItemModel;
+class PagedListModel;
 
 // What a list page shows around its rows: the first load's spinner, the thin bar of a reload, the
 // count, and what stands in for the list when it has no rows (nothing yet, nothing matches, or the
@@ -54,6 +55,10 @@ public:
     // Counts follow the models' rows: `all` every row, `shown` the rows after the page's criteria
     // (the same model, or none, when the page does not filter).
     void setModels(QAbstractItemModel* all, QAbstractItemModel* shown = nullptr);
+    // A paged list drives it all: its rows are counted, its requests are the loads ("Tentar
+    // novamente" repeats the failed one), the count line tells the server's total, and an empty
+    // answer under a filter or a search reads as "nothing matches".
+    void follow(PagedListModel* model);
 
     View view() const;
     bool refreshing() const { return m_loading && m_total > 0; }
@@ -86,6 +91,7 @@ private:
     Texts m_texts;
     QPointer<QAbstractItemModel> m_all;
     QPointer<QAbstractItemModel> m_shownModel;
+    QPointer<PagedListModel> m_paged;
     int m_total = 0;
     int m_shown = 0;
     bool m_loading = false;
