@@ -150,9 +150,11 @@ Rectangle {
                 ToolTip.text: "Sair"
                 ToolTip.delay: 500
                 contentItem: Icon { name: "logout"; size: 20; color: Theme.muted }
-                onClicked: railSignOut.popup(railLogout)
+                onClicked: railSignOut.open()
                 SignOutMenu {
                     id: railSignOut
+                    // Above the button, at the bottom of the window.
+                    y: -height
                     onSignOutChosen: rail.logoutRequested()
                     onEraseChosen: rail.eraseLogoutRequested()
                 }

@@ -138,9 +138,12 @@ Rectangle {
                         ToolTip.text: "Sair"
                         ToolTip.delay: 500
                         contentItem: Icon { name: "logout"; size: 22; color: Theme.ink }
-                        onClicked: headerSignOut.popup(headerLogout)
+                        onClicked: headerSignOut.open()
                         SignOutMenu {
                             id: headerSignOut
+                            // Below the button, kept inside the window on the right.
+                            x: headerLogout.width - width
+                            y: headerLogout.height
                             onSignOutChosen: shell.logoutRequested()
                             onEraseChosen: shell.requestEraseLogout()
                         }
