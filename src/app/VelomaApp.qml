@@ -70,6 +70,7 @@ Item {
                 item.store = Qt.binding(() => root.app.store)
                 item.user = Qt.binding(() => root.app.user)
                 item.logoutRequested.connect(() => root.app.handleLogout())
+                item.eraseLogoutRequested.connect((discardQueued) => root.app.handleEraseLogout(discardQueued))
             }
         }
     }

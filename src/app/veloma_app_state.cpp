@@ -4,6 +4,7 @@
 #include "data/api_service.h"
 #include "data/store/app_store.h"
 #include "data/auth_service.h"
+#include "data/local_storage_service.h"
 #include "data/update_service.h"
 #include "platform/app_lifecycle.h"
 
@@ -42,6 +43,11 @@ VelomaAppState::~VelomaAppState()
 
 void VelomaAppState::start()
 {
+    try {
+        LocalStorageService::removeSharedCache(m_preferences);
+    } catch (const std::exception&) {
+        // Tried again at the next start; nothing reads those keys meanwhile.
+    }
     if (m_lifecycle)
         connect(m_lifecycle, &AppLifecycle::resumed, this, &VelomaAppState::onResumed);
     if (m_connectivity)
@@ -159,7 +165,22 @@ void VelomaAppState::handleLogout()
     logout();
 }
 
+void VelomaAppState::handleEraseLogout(bool discardQueued)
+{
+    logoutAndErase(discardQueued);
+}
+
 QCoro::Task<void> VelomaAppState::logout()
+{
+    return signOut(std::nullopt);
+}
+
+QCoro::Task<void> VelomaAppState::logoutAndErase(bool discardQueued)
+{
+    return signOut(discardQueued);
+}
+
+QCoro::Task<void> VelomaAppState::signOut(std::optional<bool> erase)
 {
     if (m_loggingOut)
         co_return;
@@ -172,9 +193,15 @@ QCoro::Task<void> VelomaAppState::logout()
     }
     if (!self)
         co_return;
-    AppStore* previous = m_store;
+    QPointer<AppStore> previous = m_store;
     if (previous)
         previous->dispose();
+    if (previous && erase) {
+        // After dispose: no poll, retry or connectivity event starts sending what is being removed.
+        co_await previous->eraseDeviceData(*erase);
+        if (!self)
+            co_return;
+    }
     // Nothing of the previous user stays in memory: a fresh store for the next sign-in.
     m_store = makeStore();
     m_user.reset();

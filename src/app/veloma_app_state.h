@@ -78,8 +78,8 @@ public:
     void setStoreFactory(StoreFactory factory) { m_storeFactory = std::move(factory); }
     void setStoreInitializer(StoreInitializer initializer) { m_storeInitializer = std::move(initializer); }
 
-    // Registers for lifecycle events, starts the connectivity monitor, restores the theme and the
-    // session; nothing waits for another.
+    // Removes the cached lists older versions shared between users, registers for lifecycle events,
+    // starts the connectivity monitor, restores the theme and the session; nothing waits for another.
     void start();
 
     ApiService* api() const { return m_api; }
@@ -101,6 +101,11 @@ public:
     Q_INVOKABLE void handleLogin(const QVariant& user);
     Q_INVOKABLE void handleLogout();
     QCoro::Task<void> logout();
+    // Signs out and removes the user's data from this device (AppStore::eraseDeviceData): the cached
+    // lists and saved photos, and the queued items only when discardQueued. The device's own
+    // settings (theme, server address) stay.
+    Q_INVOKABLE void handleEraseLogout(bool discardQueued);
+    QCoro::Task<void> logoutAndErase(bool discardQueued);
     Q_INVOKABLE void setThemeMode(const QString& mode);
 
     QCoro::Task<void> restoreSession();
@@ -123,6 +128,8 @@ private:
     void setSavedEmail(const QString& email);
     void onResumed();
     AppStore* makeStore();
+    // erase: nullopt keeps the user's data on the device; otherwise whether queued items may go.
+    QCoro::Task<void> signOut(std::optional<bool> erase);
 
     QPointer<ApiService> m_api;
     PreferencesStore* m_preferences;

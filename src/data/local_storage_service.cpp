@@ -5,24 +5,49 @@
 #include <QDateTime>
 #include <exception>
 
-template<typename Record>
-void LocalStorageService::write(const QString& key, const QList<Record>& records) const
+QString LocalStorageService::userKey(const QString& listKey, int userId)
 {
+    return listKey + QStringLiteral("_user_") + QString::number(userId);
+}
+
+void LocalStorageService::removeUserCache() const
+{
+    if (!m_userId)
+        return;
+    for (const QString& listKey : listKeys)
+        m_preferences->remove(userKey(listKey, *m_userId));
+}
+
+void LocalStorageService::removeSharedCache(PreferencesStore* preferences)
+{
+    for (const QString& listKey : listKeys) {
+        if (preferences->contains(listKey))
+            preferences->remove(listKey);
+    }
+}
+
+template<typename Record>
+void LocalStorageService::write(const QString& listKey, const QList<Record>& records) const
+{
+    if (!m_userId)
+        return;
     Json array = Json::array();
     array.get_ref<Json::array_t&>().reserve(static_cast<size_t>(records.size()));
     for (const Record& r : records)
         array.push_back(r.toJson());
     const std::string text = array.dump(-1, ' ', false, Json::error_handler_t::replace);
-    m_preferences->setString(key, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    m_preferences->setString(userKey(listKey, *m_userId), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 template<typename Record, typename Read>
-QList<Record> LocalStorageService::read(const QString& key, Read readOne) const
+QList<Record> LocalStorageService::read(const QString& listKey, Read readOne) const
 {
+    if (!m_userId)
+        return {};
     // Nothing here deletes or rewrites the key: an unreadable value stays for inspection until the
     // next successful load replaces it.
     try {
-        const std::optional<QString> text = m_preferences->getString(key);
+        const std::optional<QString> text = m_preferences->getString(userKey(listKey, *m_userId));
         if (!text)
             return {};
         const QByteArray utf8 = text->toUtf8();

@@ -101,12 +101,23 @@ QString OfflineService::photosFolder() const
     return m_files->documentsPath() + kPhotosFolder;
 }
 
-std::optional<QString> OfflineService::savePhotoLocally(const QByteArray& bytes, const QString& name)
+QString OfflineService::userPhotosFolder(int userId) const
+{
+    return photosFolder() + QStringLiteral("/user_") + QString::number(userId);
+}
+
+bool OfflineService::removeUserPhotos(int userId)
+{
+    return m_files->removeFolder(userPhotosFolder(userId));
+}
+
+std::optional<QString> OfflineService::savePhotoLocally(const QByteArray& bytes, const QString& name,
+                                                        std::optional<int> userId)
 {
     const QString fileName = QFileInfo(name).fileName();
     if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
         return std::nullopt;
-    const QString folder = photosFolder();
+    const QString folder = userId ? userPhotosFolder(*userId) : photosFolder();
     if (!m_files->makePath(folder))
         return std::nullopt;
     const QString path = folder + QLatin1Char('/') + fileName;

@@ -36,11 +36,17 @@ public:
     // The stored item with that client id.
     std::optional<OfflineFuelRecord> find(const QString& clientId) const;
 
-    // Writes the photo into the documents folder's "/offline_photos" (created when missing) and
-    // answers its path; nullopt on any failure. Only the last path element of name is used, so a
-    // name cannot point outside that folder.
-    std::optional<QString> savePhotoLocally(const QByteArray& bytes, const QString& name);
+    // Writes the photo into the user's folder inside the documents folder's "/offline_photos"
+    // (created when missing; the photos folder itself without a user) and answers its path; nullopt
+    // on any failure. Only the last path element of name is used, so a name cannot point outside
+    // that folder.
+    std::optional<QString> savePhotoLocally(const QByteArray& bytes, const QString& name,
+                                            std::optional<int> userId = std::nullopt);
     QString photosFolder() const;
+    // "<photos folder>/user_<id>": the photos one user saved on this device.
+    QString userPhotosFolder(int userId) const;
+    // Removes the user's photo folder with everything in it; true when it is gone.
+    bool removeUserPhotos(int userId);
     // Deletes a photo this service saved; paths outside the photos folder are left alone.
     bool removePhoto(const QString& path);
     bool photoExists(const QString& path) const;

@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Veloma.Theme
 import Veloma.Widgets
 
-// The side navigation of wide windows: logo, one item per destination, the user block with "Sair".
+// The side navigation of wide windows: logo, one item per destination, the user block with "Sair"
+// (its menu offers the plain sign-out and the one that erases the user's data from the device).
 Rectangle {
     id: rail
     objectName: "desktopRail"
@@ -17,6 +18,8 @@ Rectangle {
     property string roleLabel
     signal selected(int index)
     signal logoutRequested()
+    // "Sair e apagar dados deste aparelho" was chosen.
+    signal eraseLogoutRequested()
 
     implicitWidth: 244
     color: Theme.white
@@ -137,6 +140,7 @@ Rectangle {
                 }
             }
             ToolButton {
+                id: railLogout
                 objectName: "railLogout"
                 implicitWidth: 36
                 implicitHeight: 36
@@ -146,7 +150,14 @@ Rectangle {
                 ToolTip.text: "Sair"
                 ToolTip.delay: 500
                 contentItem: Icon { name: "logout"; size: 20; color: Theme.muted }
-                onClicked: rail.logoutRequested()
+                onClicked: railSignOut.open()
+                SignOutMenu {
+                    id: railSignOut
+                    // Above the button, at the bottom of the window.
+                    y: -height
+                    onSignOutChosen: rail.logoutRequested()
+                    onEraseChosen: rail.eraseLogoutRequested()
+                }
             }
         }
     }

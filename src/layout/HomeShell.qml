@@ -28,6 +28,9 @@ Rectangle {
     // How long "Conectado" stays after the connection comes back.
     property int connectedFlashDuration: 2000
     signal logoutRequested()
+    // Sign out and erase the user's data from this device; discardQueued: the user agreed to lose
+    // items still waiting to be sent.
+    signal eraseLogoutRequested(bool discardQueued)
 
     readonly property alias controller: shellState
     readonly property Item currentPage: pages.currentItem
@@ -102,6 +105,7 @@ Rectangle {
                 roleLabel: shellState.roleLabel
                 onSelected: index => shellState.selectedIndex = index
                 onLogoutRequested: shell.logoutRequested()
+                onEraseLogoutRequested: shell.requestEraseLogout()
             }
 
             ColumnLayout {
@@ -123,6 +127,7 @@ Rectangle {
                         }
                     }
                     ToolButton {
+                        id: headerLogout
                         objectName: "headerLogout"
                         visible: shellState.headerLogoutVisible
                         implicitWidth: 44
@@ -133,7 +138,15 @@ Rectangle {
                         ToolTip.text: "Sair"
                         ToolTip.delay: 500
                         contentItem: Icon { name: "logout"; size: 22; color: Theme.ink }
-                        onClicked: shell.logoutRequested()
+                        onClicked: headerSignOut.open()
+                        SignOutMenu {
+                            id: headerSignOut
+                            // Below the button, kept inside the window on the right.
+                            x: headerLogout.width - width
+                            y: headerLogout.height
+                            onSignOutChosen: shell.logoutRequested()
+                            onEraseChosen: shell.requestEraseLogout()
+                        }
                     }
                 }
 
@@ -185,6 +198,20 @@ Rectangle {
         id: outboxSheet
         parent: Overlay.overlay
         store: shell.store
+    }
+
+    // Items still waiting to be sent are never dropped without the user's word.
+    function requestEraseLogout() {
+        const warning = shellState.eraseWarning()
+        if (warning === "")
+            shell.eraseLogoutRequested(false)
+        else
+            eraseConfirm.ask("erase", "Apagar dados deste aparelho?", warning, "Descartar e sair", true)
+    }
+    ConfirmDialog {
+        id: eraseConfirm
+        objectName: "eraseConfirm"
+        onConfirmed: shell.eraseLogoutRequested(true)
     }
 
     // ---- Pages of each role, built afresh whenever the page key changes ----------------------
@@ -275,6 +302,7 @@ Rectangle {
             store: shell.store
             user: shellState.user
             onLogoutRequested: shell.logoutRequested()
+            onEraseLogoutRequested: shell.requestEraseLogout()
         }
     }
 

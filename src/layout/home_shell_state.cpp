@@ -321,3 +321,20 @@ void HomeShellState::synchronize()
     if (m_store)
         m_store->syncAll(m_user.role());
 }
+
+QString HomeShellState::eraseWarningFor(int queuedItems)
+{
+    if (queuedItems <= 0)
+        return {};
+    if (queuedItems == 1)
+        return QStringLiteral("Ha 1 registro deste usuario que ainda nao foi enviado ao servidor. "
+                              "Se continuar, ele sera descartado e nao podera ser recuperado.");
+    return QStringLiteral("Ha %1 registros deste usuario que ainda nao foram enviados ao servidor. "
+                          "Se continuar, eles serao descartados e nao poderao ser recuperados.")
+        .arg(queuedItems);
+}
+
+QString HomeShellState::eraseWarning() const
+{
+    return eraseWarningFor(m_store ? int(m_store->outboxItems().size()) : 0);
+}

@@ -89,6 +89,9 @@ public:
     // Where a tapped notification leads: only administrators are routed, and only for fuel records
     // and trips that name their record.
     static NotificationRoute routeFor(UserRole role, const AppNotification& notification);
+    // What signing out with the user's data erased would discard: empty when the user has nothing
+    // queued, else the question's message.
+    static QString eraseWarningFor(int queuedItems);
 
     // ---- Properties ----------------------------------------------------------------------------
     AppStore* store() const { return m_store; }
@@ -146,6 +149,8 @@ public:
     // The active-trip banner leads to "Viagens".
     Q_INVOKABLE void openActiveTrip() { selectDestination(Destination::Trips); }
     Q_INVOKABLE void synchronize();
+    // eraseWarningFor the user's queued items as stored now (waiting and refused alike).
+    Q_INVOKABLE QString eraseWarning() const;
     // Called by the operations page once it has opened the record; no redraw.
     Q_INVOKABLE void clearPendingFuelRecordId() { m_pendingFuelRecordId.reset(); }
     Q_INVOKABLE void clearPendingTripId() { m_pendingTripId.reset(); }

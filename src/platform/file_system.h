@@ -30,4 +30,6 @@ public:
     virtual bool renameFile(const QString& from, const QString& to) = 0;
     // True when the file is gone afterwards.
     virtual bool removeFile(const QString& path) = 0;
+    // Removes the folder with everything in it; true when it is gone afterwards.
+    virtual bool removeFolder(const QString& path) = 0;
 };

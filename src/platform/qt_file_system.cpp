@@ -88,3 +88,9 @@ bool QtFileSystem::removeFile(const QString& path)
         return true;
     return QFile::remove(path);
 }
+
+bool QtFileSystem::removeFolder(const QString& path)
+{
+    // removeRecursively follows no symbolic link out of the folder: a link is removed, not its target.
+    return QDir(path).removeRecursively();
+}

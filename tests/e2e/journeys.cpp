@@ -523,6 +523,7 @@ void TestJourneys::visitTabs(const QString& pageName)
 void TestJourneys::signOut()
 {
     QQuickItem* button = shownNamed(root(), QStringLiteral("Sair"), "QQuickAbstractButton");
+    const bool fromMenu = button != nullptr;
     if (!button) {
         // The driver signs out from the profile page.
         STEP(showDestination(AppDestination(Destination::Profile, QStringLiteral("Perfil"), {}, {})));
@@ -530,6 +531,11 @@ void TestJourneys::signOut()
     }
     QVERIFY2(button, "no way to sign out");
     STEP(click(button));
+    if (fromMenu) {
+        // The shell's button offers the plain sign-out and the one that erases the device's data.
+        QTRY_VERIFY_WITH_TIMEOUT(shownNamed(overlay(), QStringLiteral("Sair"), "QQuickAbstractButton"), kWait);
+        STEP(click(overlay(), QStringLiteral("Sair"), "QQuickAbstractButton"));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(shownNamed(root(), QStringLiteral("Email"), "QQuickTextInput"), kWait);
     QVERIFY(!m_app->state->signedIn());
 }

@@ -97,9 +97,16 @@ TestCase {
     function test_signOut() {
         const page = openProfile()
         const spy = createTemporaryObject(spyComponent, testCase, { target: page, signalName: "logoutRequested" })
+        const erase = createTemporaryObject(spyComponent, testCase, { target: page, signalName: "eraseLogoutRequested" })
         const button = findChild(page, "profileLogout")
         compare(button.text, "Sair da conta")
         mouseClick(button)
+        compare(spy.count, 1)
+        compare(erase.count, 0)
+        const eraseButton = findChild(page, "profileEraseLogout")
+        compare(eraseButton.text, "Sair e apagar dados deste aparelho")
+        mouseClick(eraseButton)
+        compare(erase.count, 1)
         compare(spy.count, 1)
     }
 

@@ -74,11 +74,71 @@ TestCase {
         compare(child(shell, "headerLogout").visible, data.header)
     }
 
+    // The "Sair" button's menu, opened; index 0 is the plain sign-out, 1 the one that erases.
+    function openSignOutMenu(shell, buttonName) {
+        const button = child(shell, buttonName)
+        const menu = findChild(button, "signOutMenu")
+        verify(menu)
+        mouseClick(button)
+        tryCompare(menu, "opened", true)
+        compare(menu.itemAt(0).text, "Sair")
+        compare(menu.itemAt(1).text, "Sair e apagar dados deste aparelho")
+        return menu
+    }
+
     function test_railLogoutSignals() {
         const shell = makeShell(1280, "driver")
         const spy = createTemporaryObject(spyComponent, testCase, { target: shell, signalName: "logoutRequested" })
-        mouseClick(child(shell, "railLogout"))
+        const erase = createTemporaryObject(spyComponent, testCase, { target: shell, signalName: "eraseLogoutRequested" })
+        const menu = openSignOutMenu(shell, "railLogout")
+        mouseClick(menu.itemAt(0))
         compare(spy.count, 1)
+        compare(erase.count, 0)
+    }
+
+    function queuedFuel(count) {
+        const queued = []
+        for (let i = 1; i <= count; ++i)
+            queued.push({ plate: "ABC1D23", driverId: 5, driverName: "Ana Souza", liters: 30, total: 180,
+                          odometerKm: 1000 + i, fuelType: "GASOLINA", savedAt: "2026-12-15T10:00:00",
+                          invoiceFileUrl: null, odometerPhotoUrl: null, localInvoicePath: null,
+                          localOdometerPath: null, clientId: "c" + i })
+        return queued
+    }
+
+    function test_eraseSignOut_data() {
+        return [
+            { tag: "nothing queued: no question", width: 1280, button: "railLogout", queued: 0, accept: true,
+              asked: "", signals: 1 },
+            { tag: "queued items: asked, then discarded", width: 400, button: "headerLogout", queued: 2, accept: true,
+              asked: "Ha 2 registros deste usuario que ainda nao foram enviados ao servidor. "
+                     + "Se continuar, eles serao descartados e nao poderao ser recuperados.", signals: 1 },
+            { tag: "queued item: asked, then cancelled", width: 1280, button: "railLogout", queued: 1, accept: false,
+              asked: "Ha 1 registro deste usuario que ainda nao foi enviado ao servidor. "
+                     + "Se continuar, ele sera descartado e nao podera ser recuperado.", signals: 0 }
+        ]
+    }
+    function test_eraseSignOut(data) {
+        const shell = makeShell(data.width, "admin", {}, { "veloma_offline_fuel": queuedFuel(data.queued) })
+        const plain = createTemporaryObject(spyComponent, testCase, { target: shell, signalName: "logoutRequested" })
+        const erase = createTemporaryObject(spyComponent, testCase, { target: shell, signalName: "eraseLogoutRequested" })
+        const menu = openSignOutMenu(shell, data.button)
+        mouseClick(menu.itemAt(1))
+        const dialog = child(shell, "eraseConfirm")
+        if (data.asked !== "") {
+            tryCompare(dialog, "opened", true)
+            compare(findChild(dialog.contentItem, "confirmTitle").text, "Apagar dados deste aparelho?")
+            compare(findChild(dialog.contentItem, "confirmMessage").text, data.asked)
+            compare(erase.count, 0)
+            mouseClick(findChild(dialog.contentItem, data.accept ? "confirmAccept" : "confirmCancel"))
+            tryCompare(dialog, "visible", false)
+        } else {
+            verify(!dialog.visible)
+        }
+        compare(erase.count, data.signals)
+        if (data.signals > 0)
+            compare(erase.signalArguments[0][0], data.queued > 0)
+        compare(plain.count, 0)
     }
     Component { id: spyComponent; SignalSpy {} }
 

@@ -56,3 +56,23 @@ bool FakeFileSystem::removeFile(const QString& path)
     files.remove(path);
     return true;
 }
+
+bool FakeFileSystem::removeFolder(const QString& path)
+{
+    const QString inside = path + QLatin1Char('/');
+    for (auto it = files.begin(); it != files.end();) {
+        if (it.key().startsWith(inside)) {
+            removed.append(it.key());
+            it = files.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = folders.begin(); it != folders.end();) {
+        if (*it == path || it->startsWith(inside))
+            it = folders.erase(it);
+        else
+            ++it;
+    }
+    return true;
+}

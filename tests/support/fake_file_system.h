@@ -20,6 +20,7 @@ public:
     bool appendFile(const QString& path, const QByteArray& bytes) override;
     bool renameFile(const QString& from, const QString& to) override;
     bool removeFile(const QString& path) override;
+    bool removeFolder(const QString& path) override;
 
     QString documents = QStringLiteral("/fake/documents");
     QString temp = QStringLiteral("/fake/tmp");

@@ -3,6 +3,7 @@
 #include "data/api_service.h"
 #include "data/store/app_store.h"
 #include "data/auth_service.h"
+#include "data/local_storage_service.h"
 #include "data/update_service.h"
 #include "fake_app_lifecycle.h"
 #include "fake_platform.h"
@@ -16,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +93,8 @@ class TestAppRoot : public QObject
         QList<InitCall> initCalls;
         // What the next store initialisations do (in order; the last one repeats).
         QList<std::function<QCoro::Task<void>()>> initBehaviour;
+        // The store's own initialisation (its loads against the scripted server) instead.
+        bool realInitialize = false;
 
         Fixture()
         {
@@ -105,6 +109,8 @@ class TestAppRoot : public QObject
             state = std::make_unique<VelomaAppState>(s);
             state->setStoreInitializer([this](AppStore* store, UserRole role, std::optional<int> driverId) {
                 initCalls.append({role, driverId, store});
+                if (realInitialize)
+                    return store->initialize(role, driverId);
                 if (initBehaviour.isEmpty())
                     return []() -> QCoro::Task<void> { co_return; }();
                 const auto behaviour = initBehaviour.size() > 1 ? initBehaviour.takeFirst() : initBehaviour.first();
@@ -118,6 +124,69 @@ class TestAppRoot : public QObject
             prefs.values.insert(AuthService::kUserKey, savedUser(role, driverId));
             credentials.values.insert(AuthService::kTokenKey, QStringLiteral("old-token"));
             credentials.values.insert(AuthService::kRefreshTokenKey, QStringLiteral("refresh-token"));
+        }
+
+        // Signs the user in and waits for the store's first load to end.
+        void signIn(int id, const QString& name)
+        {
+            state->handleLogin(AppUser(id, name, name + QStringLiteral("@x"), UserRole::admin, {}));
+            QTRY_VERIFY(!state->store()->isLoading());
+        }
+
+        // The six cached lists.
+        void serverAnswersLists()
+        {
+            server.on("GET", "/api/vehicles", ScriptedAnswer::json(200, R"([{"id":1,"plate":"AAA1A11"},{"id":2,"plate":"BBB2B22"}])"));
+            server.on("GET", "/api/trips", ScriptedAnswer::json(200, R"([{"id":5,"origin":"Garagem"}])"));
+            server.on("GET", "/api/drivers", ScriptedAnswer::json(200, R"([{"id":3,"name":"Rui"}])"));
+            server.on("GET", "/api/fuel-records", ScriptedAnswer::json(200, R"([{"id":4}])"));
+            server.on("GET", "/api/fines", ScriptedAnswer::json(200, R"([{"id":6}])"));
+            server.on("GET", "/api/schedules", ScriptedAnswer::json(200, R"([{"id":7}])"));
+        }
+
+        void serverUnreachable()
+        {
+            for (const char* path : {"/api/vehicles", "/api/trips", "/api/drivers", "/api/fuel-records", "/api/fines",
+                                     "/api/schedules"})
+                server.on("GET", QLatin1String(path), ScriptedAnswer::dropped());
+        }
+
+        // Preference keys that name the user's cache ("..._user_<id>").
+        QStringList cacheKeysOf(int userId) const
+        {
+            QStringList keys;
+            for (const QString& key : prefs.values.keys()) {
+                if (key.startsWith(QStringLiteral("veloma_cache_")) && key.endsWith(QStringLiteral("_user_%1").arg(userId)))
+                    keys << key;
+            }
+            return keys;
+        }
+
+        QString photosOf(int userId) const
+        {
+            return dir.path() + QStringLiteral("/docs/offline_photos/user_%1").arg(userId);
+        }
+
+        // A photo left in the user's folder; answers its path.
+        QString leavePhoto(int userId, const QString& name)
+        {
+            const QString path = photosOf(userId) + QLatin1Char('/') + name;
+            if (!files.makePath(photosOf(userId)) || !files.writeFile(path, "jpeg"))
+                qFatal("cannot write the test photo");
+            return path;
+        }
+
+        // A refuelling queued on the device by that user, with its invoice photo.
+        static Json queuedFuel(int userId, const QString& clientId, const QString& photo)
+        {
+            return Json::parse(QStringLiteral(R"({"plate":"AAA1A11","driverId":null,"driverName":"X","liters":30,)"
+                                              R"("total":180,"odometerKm":1000,"fuelType":"GASOLINA",)"
+                                              R"("savedAt":"2026-12-15T10:00:00","invoiceFileUrl":null,)"
+                                              R"("odometerPhotoUrl":null,"localInvoicePath":"%1",)"
+                                              R"("localOdometerPath":null,"clientId":"%2","authorUserId":%3})")
+                                   .arg(photo, clientId)
+                                   .arg(userId)
+                                   .toStdString());
         }
     };
 
@@ -409,6 +478,111 @@ private Q_SLOTS:
             first->reportSessionRefused(ApiException(403, QStringLiteral("Acesso negado")));
         QTest::qWait(20);
         QVERIFY(f.state->signedIn());
+    }
+
+    void aNewSessionShowsOnlyItsUsersCachedLists_data()
+    {
+        QTest::addColumn<int>("nextUser");
+        QTest::addColumn<int>("vehicles");
+        QTest::addColumn<int>("trips");
+        QTest::newRow("another user sees nothing of the first") << 2 << 0 << 0;
+        QTest::newRow("the same user sees the lists after a plain sign-out") << 1 << 2 << 1;
+    }
+    void aNewSessionShowsOnlyItsUsersCachedLists()
+    {
+        QFETCH(int, nextUser);
+        QFETCH(int, vehicles);
+        QFETCH(int, trips);
+        Fixture f;
+        f.realInitialize = true;
+        f.serverAnswersLists();
+        f.signIn(1, QStringLiteral("Ana"));
+        QCOMPARE(f.state->store()->vehicles().size(), 2);
+        runTask(f.state->logout());
+
+        // The next first load fails: only the cache can fill the lists.
+        f.serverUnreachable();
+        f.signIn(nextUser, QStringLiteral("Outro"));
+        QCOMPARE(f.state->store()->vehicles().size(), vehicles);
+        QCOMPARE(f.state->store()->trips().size(), trips);
+        QCOMPARE(f.cacheKeysOf(1).size(), 6);
+    }
+
+    void eraseSignOutLeavesNothingOfTheUser()
+    {
+        Fixture f;
+        f.realInitialize = true;
+        f.prefs.values.insert(QStringLiteral("veloma_theme_mode"), QStringLiteral("dark"));
+        LocalStorageService(&f.prefs, 2).cacheVehicles({Vehicle({.id = 9})});
+        const QString othersPhoto = f.leavePhoto(2, QStringLiteral("km_2.jpg"));
+        f.serverAnswersLists();
+        f.signIn(1, QStringLiteral("Ana"));
+        QCOMPARE(f.cacheKeysOf(1).size(), 6);
+        // A photo taken offline for a form that was then left.
+        const std::optional<QString> photo = f.state->store()->savePhotoLocally("jpeg", QStringLiteral("nfe_1.jpg"));
+        QVERIFY(photo && QFileInfo::exists(*photo));
+
+        runTask(f.state->logoutAndErase(false));
+        QVERIFY(!f.state->signedIn());
+        QCOMPARE(f.cacheKeysOf(1), QStringList());
+        QVERIFY(!QFileInfo::exists(f.photosOf(1)));
+        QVERIFY(!f.prefs.values.contains(AuthService::kUserKey));
+        // Another user's data and the device's settings stay.
+        QCOMPARE(f.cacheKeysOf(2), QStringList{QStringLiteral("veloma_cache_vehicles_user_2")});
+        QVERIFY(QFileInfo::exists(othersPhoto));
+        QCOMPARE(f.prefs.values.value(QStringLiteral("veloma_theme_mode")).toString(), QStringLiteral("dark"));
+
+        f.serverUnreachable();
+        f.signIn(1, QStringLiteral("Ana"));
+        QVERIFY(f.state->store()->vehicles().isEmpty());
+    }
+
+    void eraseSignOutWithQueuedItems_data()
+    {
+        QTest::addColumn<bool>("discardQueued");
+        QTest::newRow("not agreed: the item and its photo stay") << false;
+        QTest::newRow("agreed: the item and the user's photos go") << true;
+    }
+    void eraseSignOutWithQueuedItems()
+    {
+        QFETCH(bool, discardQueued);
+        Fixture f;
+        f.realInitialize = true;
+        const QString own = f.leavePhoto(1, QStringLiteral("nfe_own.jpg"));
+        const QString left = f.leavePhoto(1, QStringLiteral("km_left.jpg"));
+        const QString others = f.leavePhoto(2, QStringLiteral("nfe_other.jpg"));
+        Json queue = Json::array();
+        queue.push_back(Fixture::queuedFuel(1, QStringLiteral("c-own"), own));
+        queue.push_back(Fixture::queuedFuel(2, QStringLiteral("c-other"), others));
+        f.prefs.values.insert(QStringLiteral("veloma_offline_fuel"), QString::fromStdString(queue.dump()));
+        f.serverAnswersLists();
+        f.signIn(1, QStringLiteral("Ana"));
+        QCOMPARE(f.state->store()->pendingSyncCount(), 1);
+
+        runTask(f.state->logoutAndErase(discardQueued));
+        QCOMPARE(f.cacheKeysOf(1), QStringList());
+        const Json stored = Json::parse(f.prefs.values.value(QStringLiteral("veloma_offline_fuel")).toString().toStdString());
+        QStringList clientIds;
+        for (const Json& item : stored)
+            clientIds << QString::fromStdString(item.at("clientId").get<std::string>());
+        const QStringList expected = discardQueued ? QStringList{QStringLiteral("c-other")}
+                                                   : QStringList{QStringLiteral("c-own"), QStringLiteral("c-other")};
+        QCOMPARE(clientIds, expected);
+        QCOMPARE(QFileInfo::exists(own), !discardQueued);
+        QCOMPARE(QFileInfo::exists(left), !discardQueued);
+        QVERIFY(QFileInfo::exists(others));
+    }
+
+    void startRemovesTheListsOlderVersionsShared()
+    {
+        Fixture f;
+        for (const char* key : {"veloma_cache_vehicles", "veloma_cache_trips", "veloma_cache_drivers",
+                                "veloma_cache_fuel_records", "veloma_cache_fines", "veloma_cache_schedules"})
+            f.prefs.values.insert(QString::fromLatin1(key), QStringLiteral(R"([{"id":1,"plate":"AAA1A11"}])"));
+        f.prefs.values.insert(QStringLiteral("veloma_theme_mode"), QStringLiteral("dark"));
+        f.state->start();
+        QTRY_VERIFY(!f.state->loading());
+        QCOMPARE(f.prefs.values.keys(), QStringList{QStringLiteral("veloma_theme_mode")});
     }
 
     void returningToTheForeground_data()

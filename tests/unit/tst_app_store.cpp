@@ -44,7 +44,11 @@ struct Env
     FakeFileSystem files;
     std::unique_ptr<AppStore> store = std::make_unique<AppStore>(&api, &connectivity, &prefs, &files, &clock);
 
-    Env() { api.setToken(QStringLiteral("t")); }
+    Env()
+    {
+        api.setToken(QStringLiteral("t"));
+        store->setUserId(7); // whose lists are cached ("..._user_7")
+    }
 
     // The vehicle list the operations find plates in.
     void withVehicles()
@@ -127,12 +131,12 @@ void TestAppStore::cachedLoad_data()
         const char* record;
     };
     const List lists[] = {
-        {"vehicles", "/api/vehicles", "veloma_cache_vehicles", R"({"id":1,"plate":"A"})"},
-        {"drivers", "/api/drivers", "veloma_cache_drivers", R"({"id":1,"name":"Ana"})"},
-        {"fuelRecords", "/api/fuel-records", "veloma_cache_fuel_records", R"({"id":1})"},
-        {"trips", "/api/trips", "veloma_cache_trips", R"({"id":1})"},
-        {"fines", "/api/fines", "veloma_cache_fines", R"({"id":1})"},
-        {"schedules", "/api/schedules", "veloma_cache_schedules", R"({"id":1})"},
+        {"vehicles", "/api/vehicles", "veloma_cache_vehicles_user_7", R"({"id":1,"plate":"A"})"},
+        {"drivers", "/api/drivers", "veloma_cache_drivers_user_7", R"({"id":1,"name":"Ana"})"},
+        {"fuelRecords", "/api/fuel-records", "veloma_cache_fuel_records_user_7", R"({"id":1})"},
+        {"trips", "/api/trips", "veloma_cache_trips_user_7", R"({"id":1})"},
+        {"fines", "/api/fines", "veloma_cache_fines_user_7", R"({"id":1})"},
+        {"schedules", "/api/schedules", "veloma_cache_schedules_user_7", R"({"id":1})"},
     };
     for (const List& l : lists) {
         auto row = [&](const char* answer, bool preloaded, int expected) {
@@ -276,7 +280,7 @@ void TestAppStore::vehiclePages()
     for (qsizetype n = 0; n < pageSizes.size(); ++n)
         asked << QStringLiteral("page=%1&size=100").arg(n);
     QCOMPARE(queries, asked);
-    QCOMPARE(int(parse(env.prefs.getString(QStringLiteral("veloma_cache_vehicles")).value_or(QString()).toUtf8()).size()),
+    QCOMPARE(int(parse(env.prefs.getString(QStringLiteral("veloma_cache_vehicles_user_7")).value_or(QString()).toUtf8()).size()),
              expected);
     QCOMPARE(env.server.requests("GET", QStringLiteral("/api/trips")).first().query, QStringLiteral("size=1000"));
 }
@@ -336,7 +340,7 @@ void TestAppStore::listsHoldEveryOpenRecordBeyondTheNewestPage()
 void TestAppStore::vehiclePageFailureKeepsList()
 {
     Env env;
-    const QString cacheKey = QStringLiteral("veloma_cache_vehicles");
+    const QString cacheKey = QStringLiteral("veloma_cache_vehicles_user_7");
     const ScriptedAnswer failing = ScriptedAnswer::json(500, R"({"message":"falha"})");
     const auto reload = [&](QList<ScriptedAnswer> answers) {
         env.server.on("GET", QStringLiteral("/api/vehicles"), std::move(answers));
@@ -428,7 +432,7 @@ void TestAppStore::initializeRefusedSession()
     QFETCH(UserRole, role);
 
     Env env;
-    env.prefs.setString(QStringLiteral("veloma_cache_vehicles"), QStringLiteral(R"([{"id":5,"plate":"C"}])"));
+    env.prefs.setString(QStringLiteral("veloma_cache_vehicles_user_7"), QStringLiteral(R"([{"id":5,"plate":"C"}])"));
     env.server.on("GET", path, ScriptedAnswer::json(status, R"({"message":"Sessao expirada"})"));
     int restored = 0;
     env.store->setTrackingRestore([&] { ++restored; });
@@ -448,7 +452,7 @@ void TestAppStore::initializeRefusedSession()
     QCOMPARE(restored, 0);
     if (path == QLatin1String("/api/vehicles")) {
         QVERIFY(env.store->vehicles().isEmpty()); // a refusal never shows the cache
-        QCOMPARE(env.prefs.getString(QStringLiteral("veloma_cache_vehicles")),
+        QCOMPARE(env.prefs.getString(QStringLiteral("veloma_cache_vehicles_user_7")),
                  QStringLiteral(R"([{"id":5,"plate":"C"}])"));
     }
 }

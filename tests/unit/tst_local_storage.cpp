@@ -38,20 +38,26 @@ private Q_SLOTS:
     void vehiclesAsymmetricForm();
     void operationalListsRoundTrip();
     void writeFailureReachesCaller();
+    void listsAreReadOnlyByTheirUser_data();
+    void listsAreReadOnlyByTheirUser();
+    void removeUserCacheLeavesOtherUsersAndSettings();
+    void removeSharedCacheLeavesUserLists();
 };
 
 void TestLocalStorage::writesUnderItsKey_data()
 {
     QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("storedKey");
     for (const char* key : allKeys)
-        QTest::newRow(key) << QString::fromLatin1(key);
+        QTest::newRow(key) << QString::fromLatin1(key) << QString::fromLatin1(key) + QStringLiteral("_user_7");
 }
 
 void TestLocalStorage::writesUnderItsKey()
 {
     QFETCH(QString, key);
+    QFETCH(QString, storedKey);
     FakePreferencesStore prefs;
-    const LocalStorageService service(&prefs);
+    const LocalStorageService service(&prefs, 7);
     QCOMPARE(loadCount(service, key), 0); // absent key
 
     if (key == LocalStorageService::vehiclesKey)
@@ -69,8 +75,8 @@ void TestLocalStorage::writesUnderItsKey()
         service.cacheSchedules({MaintenanceSchedule({.id = 1, .scheduledDate = QDateTime(QDate(2031, 1, 1), QTime())}),
                                 MaintenanceSchedule({.id = 2, .scheduledDate = QDateTime(QDate(2031, 1, 1), QTime())})});
 
-    QCOMPARE(prefs.values.keys(), QStringList{key});
-    const Json stored = Json::parse(toStdString(prefs.values.value(key).toString()));
+    QCOMPARE(prefs.values.keys(), QStringList{storedKey});
+    const Json stored = Json::parse(toStdString(prefs.values.value(storedKey).toString()));
     QVERIFY(stored.is_array());
     QCOMPARE(stored.size(), size_t(2));
     QCOMPARE(stored.at(0).at("id").get<int>(), 1);
@@ -90,7 +96,7 @@ void TestLocalStorage::writesUnderItsKey()
         service.cacheFines({});
     else
         service.cacheSchedules({});
-    QCOMPARE(prefs.values.value(key).toString(), QStringLiteral("[]"));
+    QCOMPARE(prefs.values.value(storedKey).toString(), QStringLiteral("[]"));
     QCOMPARE(loadCount(service, key), 0);
 }
 
@@ -115,16 +121,17 @@ void TestLocalStorage::unreadableValueGivesEmptyAndStays()
     QFETCH(QString, key);
     QFETCH(QString, text);
     FakePreferencesStore prefs;
-    prefs.values.insert(key, text);
-    const LocalStorageService service(&prefs);
+    const QString storedKey = key + QStringLiteral("_user_7");
+    prefs.values.insert(storedKey, text);
+    const LocalStorageService service(&prefs, 7);
     QCOMPARE(loadCount(service, key), 0);
-    QCOMPARE(prefs.values.value(key).toString(), text);
+    QCOMPARE(prefs.values.value(storedKey).toString(), text);
 }
 
 void TestLocalStorage::vehiclesAsymmetricForm()
 {
     FakePreferencesStore prefs;
-    const LocalStorageService service(&prefs);
+    const LocalStorageService service(&prefs, 7);
     // As the server sends it: past its maintenance mark.
     const Vehicle overdue = Vehicle::fromJson(Json::parse(
         R"({"id":1,"plate":"AAA1A11","currentKm":50000,"lastMaintenanceKm":39000,"maintenanceIntervalKm":10000,)"
@@ -155,7 +162,7 @@ void TestLocalStorage::vehiclesAsymmetricForm()
 void TestLocalStorage::operationalListsRoundTrip()
 {
     FakePreferencesStore prefs;
-    const LocalStorageService service(&prefs);
+    const LocalStorageService service(&prefs, 7);
     const QDateTime t(QDate(2031, 4, 2), QTime(9, 15, 30, 120));
 
     const QList<Trip> trips{Trip({.id = 1, .plate = QStringLiteral("A"), .driver = QStringLiteral("Ana"), .driverId = 3,
@@ -194,11 +201,92 @@ void TestLocalStorage::operationalListsRoundTrip()
 void TestLocalStorage::writeFailureReachesCaller()
 {
     FakePreferencesStore prefs;
-    prefs.values.insert(LocalStorageService::driversKey, QStringLiteral("[]"));
+    prefs.values.insert(QStringLiteral("veloma_cache_drivers_user_7"), QStringLiteral("[]"));
     prefs.failWrites = true;
-    const LocalStorageService service(&prefs);
+    const LocalStorageService service(&prefs, 7);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, service.cacheDrivers({Driver({.id = 1})}));
-    QCOMPARE(prefs.values.value(LocalStorageService::driversKey).toString(), QStringLiteral("[]"));
+    QCOMPARE(prefs.values.value(QStringLiteral("veloma_cache_drivers_user_7")).toString(), QStringLiteral("[]"));
+}
+
+namespace {
+
+// Every list cached for each of the given users.
+void cacheAllLists(FakePreferencesStore& prefs, std::initializer_list<int> users)
+{
+    for (int user : users) {
+        const LocalStorageService service(&prefs, user);
+        service.cacheVehicles({Vehicle({.id = 1})});
+        service.cacheTrips({Trip({.id = 1})});
+        service.cacheDrivers({Driver({.id = 1})});
+        service.cacheFuelRecords({FuelRecord({.id = 1})});
+        service.cacheFines({FineRecord({.id = 1, .fineDate = QDateTime(QDate(2031, 1, 1), QTime(8, 0))})});
+        service.cacheSchedules({MaintenanceSchedule({.id = 1, .scheduledDate = QDateTime(QDate(2031, 1, 1), QTime())})});
+    }
+}
+
+} // namespace
+
+void TestLocalStorage::listsAreReadOnlyByTheirUser_data()
+{
+    QTest::addColumn<QString>("key");
+    for (const char* key : allKeys)
+        QTest::newRow(key) << QString::fromLatin1(key);
+}
+
+void TestLocalStorage::listsAreReadOnlyByTheirUser()
+{
+    QFETCH(QString, key);
+    FakePreferencesStore prefs;
+    cacheAllLists(prefs, {1});
+    // What an older version left for whoever was signed in.
+    prefs.values.insert(key, QStringLiteral(R"([{"id":9},{"id":8}])"));
+
+    QCOMPARE(loadCount(LocalStorageService(&prefs, 1), key), 1);
+    QCOMPARE(loadCount(LocalStorageService(&prefs, 2), key), 0);
+    QCOMPARE(loadCount(LocalStorageService(&prefs), key), 0);
+
+    // Without a user nothing is written either.
+    const LocalStorageService nobody(&prefs);
+    nobody.cacheVehicles({Vehicle({.id = 3})});
+    nobody.cacheTrips({Trip({.id = 3})});
+    QCOMPARE(prefs.values.size(), 7);
+}
+
+void TestLocalStorage::removeUserCacheLeavesOtherUsersAndSettings()
+{
+    FakePreferencesStore prefs;
+    cacheAllLists(prefs, {1, 12});
+    prefs.values.insert(QStringLiteral("veloma_theme_mode"), QStringLiteral("dark"));
+
+    LocalStorageService(&prefs, 1).removeUserCache();
+    LocalStorageService(&prefs).removeUserCache(); // nobody's: removes nothing
+
+    QStringList left = prefs.values.keys();
+    left.sort();
+    const QStringList expected{QStringLiteral("veloma_cache_drivers_user_12"), QStringLiteral("veloma_cache_fines_user_12"),
+                               QStringLiteral("veloma_cache_fuel_records_user_12"),
+                               QStringLiteral("veloma_cache_schedules_user_12"), QStringLiteral("veloma_cache_trips_user_12"),
+                               QStringLiteral("veloma_cache_vehicles_user_12"), QStringLiteral("veloma_theme_mode")};
+    QCOMPARE(left, expected);
+    QCOMPARE(loadCount(LocalStorageService(&prefs, 12), LocalStorageService::vehiclesKey), 1);
+}
+
+void TestLocalStorage::removeSharedCacheLeavesUserLists()
+{
+    FakePreferencesStore prefs;
+    cacheAllLists(prefs, {4});
+    for (const char* key : allKeys)
+        prefs.values.insert(QString::fromLatin1(key), QStringLiteral(R"([{"id":9}])"));
+    prefs.values.insert(QStringLiteral("veloma_offline_fuel"), QStringLiteral("[]"));
+
+    LocalStorageService::removeSharedCache(&prefs);
+
+    QCOMPARE(prefs.values.size(), 7);
+    for (const char* key : allKeys) {
+        QVERIFY(!prefs.values.contains(QString::fromLatin1(key)));
+        QVERIFY(prefs.values.contains(QString::fromLatin1(key) + QStringLiteral("_user_4")));
+    }
+    QVERIFY(prefs.values.contains(QStringLiteral("veloma_offline_fuel")));
 }
 
 QTEST_GUILESS_MAIN(TestLocalStorage)

@@ -129,6 +129,7 @@ void AppStore::setUserId(std::optional<int> userId)
     if (m_userId == userId)
         return;
     m_userId = userId;
+    m_cache->setUserId(userId);
     if (!m_disposed) {
         Q_EMIT pendingSyncCountChanged();
         Q_EMIT outboxChanged();

@@ -159,7 +159,8 @@ public:
     int pendingSyncCount() const;
     int failedSyncCount() const;
     int otherUsersPendingCount() const;
-    // The signed-in user, whose queued items this store sends (set before initialize).
+    // The signed-in user, whose queued items this store sends and whose lists it caches (set before
+    // initialize; without a user nothing is cached).
     void setUserId(std::optional<int> userId);
     std::optional<int> userId() const { return m_userId; }
     QVariant dashboardForQml() const;
@@ -193,6 +194,15 @@ public:
     QCoro::Task<void> finishTripOffline(OfflineTrip trip, OfflineTripFinishInput input);
     // The photo's path in the documents folder's "/offline_photos", or nullopt on any failure.
     std::optional<QString> savePhotoLocally(const QByteArray& bytes, const QString& fileName);
+
+    // ---- What the user keeps on this device (store_device_data.cpp) ----------------------------
+
+    // Removes the signed-in user's data from the device, for a sign-out that asks for it: the cached
+    // lists always; the user's queued items with their photos only when discardQueued (the user
+    // agreed to lose them); the user's saved photos only once none of the user's items is queued,
+    // since queued items need theirs. Answers whether nothing of the user's stays (false also
+    // without a user, whose data cannot be told apart). Never fails.
+    QCoro::Task<bool> eraseDeviceData(bool discardQueued);
 
     // ---- The outbox (store_outbox.cpp) ----
     // Every queued item of the signed-in user, fuel records first, each queue in sending order

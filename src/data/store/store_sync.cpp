@@ -492,7 +492,7 @@ QCoro::Task<int> AppStore::sendTripQueue()
 
 std::optional<QString> AppStore::savePhotoLocally(const QByteArray& bytes, const QString& fileName)
 {
-    return m_offline->savePhotoLocally(bytes, fileName);
+    return m_offline->savePhotoLocally(bytes, fileName, m_userId);
 }
 
 QCoro::Task<QString> AppStore::startTripOffline(OfflineTripStartInput input)

@@ -13,6 +13,8 @@ Rectangle {
     required property AppStore store
     property var user               // AppUser, or a map with its fields
     signal logoutRequested()
+    // "Sair e apagar dados deste aparelho": the shell asks about queued items before it goes on.
+    signal eraseLogoutRequested()
     readonly property alias controller: pageState
 
     color: Theme.page
@@ -127,6 +129,16 @@ Rectangle {
                 labelColor: Theme.red
                 outlineColor: Theme.red
                 onClicked: page.logoutRequested()
+            }
+
+            AppButton {
+                objectName: "profileEraseLogout"
+                Layout.fillWidth: true
+                kind: "text"
+                text: "Sair e apagar dados deste aparelho"
+                iconName: "phonelink_erase"
+                labelColor: Theme.red
+                onClicked: page.eraseLogoutRequested()
             }
         }
     }

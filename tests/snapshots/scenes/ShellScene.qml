@@ -2,6 +2,7 @@
 // snapshot: shell-driver widths=400,1280 height=800 settle=1500 params={"role":"driver"}
 // snapshot: shell-maintenance widths=400,1280 height=800 settle=1500 params={"role":"maintenance"}
 // snapshot: shell-notifications widths=400,1280 height=800 settle=2500 params={"role":"admin","sheet":true}
+// snapshot: shell-sign-out widths=400,1280 height=800 settle=2500 params={"role":"admin","signOut":true}
 import QtQuick
 import Veloma.Layout
 import Veloma.Testing
@@ -40,5 +41,11 @@ Item {
         interval: 50
         running: scene.params.sheet === true && fixture.ready && scene.Window.window !== null && scene.width > 0
         onTriggered: scene.find(scene, "notificationButton").clicked()
+    }
+    // params.signOut: the menu of the "Sair" button shown at this width (rail or header).
+    Timer {
+        interval: 50
+        running: scene.params.signOut === true && fixture.ready && scene.Window.window !== null && scene.width > 0
+        onTriggered: scene.find(scene, scene.width >= 920 ? "railLogout" : "headerLogout").clicked()
     }
 }
