@@ -1,11 +1,14 @@
 // Sign-in of the administrator until the store's `initialize` has completed, against a real
-// veloma-server on loopback holding the demo data plus ~1,000 drivers, trips and fuel records, with
-// the server's normal password hashing cost. A second benchmark decodes the same answer bodies
-// (JSON text -> records) so that decoding's share of the sign-in is known; the share of the medians
-// is printed at the end.
+// veloma-server on loopback holding the demo data plus the bulk seed, with the server's normal
+// password hashing cost. The server's password check is measured apart, and the answer bodies of the
+// sign-in are decoded again (JSON text -> records) so that decoding's share is known; the medians
+// and the shares are printed at the end.
 //
+// Usage: bench_signin [--seed-bulk=SPEC] [--runs=N] [benchmark options]
+//   SPEC is handed to the server's --seed-bulk as given (default 1000: a thousand drivers, trips and
+//   fuel records); N is the number of sign-ins whose median is taken (default 31).
 // The server is the one built beside this benchmark (../server/src/veloma-server) unless
-// VELOMA_SERVER_BIN names another one. VELOMA_BENCH_BULK changes the bulk size (default 1000).
+// VELOMA_SERVER_BIN names another one.
 
 #include "../tests/e2e/e2e_client.h"
 #include "../tests/e2e/server_process.h"
@@ -29,7 +32,9 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -168,37 +173,65 @@ public:
     std::map<std::string, double> medians;
 };
 
-} // namespace
 
-BENCHMARK(BM_AdminSignInToInitialized)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(40)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ServerPasswordCheck)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(20)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_DecodeSignInAnswers)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5)
-    ->Repetitions(15)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_DecodeSignInAnswersLibraryParser)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5)
-    ->Repetitions(15)
-    ->ReportAggregatesOnly(true);
+// Takes this benchmark's own options out of argv (the rest are Google Benchmark's).
+QString takeOption(int& argc, char** argv, const char* name, const QString& fallback)
+{
+    const size_t length = std::strlen(name);
+    QString value = fallback;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=')
+            value = QString::fromLocal8Bit(argv[i] + length + 1);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return value;
+}
+
+void registerBenchmarks(int runs)
+{
+    benchmark::RegisterBenchmark("BM_AdminSignInToInitialized", BM_AdminSignInToInitialized)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(runs)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_ServerPasswordCheck", BM_ServerPasswordCheck)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(std::max(runs / 2, 1))
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_DecodeSignInAnswers", BM_DecodeSignInAnswers)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(5)
+        ->Repetitions(15)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_DecodeSignInAnswersLibraryParser", BM_DecodeSignInAnswersLibraryParser)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(5)
+        ->Repetitions(15)
+        ->ReportAggregatesOnly(true);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QString seed = takeOption(argc, argv, "--seed-bulk", QStringLiteral("1000"));
+    bool runsOk = false;
+    const int runs = takeOption(argc, argv, "--runs", QStringLiteral("31")).toInt(&runsOk);
+    if (!runsOk || runs < 1) {
+        std::fprintf(stderr, "bench_signin: --runs expects a positive number\n");
+        return 2;
+    }
     benchmark::Initialize(&argc, argv);
+    registerBenchmarks(runs);
 
     const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../server/src/veloma-server");
     QTemporaryDir dir;
@@ -208,8 +241,7 @@ int main(int argc, char** argv)
         return 1;
     }
     ServerOptions options;
-    options.bulk = qEnvironmentVariableIsSet("VELOMA_BENCH_BULK") ? qEnvironmentVariableIntValue("VELOMA_BENCH_BULK")
-                                                                  : 1000;
+    options.bulk = seed;
     options.cheapHashes = false;
     if (!server.start(options)) {
         std::fprintf(stderr, "bench_signin: the server did not start: %s\n", qPrintable(server.lastError()));
@@ -222,15 +254,29 @@ int main(int argc, char** argv)
         E2eClient admin(server.baseUrl(), docs.path());
         runTask(admin.signIn(QStringLiteral("ADMIN")));
         const QString token = admin.credentials().values.value(AuthService::kTokenKey);
-        const QStringList paths{QStringLiteral("/api/vehicles?size=100"),   QStringLiteral("/api/drivers?size=1000"),
-                                QStringLiteral("/api/fuel-records?size=1000"), QStringLiteral("/api/trips?size=1000"),
+        // The vehicles come page by page, as the store asks for them.
+        for (int page = 0;; ++page) {
+            const QString path =
+                QStringLiteral("/api/vehicles?page=%1&size=%2").arg(page).arg(AppStore::kPageSize);
+            const QByteArray body = fetchWithToken(server.baseUrl() + path, token);
+            g_bodies.emplace_back(path, body);
+            const Json answer = JsonText::parseOrDiscarded(std::string_view(body.constData(), size_t(body.size())));
+            const auto pages = answer.is_object() ? answer.find("totalPages") : answer.end();
+            if (pages == answer.end() || !pages->is_number() || page + 1 >= pages->get<int>())
+                break;
+        }
+        const QStringList paths{QStringLiteral("/api/drivers?size=1000"), QStringLiteral("/api/fuel-records?size=1000"),
+                                QStringLiteral("/api/trips?size=1000"),
                                 QStringLiteral("/api/notifications/unread?role=ADMIN"), QStringLiteral("/api/fines"),
-                                QStringLiteral("/api/schedules"),           QStringLiteral("/api/documents"),
+                                QStringLiteral("/api/schedules"), QStringLiteral("/api/documents"),
                                 QStringLiteral("/api/users")};
         for (const QString& path : paths)
             g_bodies.emplace_back(path, fetchWithToken(server.baseUrl() + path, token));
         admin.store().dispose();
     }
+    size_t answerBytes = 0;
+    for (const auto& [path, body] : g_bodies)
+        answerBytes += size_t(body.size());
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -239,8 +285,10 @@ int main(int argc, char** argv)
     const auto signIn = reporter.medians.find("BM_AdminSignInToInitialized");
     const auto decode = reporter.medians.find("BM_DecodeSignInAnswers");
     if (signIn != reporter.medians.end() && decode != reporter.medians.end() && signIn->second > 0) {
-        std::printf("sign-in to initialized with %d of each, median: %.1f ms (goal <= %d ms)\n", options.bulk, signIn->second,
-                    options.bulk > 1000 ? 600 : 100);
+        std::printf("seed --seed-bulk %s, %d sign-ins, %zu answers of %.1f MB in all\n", qPrintable(seed), runs,
+                    g_bodies.size(), double(answerBytes) / 1e6);
+        std::printf("sign-in to initialized, median: %.1f ms (goal with 1000 of each: <= 60 ms quiet, 100 ms held)\n",
+                    signIn->second);
         std::printf("decoding the same answers, median: %.1f ms = %.1f %% of the sign-in (goal <= 15 %%)\n",
                     decode->second, 100.0 * decode->second / signIn->second);
         const auto check = reporter.medians.find("BM_ServerPasswordCheck");

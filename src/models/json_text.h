@@ -4,7 +4,8 @@
 
 #include <string_view>
 
-// Text from outside the application (server answers, stored values, feeds) as JSON.
+// Text from outside the application (server answers, stored values, feeds) as JSON: read with
+// simdjson into the same value, and the same refusals, as the JSON library's own parser gives.
 //
 // Records nest a few levels deep. Copying, printing and converting JSON values recurse once per
 // level, so a value nested thousands of levels deep would overflow the stack wherever it went next:

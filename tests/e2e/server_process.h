@@ -18,8 +18,9 @@
 struct ServerOptions
 {
     bool seedDemo = true;
-    // Extra drivers, trips and fuel records (the server's bulk seed).
-    int bulk = 0;
+    // The server's bulk seed, its --seed-bulk argument as given ("1000", or sizes per list); none
+    // when empty.
+    QString bulk;
     // Access token lifetime in seconds; 0 keeps the server's default.
     int accessTtlSeconds = 0;
     // Argon2id at its cheapest: the seeded accounts then sign in quickly (tests, not benchmarks).
@@ -62,8 +63,8 @@ public:
             if (!options.images)
                 args << QStringLiteral("--seed-without-images");
         }
-        if (options.bulk > 0)
-            args << QStringLiteral("--seed-bulk") << QString::number(options.bulk);
+        if (!options.bulk.isEmpty())
+            args << QStringLiteral("--seed-bulk") << options.bulk;
         return launch(args);
     }
 

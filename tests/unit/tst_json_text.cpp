@@ -1,5 +1,5 @@
-// Reading outside text as JSON: the same values as the library's own parser, the nesting limit, and
-// the same refusals.
+// Reading outside text as JSON: the same values (down to the kind of each number) as the library's
+// own parser, the nesting limit, and the same refusals.
 
 #include "models/json_text.h"
 
@@ -31,6 +31,12 @@ void TestJsonText::sameValueAsTheLibrary_data()
     QTest::newRow("integers too large become decimals")
         << QByteArray("[18446744073709551616,-9223372036854775809,99999999999999999999999]");
     QTest::newRow("negative zero, underflow") << QByteArray("[-0,1e-400]");
+    // The library keeps -0 a signed integer, 0 an unsigned one.
+    QTest::newRow("negative zero alone") << QByteArray("-0");
+    QTest::newRow("negative zero as a member") << QByteArray(R"({"a":-0 ,"b":[0,-0],"c":-0})");
+    QTest::newRow("dates beside zeros") << QByteArray(R"({"d":"2026-05-01","n":0,"m":-0.0,"e":-0e1})");
+    QTest::newRow("long mantissas, extremes")
+        << QByteArray("[0.1234567890123456789012345,1.7976931348623157e308,5e-324,4.9e-324,-1.5e-310]");
     QTest::newRow("key order kept") << QByteArray(R"({"z":1,"a":2,"m":{"y":1,"b":2}})");
     // The later value wins, in the first one's place.
     QTest::newRow("repeated key") << QByteArray(R"({"a":1,"b":2,"a":3})");
@@ -49,7 +55,27 @@ void TestJsonText::sameValueAsTheLibrary_data()
         << QByteArray(R"({"content":[{"id":1,"plate":"ABC1D23","vehicle":{"id":7,"plate":"X"},"tags":["a","b"]},)"
                       R"({"id":2,"plate":"DEF4G56","vehicle":null,"tags":[]}],"totalElements":2,"page":0})");
     QTest::newRow("white space") << QByteArray(" \n\t{ \"a\" : [ 1 , 2 ] } \r\n");
+    // The library stops reading at a nul byte.
+    QTest::newRow("nul byte after the value") << QByteArray("[1]\0", 4);
+    QTest::newRow("repeated keys, many members")
+        << QByteArray(R"({"k1":1,"k2":2,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k8":8,"k9":9,"k1":10,"k9":{"k9":1,"k9":2}})");
 }
+
+namespace {
+
+// The kind of every value, in document order: numbers that compare equal may still be of different
+// kinds (signed, unsigned, decimal), and records read them by kind.
+std::string kinds(const Json& value)
+{
+    std::string out(1, char('0' + int(value.type())));
+    if (value.is_structured()) {
+        for (const Json& item : value)
+            out += kinds(item);
+    }
+    return out;
+}
+
+} // namespace
 
 void TestJsonText::sameValueAsTheLibrary()
 {
@@ -59,6 +85,7 @@ void TestJsonText::sameValueAsTheLibrary()
     const Json read = JsonText::parse(view);
     QCOMPARE(read.dump(), expected.dump());
     QVERIFY(read == expected);
+    QCOMPARE(kinds(read), kinds(expected));
     QCOMPARE(JsonText::parseOrDiscarded(view).dump(), expected.dump());
 }
 
@@ -89,6 +116,8 @@ void TestJsonText::sameRefusalAsTheLibrary_data()
     QTest::newRow("lone high surrogate") << QByteArray(R"(["\ud800x"])");
     QTest::newRow("control character in a string") << QByteArray("[\"a\tb\"]");
     QTest::newRow("unknown escape") << QByteArray(R"(["\x"])");
+    QTest::newRow("bad utf-8 after the value") << QByteArray("[1]\xFF");
+    QTest::newRow("vertical tab as space") << QByteArray("[1,\v2]");
 }
 
 void TestJsonText::sameRefusalAsTheLibrary()
@@ -121,6 +150,14 @@ void TestJsonText::nestingLimit()
     const std::string tooDeep = nested(JsonText::kMaxNesting + 1);
     QVERIFY_THROWS_EXCEPTION(Json::parse_error, JsonText::parse(tooDeep));
     QVERIFY(JsonText::parseOrDiscarded(tooDeep).is_discarded());
+    const auto nestedObjects = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += R"({"a":)";
+        return text + "1" + std::string(size_t(depth), '}');
+    };
+    QCOMPARE(JsonText::parse(nestedObjects(JsonText::kMaxNesting)).dump(), nestedObjects(JsonText::kMaxNesting));
+    QVERIFY(JsonText::parseOrDiscarded(nestedObjects(JsonText::kMaxNesting + 1)).is_discarded());
     // Brackets inside strings do not count.
     const std::string quoted = "[\"" + std::string(200, '[') + "\"]";
     QCOMPARE(JsonText::parse(quoted).dump(), quoted);
