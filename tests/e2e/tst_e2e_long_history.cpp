@@ -4,6 +4,7 @@
 
 #include "e2e_client.h"
 #include "features/vehicles/vehicle_profile_state.h"
+#include "scripted_server.h"
 #include "server_process.h"
 
 #include <QSet>
@@ -64,7 +65,7 @@ void TestE2eLongHistory::initTestCase()
         QSKIP("veloma-server is not built");
     QVERIFY(m_dir.isValid());
     ServerOptions options;
-    options.bulk = 1600; // drivers, trips and refuellings: more than the store's newest page of 1,000
+    options.bulk = QStringLiteral("1600"); // drivers, trips and refuellings: more than the store's newest page of 1,000
     QVERIFY2(m_server->start(options), qPrintable(m_server->lastError()));
     m_admin = std::make_unique<E2eClient>(m_server->baseUrl(), m_docs.path());
     runTask(m_admin->signIn(QStringLiteral("ADMIN")));
