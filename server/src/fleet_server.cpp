@@ -199,8 +199,27 @@ bool FleetServer::open(QString* error)
         }
         return Response::json(Json{{"status", "unavailable"}, {"message", "Banco de dados indisponivel"}}, 503);
     });
-    m_tokens->purgeExpired(now().toSecsSinceEpoch());
+    cleanup();
+    if (m_config.cleanupIntervalSeconds > 0) {
+        m_cleanupTimer = new QTimer(this);
+        m_cleanupTimer->setInterval(std::chrono::seconds(m_config.cleanupIntervalSeconds));
+        connect(m_cleanupTimer, &QTimer::timeout, this, &FleetServer::cleanup);
+        m_cleanupTimer->start();
+    }
     return true;
+}
+
+void FleetServer::cleanup()
+{
+    try {
+        m_tokens->purgeExpired(now().toSecsSinceEpoch());
+        const qint64 removed = removeOrphanFiles(*m_db, m_filesDir, now(), m_config.orphanFileAgeSeconds);
+        if (removed > 0 && m_config.logRequests)
+            std::fprintf(stderr, "veloma-server: removed %lld uploaded file(s) that no record names\n", qlonglong(removed));
+    } catch (const std::exception& e) {
+        // The next round tries again; a failing cleanup must not take the server down.
+        qWarning("veloma-server: cleanup failed: %s", e.what());
+    }
 }
 
 quint16 FleetServer::listen()
