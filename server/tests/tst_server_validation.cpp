@@ -441,6 +441,26 @@ private Q_SLOTS:
         QCOMPARE(r.status, 422);
     }
 
+    // A resent upload whose first answer named a file the cleanup has deleted since is stored
+    // afresh: the replay would hand out an address no record may take.
+    void resentUploadAfterTheCleanupIsStoredAgain()
+    {
+        const QList<QPair<QByteArray, QByteArray>> key{{"Idempotency-Key", "foto-do-odometro-1"}};
+        const auto urlOf = [](const Reply& r) { return r.json.is_object() ? qstr(r.json.value("url", std::string())) : QString(); };
+        const Reply first = s->upload(s->fixture().driverTokenA, tinyPng(), QStringLiteral("foto.png"), key);
+        QCOMPARE(first.status, 201);
+        QCOMPARE(urlOf(s->upload(s->fixture().driverTokenA, tinyPng(), QStringLiteral("foto.png"), key)), urlOf(first));
+        s->advanceClock(24 * 3600 + 1);
+        s->server().cleanup();
+        const QString token = s->login(QStringLiteral("ana@test.local"));
+        const Reply again = s->upload(token, tinyPng(), QStringLiteral("foto.png"), key);
+        QCOMPARE(again.status, 201);
+        QVERIFY(urlOf(again) != urlOf(first));
+        QCOMPARE(s->get(urlOf(again), QString()).status, 200);
+        // And that answer is the one replayed from now on.
+        QCOMPARE(urlOf(s->upload(token, tinyPng(), QStringLiteral("foto.png"), key)), urlOf(again));
+    }
+
     void uploadWithoutTheFilePart()
     {
         const QByteArray body = "--b\r\nContent-Disposition: form-data; name=\"other\"\r\n\r\nx\r\n--b--\r\n";
