@@ -121,7 +121,7 @@ int main(int argc, char** argv)
                                                      " [server] section of the --config file. Default: none."),
                                       QStringLiteral("address"));
     const QCommandLineOption uploadRateOpt(QStringLiteral("upload-rate"),
-                                           QStringLiteral("Uploads each account may make within a minute (default 30; 0: no"
+                                           QStringLiteral("Uploads each account may make within a minute (default 60; 0: no"
                                                           " limit). Also upload-rate= in the [server] section of the --config file."),
                                            QStringLiteral("n"));
     const QCommandLineOption uploadQuotaOpt(QStringLiteral("upload-quota"),
