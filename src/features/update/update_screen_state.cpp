@@ -35,12 +35,14 @@ void UpdateScreenState::setInfo(const QVariant& info)
         const QVariant size = map.value(QStringLiteral("size"));
         bool sizeOk = false;
         const qint64 sizeValue = size.toLongLong(&sizeOk);
-        setUpdateInfo(UpdateInfo(map.value(QStringLiteral("version")).toString(),
-                                 map.value(QStringLiteral("currentVersion")).toString(),
-                                 map.value(QStringLiteral("downloadUrl")).toString(),
-                                 sha.isNull() || sha.toString().isEmpty() ? std::nullopt
-                                                                          : std::optional<QString>(sha.toString()),
-                                 size.isNull() || !sizeOk ? std::nullopt : std::optional<qint64>(sizeValue)));
+        const UpdateInfo update(map.value(QStringLiteral("version")).toString(),
+                                map.value(QStringLiteral("currentVersion")).toString(),
+                                map.value(QStringLiteral("downloadUrl")).toString(),
+                                sha.isNull() || sha.toString().isEmpty() ? std::nullopt
+                                                                         : std::optional<QString>(sha.toString()),
+                                size.isNull() || !sizeOk ? std::nullopt : std::optional<qint64>(sizeValue));
+        const QString refusal = map.value(QStringLiteral("refusal")).toString();
+        setUpdateInfo(refusal.isEmpty() ? update : update.refusedBecause(refusal));
     }
 }
 
