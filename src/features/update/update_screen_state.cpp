@@ -1,5 +1,6 @@
 #include "features/update/update_screen_state.h"
 
+#include <QJSValue>
 #include <QPointer>
 #include <cmath>
 
@@ -28,9 +29,10 @@ void UpdateScreenState::setInfo(const QVariant& info)
         setUpdateInfo(info.value<UpdateInfo>());
         return;
     }
-    // QML builds no gadgets: it may give the same fields as a plain map.
-    if (info.metaType() == QMetaType::fromType<QVariantMap>()) {
-        const QVariantMap map = info.toMap();
+    // QML builds no gadgets: it may give the same fields as a plain map (or a script object).
+    const QVariant plain = info.metaType() == QMetaType::fromType<QJSValue>() ? info.value<QJSValue>().toVariant() : info;
+    if (plain.metaType() == QMetaType::fromType<QVariantMap>()) {
+        const QVariantMap map = plain.toMap();
         const QVariant sha = map.value(QStringLiteral("sha256"));
         const QVariant size = map.value(QStringLiteral("size"));
         bool sizeOk = false;
