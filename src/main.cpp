@@ -173,7 +173,7 @@ int main(int argc, char* argv[])
     std::unique_ptr<UpdateService> updates;
     const QStringList feeds = UpdateService::feedAddresses(config);
     if (!feeds.isEmpty())
-        updates = std::make_unique<UpdateService>(&network, &package, feeds);
+        updates = std::make_unique<UpdateService>(&network, &package, feeds, config.updatePublicKey);
 
     // No location facility (location/source=none, or none on this platform) leaves a service that
     // answers every question negatively: trips still start and finish.

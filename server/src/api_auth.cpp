@@ -1,4 +1,5 @@
 #include "domain.h"
+#include "password_quality.h"
 #include "records.h"
 #include "sign_in_throttle.h"
 
@@ -7,8 +8,6 @@
 namespace veloma::server {
 
 namespace {
-
-constexpr int kMinPasswordLength = 6;
 
 QString normalizedEmail(const QString& email)
 {
@@ -21,12 +20,10 @@ bool plausibleEmail(const QString& email)
     return email.size() <= 200 && re.match(email).hasMatch();
 }
 
-void checkPassword(const QString& password)
+void checkPassword(const QString& password, const PasswordOwner& owner)
 {
-    if (password.trimmed().isEmpty() || password.size() < kMinPasswordLength)
-        fail(422, QStringLiteral("A senha deve ter pelo menos %1 caracteres").arg(kMinPasswordLength));
-    if (password.size() > 200)
-        fail(422, QStringLiteral("Senha muito longa"));
+    if (const auto refusal = passwordRefusal(password, owner))
+        fail(422, *refusal);
 }
 
 Response tooManyAttempts(qint64 waitSeconds)
@@ -164,7 +161,7 @@ void registerUserRoutes(Router& r, Services& s)
             fail(422, QStringLiteral("Email invalido"));
         if (!role)
             fail(422, QStringLiteral("Perfil invalido: use ADMIN, DRIVER ou MAINTENANCE"));
-        checkPassword(password);
+        checkPassword(password, PasswordOwner{*role == Role::Admin, email, name, QString()});
         if (s.db.one(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email}))
             fail(409, QStringLiteral("Email ja cadastrado"));
         std::optional<qint64> driverId = body.optInt("driverId");
@@ -228,9 +225,10 @@ void registerUserRoutes(Router& r, Services& s)
         // ended session and would sign the user out.
         if (!req.user.isAdmin() && id != req.user.userId)
             fail(422, QStringLiteral("Voce so pode alterar a sua propria senha."));
-        requireRow(s.db, kUserSelect, QStringLiteral("id"), id, QStringLiteral("Usuario nao encontrado"));
+        const Row target = requireRow(s.db, kUserSelect, QStringLiteral("id"), id, QStringLiteral("Usuario nao encontrado"));
         const Body body(req.jsonObject());
         const QString password = body.reqText("password");
+        PasswordOwner owner{target.s("role") == QLatin1String("ADMIN"), target.s("email"), target.s("name"), QString()};
         // Whoever changes their own password proves they know the current one, so an unattended
         // signed-in device cannot be used to take the account over.
         if (id == req.user.userId) {
@@ -240,8 +238,9 @@ void registerUserRoutes(Router& r, Services& s)
             const auto stored = s.db.one(QStringLiteral("SELECT password_hash FROM users WHERE id = ?"), {id});
             if (!stored || !verifyPassword(current, stored->s("password_hash")))
                 fail(422, QStringLiteral("Senha atual incorreta."));
+            owner.previousPassword = current;
         }
-        checkPassword(password);
+        checkPassword(password, owner);
         s.db.exec(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
                   {hashPassword(password, s.config.hashCost), id});
         // Other sessions of the account end; the one changing its own password stays signed in.

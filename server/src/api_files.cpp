@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 
 namespace veloma::server {
@@ -76,9 +77,70 @@ QVariant storedFileAddress(Db& db, const Request& req, const Body& body, const c
     return path;
 }
 
+std::optional<Response> uploadLimitRefusal(Db& db, const ServerConfig& config, qint64 userId, const QDateTime& now,
+                                           qint64 bytes)
+{
+    if (config.uploadsPerMinute > 0) {
+        const qint64 lastMinute = db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM files WHERE user_id = ? AND created_at > ?"),
+                                               {userId, isoDateTime(now.addSecs(-60))});
+        if (lastMinute >= config.uploadsPerMinute) {
+            Response r = Response::error(429, QStringLiteral("Muitos envios de arquivos em pouco tempo. Aguarde um minuto e"
+                                                             " tente de novo."));
+            r.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("60")));
+            return r;
+        }
+    }
+    if (config.uploadBytesPerDay > 0) {
+        const qint64 lastDay = db.scalarInt(QStringLiteral("SELECT COALESCE(SUM(size), 0) FROM files WHERE user_id = ?"
+                                                           " AND created_at > ?"),
+                                            {userId, isoDateTime(now.addSecs(-24 * 3600))});
+        if (lastDay + bytes > config.uploadBytesPerDay) {
+            const qint64 mib = std::max<qint64>(1, config.uploadBytesPerDay / (1024 * 1024));
+            Response r = Response::error(429, QStringLiteral("Limite diario de envio de arquivos atingido (%1 MB em 24 horas)."
+                                                             " Tente de novo mais tarde.")
+                                                  .arg(mib));
+            r.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("3600")));
+            return r;
+        }
+    }
+    return std::nullopt;
+}
+
+qint64 removeOrphanFiles(Db& db, const QString& filesDir, const QDateTime& now, qint64 minAgeSeconds)
+{
+    // Every column that keeps a "/files/<name>" address of an uploaded file.
+    static const char* const kFileColumns[][2] = {
+        {"vehicles", "photo_url"},          {"drivers", "photo_url"},
+        {"drivers", "cnh_photo_url"},       {"trips", "start_photo_url"},
+        {"trips", "end_photo_url"},         {"fuel_records", "invoice_file_url"},
+        {"fuel_records", "odometer_photo_url"}, {"schedules", "invoice_photo_url"},
+        {"documents", "file_url"},
+    };
+    QString referenced;
+    for (const auto& column : kFileColumns) {
+        referenced += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 WHERE %1.%2 = '/files/' || files.name)")
+                          .arg(QLatin1String(column[0]), QLatin1String(column[1]));
+    }
+    const QString cutoff = isoDateTime(now.addSecs(-minAgeSeconds));
+    qint64 removed = 0;
+    for (const Row& row : db.rows(QStringLiteral("SELECT id, name FROM files WHERE created_at < ?") + referenced, {cutoff})) {
+        Transaction tx(db);
+        // Checked again inside the transaction: a record may have named the file meanwhile.
+        if (!db.one(QStringLiteral("SELECT id FROM files WHERE id = ?") + referenced, {row.i("id")}))
+            continue;
+        db.exec(QStringLiteral("DELETE FROM files WHERE id = ?"), {row.i("id")});
+        tx.commit();
+        QFile::remove(QDir(filesDir).filePath(row.s("name")));
+        ++removed;
+    }
+    return removed;
+}
+
 void registerFileRoutes(Router& r, Services& s)
 {
     r.post(QStringLiteral("/api/upload"), Allow::All, [&s](Request& req) {
+        if (const auto refused = uploadLimitRefusal(s.db, s.config, req.user.userId, req.now, 0))
+            return *refused;
         if (req.body.size() > s.config.maxUploadBytes + 64 * 1024)
             fail(413, QStringLiteral("Arquivo maior que 10 MB"));
         const auto parts = parseMultipart(req.header("Content-Type"), req.body);
@@ -97,6 +159,8 @@ void registerFileRoutes(Router& r, Services& s)
             fail(422, QStringLiteral("Arquivo vazio"));
         if (file->data.size() > s.config.maxUploadBytes)
             fail(413, QStringLiteral("Arquivo maior que 10 MB"));
+        if (const auto refused = uploadLimitRefusal(s.db, s.config, req.user.userId, req.now, file->data.size()))
+            return *refused;
         const QString url = storeImageFile(s.db, s.filesDir, file->data, req.user.userId, isoDateTime(req.now));
         audit(s.db, req, QStringLiteral("CREATE"), QStringLiteral("FILE"), std::nullopt,
               QStringLiteral("Imagem enviada (%1 bytes)").arg(file->data.size()));

@@ -70,4 +70,11 @@ QVariant storedFileAddress(Db& db, const Request& req, const Body& body, const c
 // Stores an image under a random name in the files folder; returns its "/files/..." path.
 QString storeImageFile(Db& db, const QString& filesDir, const QByteArray& data, std::optional<qint64> userId,
                        const QString& nowText);
+// A 429 answer when one more upload of that many bytes would take the account past its uploads per
+// minute or its bytes per day; none when it may go on.
+std::optional<Response> uploadLimitRefusal(Db& db, const ServerConfig& config, qint64 userId, const QDateTime& now,
+                                           qint64 bytes);
+// Deletes the uploaded files (rows and files) that no record names and that are older than
+// minAgeSeconds; returns how many. Younger ones may still be waiting for the record they belong to.
+qint64 removeOrphanFiles(Db& db, const QString& filesDir, const QDateTime& now, qint64 minAgeSeconds);
 }

@@ -199,8 +199,27 @@ bool FleetServer::open(QString* error)
         }
         return Response::json(Json{{"status", "unavailable"}, {"message", "Banco de dados indisponivel"}}, 503);
     });
-    m_tokens->purgeExpired(now().toSecsSinceEpoch());
+    cleanup();
+    if (m_config.cleanupIntervalSeconds > 0) {
+        m_cleanupTimer = new QTimer(this);
+        m_cleanupTimer->setInterval(std::chrono::seconds(m_config.cleanupIntervalSeconds));
+        connect(m_cleanupTimer, &QTimer::timeout, this, &FleetServer::cleanup);
+        m_cleanupTimer->start();
+    }
     return true;
+}
+
+void FleetServer::cleanup()
+{
+    try {
+        m_tokens->purgeExpired(now().toSecsSinceEpoch());
+        const qint64 removed = removeOrphanFiles(*m_db, m_filesDir, now(), m_config.orphanFileAgeSeconds);
+        if (removed > 0 && m_config.logRequests)
+            std::fprintf(stderr, "veloma-server: removed %lld uploaded file(s) that no record names\n", qlonglong(removed));
+    } catch (const std::exception& e) {
+        // The next round tries again; a failing cleanup must not take the server down.
+        qWarning("veloma-server: cleanup failed: %s", e.what());
+    }
 }
 
 quint16 FleetServer::listen()
@@ -340,8 +359,21 @@ Response FleetServer::dispatch(Request& req)
             fail(400, QStringLiteral("Idempotency-Key muito longa"));
     }
     qint64 claim = 0;
-    if (!key.isEmpty()) {
-        fingerprint = requestFingerprint(req);
+    // An upload's answer names a file that the cleanup may have deleted since (it was never used):
+    // such an answer is not replayed, the upload is stored afresh.
+    const auto replayNamesNoFile = [this](const QByteArray& body) {
+        try {
+            const Json answer = Json::parse(body.toStdString());
+            const std::string url = answer.value("url", std::string());
+            const QString name = QString::fromStdString(url).section(QLatin1Char('/'), -1);
+            return !m_db->one(QStringLiteral("SELECT id FROM files WHERE name = ?"), {name}).has_value();
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    for (int round = 0; !key.isEmpty() && round < 2 && claim == 0; ++round) {
+        if (fingerprint.isEmpty())
+            fingerprint = requestFingerprint(req);
         // The key is claimed before the work is done: a retry that reaches another server (or this
         // one) at the same time waits on the unique key until this request commits, then replays.
         const auto claimed = m_db->one(QStringLiteral("INSERT INTO idempotency (user_id, idem_key, fingerprint, status,"
@@ -358,6 +390,11 @@ Response FleetServer::dispatch(Request& req)
                 throw DbError("idempotency record vanished");
             if (seen->s("fingerprint").toLatin1() != fingerprint)
                 fail(422, QStringLiteral("Idempotency-Key ja usada com outro conteudo"));
+            if (round == 0 && req.path == kUploadPath && replayNamesNoFile(seen->value("body").toByteArray())) {
+                m_db->exec(QStringLiteral("DELETE FROM idempotency WHERE user_id = ? AND idem_key = ?"),
+                           {req.user.userId, key});
+                continue;
+            }
             Response replay;
             replay.status = int(seen->i("status"));
             replay.contentType = seen->s("content_type").toLatin1();

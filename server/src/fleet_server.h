@@ -14,6 +14,7 @@
 #include <optional>
 
 class QHttpServer;
+class QTimer;
 class QHttpServerRequest;
 class QHttpServerResponder;
 
@@ -47,6 +48,9 @@ public:
     quint16 listen();
 
     Response handle(Request req);
+    // Periodic housekeeping (every cleanupIntervalSeconds once open): expired tokens and uploaded
+    // files that no record names.
+    void cleanup();
 
     Db& db() { return *m_db; }
     const ServerConfig& config() const { return m_config; }
@@ -67,6 +71,7 @@ private:
     std::unique_ptr<Services> m_services;
     Router m_router;
     QHttpServer* m_http = nullptr;
+    QTimer* m_cleanupTimer = nullptr;
 };
 
 } // namespace veloma::server

@@ -1,7 +1,8 @@
 // veloma-server: the reference fleet server.
 //   veloma-server --db PATH|URL [--listen 127.0.0.1:PORT] [--files DIR] [--seed demo] [--seed-bulk N|vehicles=N,drivers=N,trips=N,fuel=N]
 //                 [--access-ttl SECONDS] [--config FILE] [--hash-ops N] [--hash-mem-kib N]
-//                 [--time-zone ZONE] [--trusted-proxy ADDRESS[,...]]... [--quiet]
+//                 [--time-zone ZONE] [--trusted-proxy ADDRESS[,...]]... [--upload-rate N]
+//                 [--upload-quota BYTES[K|M|G]] [--quiet]
 //   veloma-server --write-nmea FILE     (writes the demo drive's NMEA log and exits)
 #include "fleet_server.h"
 #include "nmea_drive.h"
@@ -15,6 +16,8 @@
 #include <QTimeZone>
 
 #include <csignal>
+#include <limits>
+#include <optional>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -48,6 +51,22 @@ void installStopSignals(QCoreApplication& app)
     sa.sa_flags = SA_RESTART;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+}
+
+// "500", "300K", "200M", "1G" (powers of 1024); none for anything else.
+std::optional<qint64> parseByteCount(const QString& text)
+{
+    QString t = text.trimmed().toUpper();
+    qint64 unit = 1;
+    if (t.endsWith(QLatin1Char('K')) || t.endsWith(QLatin1Char('M')) || t.endsWith(QLatin1Char('G'))) {
+        unit = t.endsWith(QLatin1Char('K')) ? 1024 : t.endsWith(QLatin1Char('M')) ? 1024 * 1024 : 1024LL * 1024 * 1024;
+        t.chop(1);
+    }
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (!ok || n < 0 || n > std::numeric_limits<qint64>::max() / unit)
+        return std::nullopt;
+    return n * unit;
 }
 
 int failWith(const QString& message)
@@ -102,9 +121,18 @@ int main(int argc, char** argv)
                                                      " subnet, repeatable or a comma list. Also trusted-proxy= in the"
                                                      " [server] section of the --config file. Default: none."),
                                       QStringLiteral("address"));
+    const QCommandLineOption uploadRateOpt(QStringLiteral("upload-rate"),
+                                           QStringLiteral("Uploads each account may make within a minute (default 60; 0: no"
+                                                          " limit). Also upload-rate= in the [server] section of the --config file."),
+                                           QStringLiteral("n"));
+    const QCommandLineOption uploadQuotaOpt(QStringLiteral("upload-quota"),
+                                            QStringLiteral("Bytes each account may upload within 24 hours, with an optional K, M"
+                                                           " or G (default 200M; 0: no limit). Also upload-quota= in the [server]"
+                                                           " section of the --config file."),
+                                            QStringLiteral("bytes"));
     const QCommandLineOption quietOpt(QStringLiteral("quiet"), QStringLiteral("No log line per request on stderr."));
     parser.addOptions({dbOpt, listenOpt, filesOpt, seedOpt, bulkOpt, noImagesOpt, ttlOpt, configOpt, opsOpt, memOpt, nmeaOpt,
-                       zoneOpt, proxyOpt, quietOpt});
+                       zoneOpt, proxyOpt, uploadRateOpt, uploadQuotaOpt, quietOpt});
     parser.process(app);
 
     if (parser.isSet(nmeaOpt)) {
@@ -155,6 +183,26 @@ int main(int argc, char** argv)
         config.trustedProxies = *trusted;
     else
         return failWith(error);
+    // The command line wins over the settings file.
+    const auto setting = [&](const QCommandLineOption& option, const QString& key) -> QString {
+        if (parser.isSet(option))
+            return parser.value(option);
+        if (parser.isSet(configOpt))
+            return QSettings(parser.value(configOpt), QSettings::IniFormat).value(QStringLiteral("server/") + key).toString();
+        return {};
+    };
+    if (const QString rate = setting(uploadRateOpt, QStringLiteral("upload-rate")); !rate.isEmpty()) {
+        bool ok = false;
+        config.uploadsPerMinute = rate.trimmed().toInt(&ok);
+        if (!ok || config.uploadsPerMinute < 0)
+            return failWith(QStringLiteral("upload-rate expects a number of uploads per minute, got %1").arg(rate));
+    }
+    if (const QString quota = setting(uploadQuotaOpt, QStringLiteral("upload-quota")); !quota.isEmpty()) {
+        const auto bytes = parseByteCount(quota);
+        if (!bytes)
+            return failWith(QStringLiteral("upload-quota expects bytes per day such as 200M, got %1").arg(quota));
+        config.uploadBytesPerDay = *bytes;
+    }
     config.logRequests = !parser.isSet(quietOpt);
     if (parser.isSet(opsOpt)) {
         bool ok = false;

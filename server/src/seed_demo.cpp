@@ -3,6 +3,7 @@
 #include "domain.h"
 #include "fleet_server.h"
 #include "gazetteer.h"
+#include "password_quality.h"
 
 #include <QRandomGenerator>
 #include <QSettings>
@@ -32,6 +33,13 @@ std::vector<DemoAccount> readDemoAccounts(const QString& iniPath, QString* error
         if (a.email.isEmpty() || a.password.isEmpty() || !roleFromText(a.role)) {
             if (error)
                 *error = QStringLiteral("demo account %1 in %2 lacks email, password or a valid role").arg(i + 1).arg(iniPath);
+            return {};
+        }
+        // Demo accounts follow the same password rule as every other account.
+        const PasswordOwner owner{a.role == QLatin1String("ADMIN"), a.email, a.name, QString()};
+        if (const auto refusal = passwordRefusal(a.password, owner)) {
+            if (error)
+                *error = QStringLiteral("demo account %1 in %2: password refused: %3").arg(i + 1).arg(iniPath, *refusal);
             return {};
         }
         out.push_back(a);

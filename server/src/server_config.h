@@ -32,6 +32,13 @@ struct ServerConfig
     qint64 refreshReuseGraceSeconds = 60;
     qint64 maxUploadBytes = 10LL * 1024 * 1024;
     qint64 maxJsonBytes = 1024LL * 1024;   // every request body that is not an upload
+    // Per account: uploads within any minute, and bytes uploaded within any 24 hours (0: no limit).
+    int uploadsPerMinute = 60;
+    qint64 uploadBytesPerDay = 200LL * 1024 * 1024;
+    // An uploaded file that no record names is deleted once it is this old (the periodic cleanup).
+    qint64 orphanFileAgeSeconds = 24 * 3600;
+    // How often the periodic cleanup runs (expired tokens, orphan files).
+    qint64 cleanupIntervalSeconds = 3600;
     QString timeZone;                 // IANA id of the users' zone; empty: the host's
     bool logRequests = true;          // one line per request on stderr
     // Reverse proxies (addresses or subnets) whose X-Forwarded-For names the client; from any other

@@ -273,13 +273,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong current password") << "driverA" << "driverA" << "errada1" << "NovaSenha1" << "Senha atual incorreta.";
-        QTest::newRow("no current password") << "driverA" << "driverA" << "" << "NovaSenha1" << "Informe a senha atual.";
-        QTest::newRow("admin's own without current") << "admin" << "admin" << "" << "NovaSenha1" << "Informe a senha atual.";
-        QTest::newRow("short new password") << "driverA" << "driverA" << kPassword << "abc12" << "A senha deve ter pelo menos 6 caracteres";
-        QTest::newRow("blank new password") << "driverA" << "driverA" << kPassword << "       " << "A senha deve ter pelo menos 6 caracteres";
-        QTest::newRow("driver on another user") << "driverA" << "driverB" << kPassword << "NovaSenha1" << "Voce so pode alterar a sua propria senha.";
-        QTest::newRow("maintenance on the admin") << "maintenance" << "admin" << kPassword << "NovaSenha1" << "Voce so pode alterar a sua propria senha.";
+        QTest::newRow("wrong current password") << "driverA" << "driverA" << "errada1" << "Xy7#pq2Lmz" << "Senha atual incorreta.";
+        QTest::newRow("no current password") << "driverA" << "driverA" << "" << "Xy7#pq2Lmz" << "Informe a senha atual.";
+        QTest::newRow("admin's own without current") << "admin" << "admin" << "" << "Xy7#pq2Lmz" << "Informe a senha atual.";
+        QTest::newRow("short new password") << "driverA" << "driverA" << kPassword << "Xy7#pq2" << "A senha deve ter pelo menos 8 caracteres.";
+        QTest::newRow("blank new password") << "driverA" << "driverA" << kPassword << "         " << "A senha deve ter pelo menos 8 caracteres.";
+        QTest::newRow("too like the current one") << "driverA" << "driverA" << kPassword << "Senha@124" << "A nova senha e muito parecida com a senha atual.";
+        QTest::newRow("the current one again") << "driverA" << "driverA" << kPassword << kPassword << "A nova senha deve ser diferente da senha atual.";
+        QTest::newRow("admin's own, nine characters") << "admin" << "admin" << kPassword << "Xy7#pq2Lm" << "A senha de um administrador deve ter pelo menos 10 caracteres.";
+        QTest::newRow("driver on another user") << "driverA" << "driverB" << kPassword << "Xy7#pq2Lmz" << "Voce so pode alterar a sua propria senha.";
+        QTest::newRow("maintenance on the admin") << "maintenance" << "admin" << kPassword << "Xy7#pq2Lmz" << "Voce so pode alterar a sua propria senha.";
     }
     void ownPasswordChangeRefused()
     {
@@ -310,6 +313,66 @@ private Q_SLOTS:
         QCOMPARE(s->count(QStringLiteral("audit_log")), audits);
         QCOMPARE(s->get(QStringLiteral("/api/vehicles?size=1"), token(who)).status, 200);
         QVERIFY(!s->login(email(target)).isEmpty());
+    }
+
+    // Every place a password is set applies the same rule: eight characters, ten for an
+    // administrator's account, and nothing the checker's dictionary or the account's own name and
+    // e-mail make easy to guess.
+    void newPasswordsFollowTheRule_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");   // empty: accepted
+        const QStringList places = {"create", "set", "own"};
+        for (const QString& where : places) {
+            const QByteArray w = where.toLatin1();
+            const QString own = where == QLatin1String("own") ? QStringLiteral("DRIVER") : QString();
+            QTest::newRow(w + ": six digits") << where << "DRIVER" << "123456" << "A senha deve ter pelo menos 8 caracteres.";
+            QTest::newRow(w + ": eight digits in a row") << where << "DRIVER" << "12345678"
+                                                         << "A senha e simples demais: evite sequencias e padroes previsiveis.";
+            QTest::newRow(w + ": a dictionary word") << where << "DRIVER" << "password123"
+                                                     << "A senha e baseada em uma palavra de dicionario.";
+            QTest::newRow(w + ": the account's name") << where << "DRIVER" << "Motorista#2026"
+                                                      << "A senha nao pode conter o nome ou o email do usuario.";
+            QTest::newRow(w + ": a good one") << where << "DRIVER" << "Xy7#pq2L" << "";
+            if (where != QLatin1String("own")) {
+                QTest::newRow(w + ": nine for an administrator") << where << "ADMIN" << "Xy7#pq2Lm"
+                                                                 << "A senha de um administrador deve ter pelo menos 10 caracteres.";
+                QTest::newRow(w + ": ten for an administrator") << where << "ADMIN" << "Xy7#pq2Lmz" << "";
+            }
+        }
+    }
+    void newPasswordsFollowTheRule()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, role);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        const Fixture& f = s->fixture();
+        const QString email = QStringLiteral("motorista.novo@test.local");
+        Reply r;
+        if (where == QLatin1String("create")) {
+            r = s->post(QStringLiteral("/api/users"), f.adminToken,
+                        Json{{"name", "Pedro Motorista"}, {"email", str(email)}, {"password", str(password)}, {"role", str(role)}});
+        } else {
+            const qint64 id = s->createUser(QStringLiteral("Pedro Motorista"), email, role, std::nullopt);
+            Json body{{"password", str(password)}};
+            QString token = f.adminToken;
+            if (where == QLatin1String("own")) {
+                token = s->login(email);
+                body["currentPassword"] = kPassword;
+            }
+            r = s->post(QStringLiteral("/api/users/%1/password").arg(id), token, body);
+        }
+        if (message.isEmpty()) {
+            QVERIFY2(r.status < 300, r.body.constData());
+            QVERIFY(!s->login(email, password).isEmpty());
+        } else {
+            QCOMPARE(r.status, 422);
+            QCOMPARE(r.message(), message);
+            QVERIFY(s->login(email, password).isEmpty());
+        }
     }
 
     void passwordSetByAdminEndsEverySession()

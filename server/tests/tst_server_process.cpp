@@ -2,6 +2,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -131,6 +132,8 @@ private Q_SLOTS:
         QTest::newRow("unknown time zone") << QStringList{"--time-zone", "Marte/Olimpo"};
         QTest::newRow("trusted proxy by name") << QStringList{"--trusted-proxy", "proxy.local"};
         QTest::newRow("drive log into a missing folder") << QStringList{"--write-nmea", "/nao/existe/drive.nmea"};
+        QTest::newRow("upload rate not a number") << QStringList{"--upload-rate", "muitos"};
+        QTest::newRow("upload quota in an unknown unit") << QStringList{"--upload-quota", "12Q"};
     }
     void refusesBadCommandLines()
     {
@@ -154,7 +157,8 @@ private Q_SLOTS:
         QCOMPARE(proc.exitCode(), 0);
         const QString help = QString::fromLocal8Bit(proc.readAllStandardOutput());
         for (const char* option : {"db", "listen", "files", "seed", "seed-bulk", "seed-without-images", "access-ttl", "config",
-                                   "hash-ops", "hash-mem-kib", "write-nmea", "time-zone", "trusted-proxy", "quiet", "help"}) {
+                                   "hash-ops", "hash-mem-kib", "write-nmea", "time-zone", "trusted-proxy", "upload-rate", "upload-quota",
+                                   "quiet", "help"}) {
             const QRegularExpression line(QStringLiteral("^ +(-\\w, )?--%1( <[^>]+>)? +\\S").arg(QLatin1String(option)),
                                           QRegularExpression::MultilineOption);
             QVERIFY2(line.match(help).hasMatch(), option);
@@ -261,6 +265,72 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(made.json["startDatetime"].get<std::string>()), QStringLiteral("2026-12-20T08:00:00-03:00"));
         QCOMPARE(QString::fromStdString(made.json["endDatetime"].get<std::string>()), QStringLiteral("2026-12-20T08:30:00-03:00"));
         QVERIFY(made.json["createdAt"].get<std::string>().ends_with("-03:00"));
+        stop(proc);
+    }
+
+    // The uploads per minute come from the command line or the settings file's [server] section,
+    // the command line winning.
+    void uploadRateIsASetting_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QByteArray>("settings");   // [server] lines of a --config file; empty: none
+        QTest::addColumn<int>("allowed");
+        QTest::newRow("command line") << QStringList{"--upload-rate", "2"} << QByteArray() << 2;
+        QTest::newRow("settings file") << QStringList() << QByteArray("upload-rate=1\n") << 1;
+        QTest::newRow("command line over the file") << QStringList{"--upload-rate", "3"} << QByteArray("upload-rate=1\n") << 3;
+        QTest::newRow("quota in the file") << QStringList() << QByteArray("upload-quota=1K\n")
+                                           << int(1024 / veloma::server::test::tinyPng().size());
+    }
+    void uploadRateIsASetting()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QByteArray, settings);
+        QFETCH(int, allowed);
+        QTemporaryDir dir;
+        const veloma::server::test::ScratchDatabase db(dir.filePath(QStringLiteral("fleet.db")));
+        {
+            veloma::server::ServerConfig config;
+            config.dbPath = db.location();
+            config.filesDir = dir.filePath(QStringLiteral("files"));
+            config.hashCost.opsLimit = 1;
+            config.hashCost.memLimitBytes = 8 * 1024;
+            veloma::server::FleetServer server(config);
+            QVERIFY(server.open(nullptr));
+            server.db().insert(QStringLiteral("INSERT INTO users (name, email, password_hash, role, active, created_at)"
+                                              " VALUES ('Ana', 'ana@test.local', ?, 'DRIVER', 1, '2026-01-01T00:00:00Z')"),
+                               {veloma::server::hashPassword(QStringLiteral("Senha@123"), config.hashCost)});
+        }
+        if (!settings.isEmpty()) {
+            QFile ini(dir.filePath(QStringLiteral("server.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[server]\n" + settings);
+            ini.close();
+            extra << QStringLiteral("--config") << ini.fileName();
+        }
+        QProcess proc;
+        const quint16 port = start(proc, baseArgs(dir, db) + extra << QStringLiteral("--quiet"));
+        QVERIFY(port);
+        const Answer login = call(port, "POST", QStringLiteral("/api/auth/login"), {},
+                                  R"({"email":"ana@test.local","password":"Senha@123"})");
+        QCOMPARE(login.status, 200);
+        const QByteArray token = QByteArray::fromStdString(login.json["token"].get<std::string>());
+        const auto upload = [&] {
+            QNetworkAccessManager nam;
+            QNetworkRequest req(QUrl(QStringLiteral("http://127.0.0.1:%1/api/upload").arg(port)));
+            req.setRawHeader("Content-Type", "multipart/form-data; boundary=limite");
+            req.setRawHeader("Authorization", "Bearer " + token);
+            const QByteArray body = "--limite\r\nContent-Disposition: form-data; name=\"file\"; filename=\"f.png\"\r\n"
+                                    "Content-Type: image/png\r\n\r\n" + veloma::server::test::tinyPng() + "\r\n--limite--\r\n";
+            QNetworkReply* reply = nam.post(req, body);
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            done.wait(60000);
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            delete reply;
+            return status;
+        };
+        for (int i = 0; i < allowed; ++i)
+            QCOMPARE(upload(), 201);
+        QCOMPARE(upload(), 429);
         stop(proc);
     }
 

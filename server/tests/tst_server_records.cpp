@@ -485,7 +485,7 @@ private Q_SLOTS:
     void usersLinkAndUnlinkDrivers()
     {
         const Reply created = s->post(QStringLiteral("/api/users"), f().adminToken,
-                                      Json{{"name", "Novo"}, {"email", "novo@test.local"}, {"password", "abc12345"},
+                                      Json{{"name", "Novo"}, {"email", "novo@test.local"}, {"password", "Xy7#pq2L"},
                                            {"role", "DRIVER"}});
         QCOMPARE(created.status, 201);
         const qint64 id = created.json["id"].get<qint64>();
@@ -495,7 +495,7 @@ private Q_SLOTS:
         const qint64 driver = s->post(QStringLiteral("/api/drivers"), f().adminToken, Json{{"name", "Novo"}}).json["id"].get<qint64>();
         const Reply linked = s->put(QStringLiteral("/api/users/%1/link-driver").arg(id), f().adminToken, Json{{"driverId", driver}});
         QCOMPARE(linked.json["driverId"].get<qint64>(), driver);
-        QCOMPARE(s->login(QStringLiteral("novo@test.local"), QStringLiteral("abc12345")).isEmpty(), false);
+        QCOMPARE(s->login(QStringLiteral("novo@test.local"), QStringLiteral("Xy7#pq2L")).isEmpty(), false);
         const Reply unlinked = s->put(QStringLiteral("/api/users/%1/link-driver").arg(id), f().adminToken, Json{{"driverId", nullptr}});
         QVERIFY(unlinked.json["driverId"].is_null());
         QCOMPARE(s->put(QStringLiteral("/api/users/%1/link-driver").arg(f().maintUser), f().adminToken,

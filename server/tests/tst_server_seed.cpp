@@ -4,6 +4,7 @@
 #include "seed.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -66,6 +67,30 @@ private Q_SLOTS:
         QCOMPARE(roles, (QStringList{"ADMIN", "DRIVER", "MAINTENANCE"}));
         QVERIFY(readDemoAccounts(QStringLiteral("/nao/existe.ini"), &error).empty());
         QVERIFY(!error.isEmpty());
+    }
+
+    // A demo account is an account like any other: its password must pass the same rule.
+    void demoAccountWithAWeakPasswordIsRefused_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("administrator, nine characters") << "ADMIN" << "Demo@2026";
+        QTest::newRow("driver, six digits") << "DRIVER" << "123456";
+    }
+    void demoAccountWithAWeakPasswordIsRefused()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, password);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("demo.ini"));
+        QFile ini(path);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[demo]\nsize=1\n1\\role=%1\n1\\name=Conta Demo\n1\\email=conta@veloma.demo\n"
+                                 "1\\password=%2\n").arg(role, password).toUtf8());
+        ini.close();
+        QString error;
+        QVERIFY(readDemoAccounts(path, &error).empty());
+        QVERIFY2(error.contains(QLatin1String("password refused")), qPrintable(error));
     }
 
     void demoSeedIsBelievableAndRunsOnce()

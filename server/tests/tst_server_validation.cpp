@@ -1,6 +1,7 @@
 #include "test_server.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -62,7 +63,7 @@ private Q_SLOTS:
         QTest::newRow("driver: CPF taken") << "/api/drivers" << QByteArray(R"({"name":"Outro","document":"529.982.247-25"})") << 409 << "drivers";
         QTest::newRow("user: bad e-mail") << "/api/users" << QByteArray(R"({"name":"X","email":"x","password":"abcdef","role":"DRIVER"})") << 422 << "users";
         QTest::newRow("user: short password") << "/api/users" << QByteArray(R"({"name":"X","email":"x@y.z","password":"abc","role":"DRIVER"})") << 422 << "users";
-        QTest::newRow("user: e-mail taken") << "/api/users" << QByteArray(R"({"name":"X","email":"ANA@test.local","password":"abcdef","role":"DRIVER"})") << 409 << "users";
+        QTest::newRow("user: e-mail taken") << "/api/users" << QByteArray(R"({"name":"X","email":"ANA@test.local","password":"Xy7-pq2L","role":"DRIVER"})") << 409 << "users";
         QTest::newRow("user: unknown role") << "/api/users" << QByteArray(R"({"name":"X","email":"x@y.z","password":"abcdef","role":"ROOT"})") << 422 << "users";
         QTest::newRow("schedule: bad date") << "/api/schedules" << QByteArray(R"({"vehicleId":{vehicle},"scheduledDate":"amanha"})") << 400 << "schedules";
         QTest::newRow("schedule: recurring without interval") << "/api/schedules" << QByteArray(R"({"vehicleId":{vehicle},"scheduledDate":"2030-01-01","isRecurring":true,"recurringIntervalKm":null})") << 422 << "schedules";
@@ -337,6 +338,127 @@ private Q_SLOTS:
         QVERIFY(back.header("Content-Type").startsWith("image/"));
         // Nothing was written outside the files folder.
         QCOMPARE(QDir(s->server().filesDir()).entryList(QDir::Files).size(), s->count(QStringLiteral("files")));
+    }
+
+    // Each account may upload so many files a minute and so many bytes a day; past either it is
+    // answered 429 with a message, nothing is stored, and other accounts are not held back.
+    void uploadsArePacedPerAccount_data()
+    {
+        QTest::addColumn<int>("perMinute");
+        QTest::addColumn<int>("perDayInFiles");   // the day's bytes in tiny images; 0: no limit
+        QTest::addColumn<qint64>("waitSeconds");  // after which the account may upload again
+        QTest::addColumn<QString>("message");
+        QTest::newRow("uploads per minute") << 3 << 0 << qint64(61)
+                                            << "Muitos envios de arquivos em pouco tempo. Aguarde um minuto e tente de novo.";
+        QTest::newRow("bytes per day") << 0 << 3 << qint64(24 * 3600 + 1)
+                                       << "Limite diario de envio de arquivos atingido (1 MB em 24 horas). Tente de novo mais tarde.";
+    }
+    void uploadsArePacedPerAccount()
+    {
+        QFETCH(int, perMinute);
+        QFETCH(int, perDayInFiles);
+        QFETCH(qint64, waitSeconds);
+        QFETCH(QString, message);
+        s = std::make_unique<TestServer>([&](ServerConfig& c) {
+            c.uploadsPerMinute = perMinute;
+            c.uploadBytesPerDay = perDayInFiles * tinyPng().size();
+        });
+        const Fixture& f = s->seedFixture();
+        const int allowed = perMinute > 0 ? perMinute : perDayInFiles;
+        for (int i = 0; i < allowed; ++i) {
+            QCOMPARE(s->upload(f.driverTokenA, tinyPng(), QStringLiteral("foto.png")).status, 201);
+            s->advanceClock(1);
+        }
+        const qint64 files = s->count(QStringLiteral("files"));
+        const Reply refused = s->upload(f.driverTokenA, tinyPng(), QStringLiteral("foto.png"));
+        QCOMPARE(refused.status, 429);
+        QCOMPARE(refused.message(), message);
+        QVERIFY(!refused.header("Retry-After").isEmpty());
+        QCOMPARE(s->count(QStringLiteral("files")), files);
+        QCOMPARE(QDir(s->server().filesDir()).entryList(QDir::Files).size(), files);
+        QCOMPARE(s->upload(f.driverTokenB, tinyPng(), QStringLiteral("foto.png")).status, 201);
+        s->advanceClock(waitSeconds);
+        // A new sign-in: the access token of a day ago has expired.
+        QCOMPARE(s->upload(s->login(QStringLiteral("ana@test.local")), tinyPng(), QStringLiteral("foto.png")).status, 201);
+    }
+
+    // The periodic cleanup deletes uploads that no record names once they are a day old, and
+    // keeps every file a record names, in whichever column.
+    void cleanupRemovesOnlyOldUnnamedUploads_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("vehicle photo") << "vehicles" << "photo_url";
+        QTest::newRow("driver photo") << "drivers" << "photo_url";
+        QTest::newRow("driver licence photo") << "drivers" << "cnh_photo_url";
+        QTest::newRow("trip start photo") << "trips" << "start_photo_url";
+        QTest::newRow("trip end photo") << "trips" << "end_photo_url";
+        QTest::newRow("fuel receipt") << "fuel_records" << "invoice_file_url";
+        QTest::newRow("fuel odometer photo") << "fuel_records" << "odometer_photo_url";
+        QTest::newRow("maintenance invoice") << "schedules" << "invoice_photo_url";
+        QTest::newRow("vehicle document") << "documents" << "file_url";
+    }
+    void cleanupRemovesOnlyOldUnnamedUploads()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        const Fixture& f = s->fixture();
+        QCOMPARE(s->post(QStringLiteral("/api/fuel-records"), f.driverTokenA,
+                         Json{{"vehicleId", f.vehicle1}, {"driverId", f.driverA}, {"odometerKm", 1100},
+                              {"fuelType", "GASOLINA"}, {"liters", 30}, {"totalValue", 178.5}}).status, 201);
+        QCOMPARE(s->post(QStringLiteral("/api/schedules"), f.adminToken,
+                         Json{{"vehicleId", f.vehicle1}, {"scheduledDate", "2030-01-01"}}).status, 201);
+        QCOMPARE(s->post(QStringLiteral("/api/documents"), f.adminToken,
+                         Json{{"vehicleId", f.vehicle1}, {"documentType", "IPVA"}, {"expiryDate", "2030-01-01"}}).status, 201);
+        s->startTrip(f.driverTokenA, f.vehicle1, f.driverA);
+        const QString named = s->uploadedPhoto(f.driverTokenA);
+        const QString unnamed = s->uploadedPhoto(f.driverTokenA);
+        s->server().db().exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = (SELECT MIN(id) FROM %1)").arg(table, column),
+                              {named});
+        const auto onDisk = [&](const QString& address) {
+            return QFile::exists(QDir(s->server().filesDir()).filePath(address.mid(QStringLiteral("/files/").size())));
+        };
+        // A day has not passed: a record may still be on its way.
+        s->advanceClock(23 * 3600);
+        const QString young = s->uploadedPhoto(s->login(QStringLiteral("ana@test.local")));
+        s->server().cleanup();
+        QVERIFY(onDisk(unnamed));
+        QCOMPARE(s->get(unnamed, QString()).status, 200);
+
+        s->advanceClock(3600 + 1);
+        s->server().cleanup();
+        QCOMPARE(s->get(unnamed, QString()).status, 404);
+        QVERIFY(!onDisk(unnamed));
+        QCOMPARE(s->get(named, QString()).status, 200);
+        QVERIFY(onDisk(named));
+        QCOMPARE(s->get(young, QString()).status, 200);
+        QCOMPARE(s->count(QStringLiteral("files")), QDir(s->server().filesDir()).entryList(QDir::Files).size());
+        // The address of a removed file is no longer taken by a record.
+        const Reply r = s->post(QStringLiteral("/api/fuel-records"), s->login(QStringLiteral("ana@test.local")),
+                                Json{{"vehicleId", f.vehicle1}, {"driverId", f.driverA}, {"odometerKm", 1200},
+                                     {"fuelType", "GASOLINA"}, {"liters", 30}, {"totalValue", 178.5},
+                                     {"odometerPhotoUrl", str(unnamed)}});
+        QCOMPARE(r.status, 422);
+    }
+
+    // A resent upload whose first answer named a file the cleanup has deleted since is stored
+    // afresh: the replay would hand out an address no record may take.
+    void resentUploadAfterTheCleanupIsStoredAgain()
+    {
+        const QList<QPair<QByteArray, QByteArray>> key{{"Idempotency-Key", "foto-do-odometro-1"}};
+        const auto urlOf = [](const Reply& r) { return r.json.is_object() ? qstr(r.json.value("url", std::string())) : QString(); };
+        const Reply first = s->upload(s->fixture().driverTokenA, tinyPng(), QStringLiteral("foto.png"), key);
+        QCOMPARE(first.status, 201);
+        QCOMPARE(urlOf(s->upload(s->fixture().driverTokenA, tinyPng(), QStringLiteral("foto.png"), key)), urlOf(first));
+        s->advanceClock(24 * 3600 + 1);
+        s->server().cleanup();
+        const QString token = s->login(QStringLiteral("ana@test.local"));
+        const Reply again = s->upload(token, tinyPng(), QStringLiteral("foto.png"), key);
+        QCOMPARE(again.status, 201);
+        QVERIFY(urlOf(again) != urlOf(first));
+        QCOMPARE(s->get(urlOf(again), QString()).status, 200);
+        // And that answer is the one replayed from now on.
+        QCOMPARE(urlOf(s->upload(token, tinyPng(), QStringLiteral("foto.png"), key)), urlOf(again));
     }
 
     void uploadWithoutTheFilePart()

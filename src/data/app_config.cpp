@@ -12,6 +12,7 @@ AppConfig AppConfig::defaults()
     c.probeHost = QStringLiteral("dns.google");
     c.updateFeedPrimary = QStringLiteral("https://atualizacoes.veloma.gov.br/version.json");
     c.updateFeedMirror = QStringLiteral("https://veloma.paginas.gov.br/Veloma/version.json");
+    c.updatePublicKey = QStringLiteral("iAY0546wq1YcSBTbXbg/mKhC7JJ62I2bt6Fay/FcLEw=");
     c.tileServerUrl = QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png");
     c.tileAppId = QStringLiteral("br.gov.veloma.frota");
     c.webMapsHost = QStringLiteral("www.google.com");
@@ -31,6 +32,7 @@ AppConfig AppConfig::fromFile(const QString& path)
     take("connectivity/probeHost", c.probeHost);
     take("update/feedPrimary", c.updateFeedPrimary);
     take("update/feedMirror", c.updateFeedMirror);
+    take("update/publicKey", c.updatePublicKey);
     take("maps/tileServerUrl", c.tileServerUrl);
     take("maps/appId", c.tileAppId);
     take("maps/webMapsHost", c.webMapsHost);

@@ -20,6 +20,8 @@ struct AppConfig
     QString probeHost;
     QString updateFeedPrimary;
     QString updateFeedMirror;
+    // The publisher's Ed25519 public key (base64): only a feed signed with its private key is believed.
+    QString updatePublicKey;
     QString tileServerUrl;
     QString tileAppId;
     QString webMapsHost;

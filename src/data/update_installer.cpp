@@ -1,5 +1,6 @@
 #include "data/update_installer.h"
 
+#include "data/update_signature.h"
 #include "platform/application_exit.h"
 #include "platform/process_launcher.h"
 #include "platform/url_opener.h"
@@ -25,12 +26,6 @@ const QString kSizeMismatch = QStringLiteral("Tamanho do arquivo nao confere com
 const QString kIntegrityFailed = QStringLiteral("A verificacao de integridade falhou. O arquivo pode estar corrompido.");
 const QString kWriteFailed = QStringLiteral("Nao foi possivel gravar o arquivo da atualizacao.");
 
-bool isWebAddress(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
-}
 
 // Qt implementations shared by every installer that was given none.
 UpdateFacilities systemFacilities()
@@ -86,10 +81,16 @@ QString UpdateInstaller::installerPath() const
 
 bool UpdateInstaller::openDownloadSite(const UpdateInfo& info)
 {
-    const QUrl url(info.downloadUrl());
-    if (!isWebAddress(url))
+    if (!canOpenDownloadSite(info))
         return false;
+    const QUrl url(info.downloadUrl());
     return m_facilities.urlOpener->open(url);
+}
+
+bool UpdateInstaller::canOpenDownloadSite(const UpdateInfo& info)
+{
+    // A refused feed's address is not the publisher's word: it is not opened either.
+    return info.refusal().isEmpty() && UpdateSignature::isTrustedAddress(QUrl(info.downloadUrl()));
 }
 
 void UpdateInstaller::cancel()
@@ -220,9 +221,12 @@ QCoro::Task<std::optional<UpdateInstaller::Failure>> UpdateInstaller::verify(QSt
 
 QCoro::Task<std::optional<UpdateInstaller::Failure>> UpdateInstaller::download(UpdateInfo info, quint64 run)
 {
-    // Only a web address is fetched (the network layer would also read local files).
-    if (!isWebAddress(QUrl(info.downloadUrl())))
-        co_return Failure{FailureKind::other, {}};
+    // Only a refused update or an address other than https (plain http to this machine only) is
+    // never fetched: the network layer would also read local files, and plain http anyone between.
+    if (!info.refusal().isEmpty())
+        co_return Failure{FailureKind::file, info.refusal()};
+    if (!UpdateSignature::isTrustedAddress(QUrl(info.downloadUrl())))
+        co_return Failure{FailureKind::file, UpdateService::kInsecureDownload};
     if (!ensureWorkFolder())
         co_return Failure{FailureKind::file, QStringLiteral("Nao foi possivel preparar a pasta da atualizacao.")};
     auto file = std::make_shared<QFile>(installerPath());
@@ -231,6 +235,7 @@ QCoro::Task<std::optional<UpdateInstaller::Failure>> UpdateInstaller::download(U
 
     QNetworkRequest request{QUrl(info.downloadUrl())};
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     // The bytes on the wire must be the installer's, so that the length and the progress agree.
     request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     QNetworkReply* reply = m_facilities.network->get(request);

@@ -84,8 +84,10 @@ public:
     // Ends the installation in progress: the download is aborted and no further step runs.
     void cancel();
 
-    // Opens the update's download address in the system's browser; false when it is no web address.
+    // Opens the update's download address in the system's browser; false when it is no trusted web
+    // address or the update was refused.
     bool openDownloadSite(const UpdateInfo& info);
+    static bool canOpenDownloadSite(const UpdateInfo& info);
 
     // The path of the installer file (empty before the first attempt).
     QString installerPath() const;

@@ -1,6 +1,7 @@
 #include "data/update_service.h"
 
 #include "data/app_config.h"
+#include "data/update_signature.h"
 #include "models/json.h"
 #include "models/json_text.h"
 #include "platform/app_package.h"
@@ -54,8 +55,9 @@ std::optional<QString> optionalText(const Json& object, const char* key, bool& o
 } // namespace
 
 UpdateService::UpdateService(QNetworkAccessManager* network, const AppPackage* package, QStringList feedAddresses,
-                             QObject* parent)
-    : QObject(parent), m_network(network), m_package(package), m_feeds(std::move(feedAddresses))
+                             QString publicKey, QObject* parent)
+    : QObject(parent), m_network(network), m_package(package), m_feeds(std::move(feedAddresses)),
+      m_publicKey(std::move(publicKey))
 {
 }
 
@@ -130,7 +132,11 @@ std::optional<UpdateInfo> UpdateService::readFeed(const QByteArray& text, const 
         if (sha256)
             *sha256 = sha256->trimmed();
 
-        return UpdateInfo(*version, installedVersion, *downloadUrl, sha256, size, UpdatePlatform::windows);
+        const UpdateInfo info(*version, installedVersion, *downloadUrl, sha256, size, UpdatePlatform::windows);
+        // Shown, not hidden: the user learns why the published version is not installed.
+        if (!UpdateSignature::isTrustedAddress(url))
+            return info.refusedBecause(kInsecureDownload);
+        return info;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -145,35 +151,57 @@ QString UpdateService::getCurrentVersion() const
     return kFallbackVersion;
 }
 
-QCoro::Task<std::optional<QByteArray>> UpdateService::fetchVersionJson()
+QCoro::Task<std::optional<QByteArray>> UpdateService::fetchText(QUrl url)
+{
+    // Read for each request: the limit in force when that request goes out.
+    const std::chrono::milliseconds limit = m_feedTimeout;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // A redirect never leaves https for plain http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = m_network->get(request);
+    // The limit is for the whole exchange, not for silence on the line.
+    QTimer::singleShot(limit, reply, [reply] { reply->abort(); });
+    co_await reply;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool good = reply->error() == QNetworkReply::NoError && status == 200;
+    const QByteArray body = good ? reply->readAll() : QByteArray();
+    reply->deleteLater();
+    if (!good)
+        co_return std::nullopt;
+    co_return body;
+}
+
+QCoro::Task<std::optional<UpdateInfo>> UpdateService::fetchAndRead(QString installed)
 {
     QPointer<UpdateService> self(this);
     const QStringList feeds = m_feeds;
-    QNetworkAccessManager* network = m_network;
+    std::optional<UpdateInfo> refused;
     for (const QString& address : feeds) {
         if (address.trimmed().isEmpty())
             continue;
-        // Read for each address: the limit in force when that request goes out.
-        const std::chrono::milliseconds limit = self ? m_feedTimeout : kFeedTimeout;
         const QUrl url(feedUrl(address));
-        if (!url.isValid())
+        if (!UpdateSignature::isTrustedAddress(url)) {
+            qWarning("update feed %s skipped: only https addresses are read", qPrintable(url.toDisplayString()));
             continue;
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        QNetworkReply* reply = network->get(request);
-        // The limit is for the whole exchange, not for silence on the line.
-        QTimer::singleShot(limit, reply, [reply] { reply->abort(); });
-        co_await reply;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool good = reply->error() == QNetworkReply::NoError && status == 200;
-        const QByteArray body = good ? reply->readAll() : QByteArray();
-        reply->deleteLater();
-        if (good)
-            co_return body;
+        }
+        const std::optional<QByteArray> text = co_await fetchText(url);
         if (!self)
             co_return std::nullopt;
+        if (!text)
+            continue;
+        const std::optional<QByteArray> signature = co_await fetchText(UpdateSignature::signatureUrl(url));
+        if (!self)
+            co_return std::nullopt;
+        if (signature && UpdateSignature::verify(*text, *signature, m_publicKey))
+            co_return readFeed(*text, installed);
+        // Not the publisher's feed: the next address may still serve the genuine one.
+        if (!refused) {
+            if (const std::optional<UpdateInfo> claimed = readFeed(*text, installed))
+                refused = claimed->refusedBecause(kUnsignedFeed);
+        }
     }
-    co_return std::nullopt;
+    co_return refused;
 }
 
 QCoro::Task<std::optional<UpdateInfo>> UpdateService::checkForUpdate()
@@ -182,10 +210,7 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateService::checkForUpdate()
         if (!m_network || (m_package && !m_package->runsPublishedInstallers()))
             co_return std::nullopt;
         const QString installed = getCurrentVersion();
-        const auto text = co_await fetchVersionJson();
-        if (!text)
-            co_return std::nullopt;
-        co_return readFeed(*text, installed);
+        co_return co_await fetchAndRead(installed);
     } catch (...) {
         co_return std::nullopt;
     }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 #include <chrono>
 #include <optional>
@@ -28,6 +29,9 @@ class UpdateInfo
     // Null when the feed gave no size.
     Q_PROPERTY(QVariant size READ sizeVariant CONSTANT)
     Q_PROPERTY(QString platform READ platformName CONSTANT)
+    // Why this update must not be installed (its feed is not signed by the publisher, its download
+    // address is not https); empty for an update that may be installed.
+    Q_PROPERTY(QString refusal READ refusal CONSTANT)
 
 public:
     UpdateInfo() = default;
@@ -48,6 +52,13 @@ public:
     QString sha256Text() const { return m_sha256.value_or(QString()); }
     QVariant sizeVariant() const { return m_size ? QVariant(*m_size) : QVariant(); }
     QString platformName() const { return QStringLiteral("windows"); }
+    QString refusal() const { return m_refusal; }
+    UpdateInfo refusedBecause(QString reason) const
+    {
+        UpdateInfo refused = *this;
+        refused.m_refusal = std::move(reason);
+        return refused;
+    }
 
     bool operator==(const UpdateInfo&) const = default;
 
@@ -58,13 +69,17 @@ private:
     std::optional<QString> m_sha256;
     std::optional<qint64> m_size;
     UpdatePlatform m_platform = UpdatePlatform::windows;
+    QString m_refusal;
 };
 
 Q_DECLARE_METATYPE(UpdateInfo)
 
 // Tells whether a newer version has been published: reads the version feed from the primary
 // address, then the mirror, and compares it with the installed version. Never fails: every
-// failure counts as "no update".
+// failure counts as "no update". A feed is believed only when its detached signature
+// ("<feed>.sig", see update_signature.h) verifies with the publisher's key; feeds are fetched only
+// over https (plain http to this machine only). A newer version claimed by a feed that is not
+// believed comes back refused, so that the update screen can say why nothing is installed.
 class UpdateService : public QObject
 {
     Q_OBJECT
@@ -77,7 +92,13 @@ public:
     // feedAddresses are tried in order; empty ones are skipped. An address ending in ".json" is the
     // feed itself, any other gets "/version.json" appended.
     UpdateService(QNetworkAccessManager* network, const AppPackage* package, QStringList feedAddresses,
-                  QObject* parent = nullptr);
+                  QString publicKey, QObject* parent = nullptr);
+
+    static inline const QString kUnsignedFeed =
+        QStringLiteral("A atualizacao publicada foi recusada: a assinatura do arquivo de versao nao confere."
+                       " Baixe a nova versao apenas pelo site oficial.");
+    static inline const QString kInsecureDownload =
+        QStringLiteral("A atualizacao foi recusada: o endereco de download nao usa conexao segura (https).");
 
     // The primary and mirror feed addresses of the installation settings, in that order.
     static QStringList feedAddresses(const AppConfig& config);
@@ -90,7 +111,8 @@ public:
     Q_INVOKABLE QCoro::QmlTask check();
 
     // Reads a feed text against the installed version (pure): nullopt for no update, including
-    // every malformed feed.
+    // every malformed feed; an update whose download address is not trusted comes back refused.
+    // The signature is checked before, by the caller.
     static std::optional<UpdateInfo> readFeed(const QByteArray& text, const QString& installedVersion);
     // Negative, zero or positive as a is older than, equal to or newer than b, over the first three
     // dot-separated numbers (a missing one counts as 0). nullopt when a part is not a number.
@@ -100,10 +122,12 @@ public:
 
 private:
     QString getCurrentVersion() const;
-    QCoro::Task<std::optional<QByteArray>> fetchVersionJson();
+    QCoro::Task<std::optional<QByteArray>> fetchText(QUrl url);
+    QCoro::Task<std::optional<UpdateInfo>> fetchAndRead(QString installed);
 
     QNetworkAccessManager* m_network;
     const AppPackage* m_package;
     QStringList m_feeds;
+    QString m_publicKey;
     std::chrono::milliseconds m_feedTimeout = kFeedTimeout;
 };

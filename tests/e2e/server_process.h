@@ -98,6 +98,10 @@ private:
             args << QStringLiteral("--access-ttl") << QString::number(m_options.accessTtlSeconds);
         // The per-request log lines would bury the tests' own output.
         args << QStringLiteral("--quiet");
+        // The synchronisation tests send many queued photos within a minute, again and again after
+        // each kill; the upload limits have their own tests.
+        args << QStringLiteral("--upload-rate") << QStringLiteral("0") << QStringLiteral("--upload-quota")
+             << QStringLiteral("0");
         if (m_options.cheapHashes)
             args << QStringLiteral("--hash-ops") << QStringLiteral("1") << QStringLiteral("--hash-mem-kib")
                  << QStringLiteral("8");

@@ -64,7 +64,7 @@ TestCase {
             { tag: "wrong current password", status: 422, body: { message: "Senha atual incorreta." }, current: "errada",
               message: "Senha atual incorreta.", said: 0 },
             { tag: "too short", status: 204, body: null, current: "Demo@2026", next: "abc12",
-              message: "A nova senha deve ter pelo menos 6 caracteres.", said: 0 },
+              message: "A senha deve ter pelo menos 8 caracteres.", said: 0 },
         ]
     }
     function test_passwordChange(data) {
@@ -72,7 +72,7 @@ TestCase {
         fx.answer("POST", "/api/users/2/password", data.status, data.body)
         const page = createTemporaryObject(profileComponent, host, { store: fx.store, user: fx.user })
         const messages = createTemporaryObject(spyComponent, testCase, { target: page.controller, signalName: "message" })
-        const next = data.next || "abc123"
+        const next = data.next || "abc12345"
         const dialog = fill(page, data.current, next, next)
         const content = dialog.contentItem
         mouseClick(findChild(content, "confirmButton"))

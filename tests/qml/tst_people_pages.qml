@@ -65,7 +65,7 @@ TestCase {
         mouseClick(findChild(dialog.contentItem, "confirmButton"))
         const error = findChild(dialog.contentItem, "formError")
         tryVerify(() => error.visible)
-        compare(error.text, "A senha deve ter pelo menos 6 caracteres.")
+        compare(error.text, "A senha deve ter pelo menos 8 caracteres.")
         verify(dialog.opened)
         compare(page.controller.form.name, "Lia")
 
@@ -136,16 +136,17 @@ TestCase {
         tryVerify(() => !dialog.visible)
     }
 
-    function test_passwordDialogNeedsMoreThanBlanks() {
+    function test_passwordDialogNeedsTheAccountsLength() {
         const page = open(usersComponent)
         page.controller.act("2", "password")
         const dialog = findChild(page, "setPasswordDialog")
         tryVerify(() => dialog.opened)
         const confirm = findChild(dialog.contentItem, "confirmButton")
         verify(!confirm.enabled)
-        type(findChild(dialog.contentItem, "newPasswordField"), "   ")
+        compare(findChild(dialog.contentItem, "passwordRequirement").text, "Minimo de 8 caracteres.")
+        type(findChild(dialog.contentItem, "newPasswordField"), "Xy7pq2a")
         verify(!confirm.enabled)
-        type(findChild(dialog.contentItem, "newPasswordField"), "x")
+        type(findChild(dialog.contentItem, "newPasswordField"), "L")
         verify(confirm.enabled)
         mouseClick(findChild(dialog.contentItem, "cancelButton"))
         tryVerify(() => !dialog.visible)

@@ -16,6 +16,8 @@ TestCase {
             width: 400
             height: 780
             autoStart: false
+            info: ({ "version": "2.0.0", "currentVersion": "1.0.0",
+                     "downloadUrl": "https://downloads.example/Veloma_Setup.exe" })
         }
     }
 
@@ -66,6 +68,17 @@ TestCase {
         laterSpy.clear()
         mouseClick(later)
         compare(laterSpy.count, 1)
+    }
+
+    function test_refused_update_offers_no_site() {
+        const screen = createTemporaryObject(screenComponent, host.contentItem, {
+            "info": { "version": "2.0.0", "currentVersion": "1.0.0",
+                      "downloadUrl": "http://downloads.example/Veloma_Setup.exe" } })
+        screen.controller.showPreview(UpdateScreenState.Error, 0, 0, "", 0,
+            "A atualizacao foi recusada: o endereco de download nao usa conexao segura (https).")
+        verify(findByText(screen, "A atualizacao foi recusada: o endereco de download nao usa conexao segura (https)."))
+        verify(findByText(screen, "Atualizar depois"))
+        compare(findByText(screen, "Baixar do site"), null)
     }
 
     function test_progress_box() {

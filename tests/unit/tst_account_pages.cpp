@@ -70,15 +70,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("next");
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QString>("message");
-        const QString tooShort = PasswordForm::tooShortMessage();
-        QTest::newRow("five characters") << "Demo@2026" << "abc12" << "abc12" << tooShort;
+        const QString tooShort = PasswordForm::tooShortMessage(false);
+        QTest::newRow("seven characters") << "Demo@2026" << "abc1234" << "abc1234" << tooShort;
         QTest::newRow("empty") << "Demo@2026" << "" << "" << tooShort;
         // The server refuses blanks only: the client says so before sending.
-        QTest::newRow("six blanks") << "Demo@2026" << "      " << "      " << tooShort;
-        QTest::newRow("confirmation with a trailing blank") << "Demo@2026" << "abc123" << "abc123 "
+        QTest::newRow("eight blanks") << "Demo@2026" << "        " << "        " << tooShort;
+        QTest::newRow("confirmation with a trailing blank") << "Demo@2026" << "abc12345" << "abc12345 "
                                                             << PasswordForm::mismatchMessage();
         QTest::newRow("short wins over mismatch") << "Demo@2026" << "abc" << "xyz" << tooShort;
-        QTest::newRow("no current password") << "" << "abc123" << "abc123"
+        QTest::newRow("no current password") << "" << "abc12345" << "abc12345"
                                              << PasswordForm::currentMissingMessage();
     }
     void refusedBeforeSending()
@@ -97,19 +97,19 @@ private Q_SLOTS:
         QVERIFY(!p.form().saving());
     }
 
-    // Six characters are enough; the body carries the new and the current password, the form closes
-    // with its entries forgotten and the snack bar says so.
+    // Eight characters are enough for a driver; the body carries the new and the current password,
+    // the form closes with its entries forgotten and the snack bar says so.
     void acceptedChangeSendsBothPasswords()
     {
         Profile p;
         p.fx.answer(u"POST"_s, kPasswordPath, 204, QVariant());
-        p.fill(u"Demo@2026"_s, u"abc 12"_s, u"abc 12"_s);
+        p.fill(u"Demo@2026"_s, u"abc 1234"_s, u"abc 1234"_s);
         QSignalSpy saving(&p.form(), &FormState::savingChanged);
         QSignalSpy messages(&p.state, &ProfilePageState::message);
         QVERIFY(runTask(p.state.changePasswordTask()));
         QCOMPARE(saving.count(), 2);
         QCOMPARE(p.fx.server().requests("POST", kPasswordPath).first().body,
-                 QByteArray(R"({"password":"abc 12","currentPassword":"Demo@2026"})"));
+                 QByteArray(R"({"password":"abc 1234","currentPassword":"Demo@2026"})"));
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().first().toString(), u"Senha alterada com sucesso!"_s);
         QVERIFY(!p.form().isOpen());
@@ -118,6 +118,46 @@ private Q_SLOTS:
         QCOMPARE(p.form().newPassword(), QString());
         QCOMPARE(p.form().confirmation(), QString());
         QVERIFY(!p.form().saving());
+    }
+
+    // The length rule follows the signed-in user's role: ten characters for an administrator.
+    void lengthRuleFollowsTheRole_data()
+    {
+        QTest::addColumn<bool>("administrator");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("message");   // empty: may be sent
+        QTest::newRow("driver, seven") << false << "Xy7#pq2" << "A senha deve ter pelo menos 8 caracteres.";
+        QTest::newRow("driver, eight") << false << "Xy7#pq2L" << "";
+        QTest::newRow("administrator, nine") << true << "Xy7#pq2Lm"
+                                             << "A senha de um administrador deve ter pelo menos 10 caracteres.";
+        QTest::newRow("administrator, ten") << true << "Xy7#pq2Lmz" << "";
+    }
+    void lengthRuleFollowsTheRole()
+    {
+        QFETCH(bool, administrator);
+        QFETCH(QString, next);
+        QFETCH(QString, message);
+        Profile p;
+        p.state.setUser(AppUser(2, u"Ana Paula Ribeiro"_s, u"admin@veloma.demo"_s,
+                                administrator ? UserRole::admin : UserRole::driver, std::nullopt));
+        p.fx.answer(u"POST"_s, kPasswordPath, 204, QVariant());
+        p.fill(u"Frota@Demo2026"_s, next, next);
+        QCOMPARE(runTask(p.state.changePasswordTask()), message.isEmpty());
+        QCOMPARE(p.sent(), message.isEmpty() ? 1 : 0);
+        if (!message.isEmpty())
+            QCOMPARE(p.form().errorText(), message);
+    }
+
+    // The server's own reason for refusing a password is shown in the form's banner, as it came.
+    void serverRefusalIsShownInTheForm()
+    {
+        Profile p;
+        p.fx.answer(u"POST"_s, kPasswordPath, 422,
+                    QVariantMap{{u"message"_s, u"A senha e baseada em uma palavra de dicionario."_s}});
+        p.fill(u"Demo@2026"_s, u"password123"_s, u"password123"_s);
+        QVERIFY(!runTask(p.state.changePasswordTask()));
+        QVERIFY(p.form().isOpen());
+        QCOMPARE(p.form().errorText(), u"A senha e baseada em uma palavra de dicionario."_s);
     }
 
     // Cancelling forgets what was typed: the next opening starts empty.
@@ -155,7 +195,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         Profile p;
         p.fx.answer(u"POST"_s, kPasswordPath, status, jsonValue(body));
-        p.fill(u"errada"_s, u"abc123"_s, u"abc123"_s);
+        p.fill(u"errada"_s, u"abc12345"_s, u"abc12345"_s);
         QSignalSpy messages(&p.state, &ProfilePageState::message);
         QVERIFY(!runTask(p.state.changePasswordTask()));
         QCOMPARE(p.sent(), 1);
@@ -163,8 +203,8 @@ private Q_SLOTS:
         QVERIFY(p.form().isOpen());
         QCOMPARE(messages.size(), 0);
         QCOMPARE(p.form().currentPassword(), u"errada"_s);
-        QCOMPARE(p.form().newPassword(), u"abc123"_s);
-        QCOMPARE(p.form().confirmation(), u"abc123"_s);
+        QCOMPARE(p.form().newPassword(), u"abc12345"_s);
+        QCOMPARE(p.form().confirmation(), u"abc12345"_s);
         QVERIFY(!p.form().saving());
     }
 

@@ -187,12 +187,12 @@ private Q_SLOTS:
         const QString fill = u"Preencha o email e a senha de acesso."_s;
         const QString fillAll = u"Preencha nome, email e senha."_s;
         const QString badEmail = u"Email de acesso invalido."_s;
-        const QString shortPassword = u"A senha deve ter pelo menos 6 caracteres."_s;
+        const QString shortPassword = u"A senha deve ter pelo menos 8 caracteres."_s;
         QTest::newRow("register: blank name") << false << true << false << u"  "_s << QString() << QString() << QVariant(QString());
         QTest::newRow("register: without access") << false << true << false << u"Ana"_s << QString() << QString() << QVariant();
         QTest::newRow("register: access without e-mail") << false << true << true << u"Ana"_s << u" "_s << u"segredo"_s << QVariant(fill);
         QTest::newRow("register: access without password") << false << true << true << u"Ana"_s << u"a@b.com"_s << QString() << QVariant(fill);
-        QTest::newRow("register: short password") << false << true << true << u"Ana"_s << u"a@b.com"_s << u"12345"_s << QVariant(shortPassword);
+        QTest::newRow("register: short password") << false << true << true << u"Ana"_s << u"a@b.com"_s << u"segredo"_s << QVariant(shortPassword);
         QTest::newRow("register: blanks as password") << false << true << true << u"Ana"_s << u"a@b.com"_s << u"       "_s << QVariant(shortPassword);
         QTest::newRow("register: malformed e-mail") << false << true << true << u"Ana"_s << u"ana@"_s << u"segredo"_s << QVariant(badEmail);
         QTest::newRow("register: access ok") << false << true << true << u"Ana"_s << u" a@b.com "_s << u"segredo "_s << QVariant();
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QTest::newRow("with access: no name") << true << true << false << QString() << u"a@b.com"_s << u"segredo"_s << QVariant(fillAll);
         QTest::newRow("with access: no e-mail") << true << true << false << u"Ana"_s << QString() << u"segredo"_s << QVariant(fillAll);
         QTest::newRow("with access: short password") << true << true << false << u"Ana"_s << u"a@b.com"_s << u"abc"_s << QVariant(shortPassword);
-        QTest::newRow("with access: ok") << true << true << false << u"Ana"_s << u"a@b.com"_s << u"segredo"_s << QVariant();
+        QTest::newRow("with access: ok") << true << true << false << u"Ana"_s << u"a@b.com"_s << u"segredo1"_s << QVariant();
     }
     void refusal()
     {
@@ -297,7 +297,7 @@ private Q_SLOTS:
         DriverForm& form = *state.createForm();
         form.setName(u"Rita"_s);
         form.setEmail(u"rita@x.com"_s);
-        form.setPassword(u"segredo"_s);
+        form.setPassword(u"segredo1"_s);
         auto first = state.saveCreateTask();
         QVERIFY(form.saving());
         QVERIFY(!runTask(state.saveCreateTask()));
@@ -409,17 +409,40 @@ private Q_SLOTS:
     void password_data()
     {
         QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("administrator");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("empty") << QString() << false;
-        QTest::newRow("blanks only") << u"   "_s << false;
-        QTest::newRow("one character") << u"x"_s << true;
-        QTest::newRow("blanks around, kept") << u" nova senha "_s << true;
+        QTest::newRow("empty") << QString() << false << false;
+        QTest::newRow("blanks only") << u"          "_s << false << false;
+        QTest::newRow("seven characters") << u"Xy7#pq2"_s << false << false;
+        QTest::newRow("eight characters") << u"Xy7#pq2L"_s << false << true;
+        QTest::newRow("blanks around, kept") << u" nova senha "_s << false << true;
+        QTest::newRow("administrator, nine") << u"Xy7#pq2Lm"_s << true << false;
+        QTest::newRow("administrator, ten") << u"Xy7#pq2Lmz"_s << true << true;
     }
     void password()
     {
         QFETCH(QString, password);
+        QFETCH(bool, administrator);
         QFETCH(bool, accepted);
-        QCOMPARE(AccountPasswordForm::accepted(password), accepted);
+        QCOMPARE(AccountPasswordForm::accepted(password, administrator), accepted);
+    }
+
+    // Setting an administrator's password asks for the longer one.
+    void passwordRuleFollowsTheAccount()
+    {
+        FixtureStore fx(u"people.json"_s);
+        fx.start(UserRole::admin);
+        UsersPageState state;
+        state.setStore(fx.store());
+        state.act(u"1"_s, u"password"_s);
+        state.passwordForm()->setPassword(u"Xy7#pq2Lm"_s);
+        QVERIFY(!state.passwordForm()->acceptable());
+        QCOMPARE(state.passwordForm()->requirement(), u"Minimo de 10 caracteres para administradores."_s);
+        state.passwordForm()->cancel();
+        state.act(u"2"_s, u"password"_s);
+        state.passwordForm()->setPassword(u"Xy7#pq2Lm"_s);
+        QVERIFY(state.passwordForm()->acceptable());
+        QCOMPARE(state.passwordForm()->requirement(), u"Minimo de 8 caracteres."_s);
     }
 
     void blankPasswordSendsNothing()

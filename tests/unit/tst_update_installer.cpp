@@ -103,7 +103,8 @@ private Q_SLOTS:
     void unreachable();
     void cancelEndsTheDownload();
     void destroyedDuringDownload();
-    void localFileNotInstalled();
+    void refusedSources_data();
+    void refusedSources();
 };
 
 void TstUpdateInstaller::installs_data()
@@ -324,9 +325,21 @@ void TstUpdateInstaller::destroyedDuringDownload()
     }
 }
 
-void TstUpdateInstaller::localFileNotInstalled()
+void TstUpdateInstaller::refusedSources_data()
 {
-    // A local file with the right digest is still not an installer source: only web addresses are fetched.
+    QTest::addColumn<QString>("source");   // "file": a local file; "http": plain http to another host; "refused"
+    QTest::addColumn<QString>("message");
+    QTest::newRow("local file") << "file" << UpdateService::kInsecureDownload;
+    QTest::newRow("plain http to another host") << "http" << UpdateService::kInsecureDownload;
+    QTest::newRow("feed not signed by the publisher") << "refused" << UpdateService::kUnsignedFeed;
+}
+
+void TstUpdateInstaller::refusedSources()
+{
+    // Only an https address (plain http to this machine only) of a believed feed is an installer
+    // source, even with the right digest; nothing is fetched, retried or opened in the browser.
+    QFETCH(QString, source);
+    QFETCH(QString, message);
     QTemporaryDir dir;
     const QByteArray body = installerBytes();
     const QString path = dir.filePath(QStringLiteral("Veloma_Setup.exe"));
@@ -334,13 +347,25 @@ void TstUpdateInstaller::localFileNotInstalled()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(body);
     file.close();
+    ScriptedServer server;
+    server.on("GET", QStringLiteral("/Veloma_Setup.exe"), ScriptedAnswer::text(200, body));
+    UpdateInfo info = infoFor(QUrl::fromLocalFile(path).toString(), digestOf(body), body.size());
+    if (source == QLatin1String("http"))
+        info = infoFor(QStringLiteral("http://downloads.example/Veloma_Setup.exe"), digestOf(body), body.size());
+    else if (source == QLatin1String("refused"))
+        info = infoFor(server.baseUrl() + QStringLiteral("/Veloma_Setup.exe"), digestOf(body), body.size())
+                   .refusedBecause(UpdateService::kUnsignedFeed);
     Harness h;
-    h.start(infoFor(QUrl::fromLocalFile(path).toString(), digestOf(body), body.size()));
+    h.start(info);
     QVERIFY(h.settle());
     QVERIFY(h.outcome->has_value());
-    QCOMPARE((*h.outcome)->kind, Kind::other);
+    QCOMPARE((*h.outcome)->kind, Kind::file);
+    QCOMPARE((*h.outcome)->message, message);
     QVERIFY(h.launcher.started.isEmpty());
     QVERIFY(h.retries.isEmpty());
+    QCOMPARE(server.requests().size(), 0);
+    QVERIFY(!h.installer->openDownloadSite(info));
+    QVERIFY(h.opener.opened.isEmpty());
 }
 
 QTEST_MAIN(TstUpdateInstaller)

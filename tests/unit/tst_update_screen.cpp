@@ -113,6 +113,8 @@ private Q_SLOTS:
     void formatError();
     void openSite_data();
     void openSite();
+    void refusedUpdateShowsWhy_data();
+    void refusedUpdateShowsWhy();
     void infoFromQml();
 };
 
@@ -359,6 +361,7 @@ void TstUpdateScreen::openSite_data()
     QTest::newRow("web address") << "https://downloads.example/Veloma_Setup.exe" << true;
     QTest::newRow("local file") << "file:///tmp/Veloma_Setup.exe" << false;
     QTest::newRow("other scheme") << "javascript:alert(1)" << false;
+    QTest::newRow("plain http to another host") << "http://downloads.example/Veloma_Setup.exe" << false;
 }
 
 void TstUpdateScreen::openSite()
@@ -366,12 +369,52 @@ void TstUpdateScreen::openSite()
     QFETCH(QString, address);
     QFETCH(bool, opened);
     Harness h(UpdateInfo(QStringLiteral("2.0.0"), QStringLiteral("1.0.0"), address, std::nullopt, std::nullopt));
+    QCOMPARE(h.state->siteAvailable(), opened);
     h.state->openSite();
     QCOMPARE(h.opener.opened.size(), opened ? 1 : 0);
 
     if (opened)
         QCOMPARE(h.opener.opened.first(), QUrl(address));
     QCOMPARE(h.state->versionLine(), QStringLiteral("v1.0.0 \u2192 v2.0.0"));
+}
+
+void TstUpdateScreen::refusedUpdateShowsWhy_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("refusal");   // of the feed; empty: believed
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("feed not signed by the publisher") << "{server}/Veloma_Setup.exe" << UpdateService::kUnsignedFeed
+                                                      << UpdateService::kUnsignedFeed;
+    QTest::newRow("plain http download address") << "http://downloads.example/Veloma_Setup.exe" << QString()
+                                                 << UpdateService::kInsecureDownload;
+}
+
+void TstUpdateScreen::refusedUpdateShowsWhy()
+{
+    // The page says why at once: no download, no retry, no installer, and no browser for the address.
+    QFETCH(QString, address);
+    QFETCH(QString, refusal);
+    QFETCH(QString, shown);
+    const QByteArray body = installerBytes();
+    StreamingServer server;
+    server.on(QStringLiteral("/Veloma_Setup.exe"), {streamed(body, true)});
+    UpdateInfo info(QStringLiteral("2.0.0"), QStringLiteral("1.0.0"),
+                    QString(address).replace(QLatin1String("{server}/Veloma_Setup.exe"),
+                                             server.url(QStringLiteral("/Veloma_Setup.exe"))),
+                    digestOf(body), std::nullopt);
+    if (!refusal.isEmpty())
+        info = info.refusedBecause(refusal);
+    Harness h(info);
+    h.state->startUpdate();
+    QVERIFY(h.settle());
+    QCOMPARE(h.state->phase(), Phase::Error);
+    QCOMPARE(h.state->errorText(), shown);
+    QCOMPARE(h.state->retryCount(), 0);
+    QCOMPARE(server.count(QStringLiteral("/Veloma_Setup.exe")), 0);
+    QVERIFY(h.launcher.started.isEmpty());
+    QVERIFY(!h.state->siteAvailable());
+    h.state->openSite();
+    QVERIFY(h.opener.opened.isEmpty());
 }
 
 void TstUpdateScreen::infoFromQml()

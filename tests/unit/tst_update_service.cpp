@@ -1,11 +1,16 @@
 #include "data/app_config.h"
 #include "data/update_service.h"
+#include "data/update_signature.h"
 #include "fake_update_platform.h"
 #include "scripted_server.h"
 
 #include <QJSEngine>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QNetworkAccessManager>
 #include <QtTest>
+
+#include <sodium.h>
 
 using namespace std::chrono_literals;
 
@@ -17,6 +22,46 @@ QByteArray feed(const QByteArray& version, const QByteArray& extra = {})
 {
     return "{\"version\":\"" + version + "\",\"download_url\":\"https://downloads.example/Veloma_Setup.exe\""
         + extra + "}";
+}
+
+// An Ed25519 key pair made for the run, standing in for the publisher's.
+struct TestKey
+{
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES]{};
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES]{};
+
+    TestKey()
+    {
+        if (sodium_init() < 0)
+            qFatal("libsodium cannot start");
+        crypto_sign_keypair(publicKey, secretKey);
+    }
+    QString publicText() const
+    {
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(publicKey), sizeof publicKey).toBase64());
+    }
+    // The text of "<feed>.sig" for these exact bytes.
+    QByteArray signatureOf(const QByteArray& bytes) const
+    {
+        unsigned char signature[crypto_sign_BYTES];
+        crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                             size_t(bytes.size()), secretKey);
+        return QByteArray(reinterpret_cast<const char*>(signature), sizeof signature).toBase64() + "\n";
+    }
+};
+
+const TestKey& publisher()
+{
+    static const TestKey key;
+    return key;
+}
+
+// Serves the feed answers at path and, beside them, the publisher's signature of their body.
+void serveSigned(ScriptedServer& server, const QString& path, const QList<ScriptedAnswer>& answers)
+{
+    server.on("GET", path, answers);
+    if (!answers.isEmpty())
+        server.on("GET", path + QStringLiteral(".sig"), ScriptedAnswer::text(200, publisher().signatureOf(answers.first().body)));
 }
 
 } // namespace
@@ -34,6 +79,11 @@ private Q_SLOTS:
     void feedUrl();
     void fetchOrder_data();
     void fetchOrder();
+    void feedsNotSignedByThePublisherAreRefused_data();
+    void feedsNotSignedByThePublisherAreRefused();
+    void publishingScriptsSignTheExactBytes();
+    void trustedAddresses_data();
+    void trustedAddresses();
     void nothingWithoutAddressesOrInstallers_data();
     void nothingWithoutAddressesOrInstallers();
     void installedVersion_data();
@@ -182,13 +232,14 @@ void TstUpdateService::fetchOrder()
     QFETCH(int, mirrorRequests);
 
     ScriptedServer server;
-    server.on("GET", QStringLiteral("/version.json"), primary);
-    server.on("GET", QStringLiteral("/Veloma/version.json"), mirror);
+    serveSigned(server, QStringLiteral("/version.json"), primary);
+    serveSigned(server, QStringLiteral("/Veloma/version.json"), mirror);
     QNetworkAccessManager network;
     FakeAppPackage package;
     package.version = QStringLiteral("2.5.0");
     UpdateService service(&network, &package,
-                          {server.baseUrl() + QStringLiteral("/version.json"), server.baseUrl() + QStringLiteral("/Veloma")});
+                          {server.baseUrl() + QStringLiteral("/version.json"), server.baseUrl() + QStringLiteral("/Veloma")},
+                          publisher().publicText());
     // Short only where the primary is meant to miss it; elsewhere a slow moment of the machine must
     // not pass for a dead feed.
     const bool slowPrimary = std::any_of(primary.cbegin(), primary.cend(),
@@ -211,6 +262,133 @@ void TstUpdateService::fetchOrder()
     QCOMPARE(server.count("GET", QStringLiteral("/Veloma/version.json")), mirrorRequests);
 }
 
+void TstUpdateService::feedsNotSignedByThePublisherAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("served");       // the primary feed's bytes
+    QTest::addColumn<QString>("signature");       // "publisher": of the served bytes; "tampered": of other
+                                                  // bytes; "other key"; "none" (404); "garbage"
+    QTest::addColumn<QByteArray>("mirror");       // empty: no mirror
+    QTest::addColumn<QString>("version");         // empty: no update
+    QTest::addColumn<QString>("refusal");
+
+    const QByteArray genuine = feed("3.0.0");
+    QByteArray tampered = genuine;
+    tampered.replace("https://downloads.example/", "https://attacker.example/");
+    const QString unsignedFeed = UpdateService::kUnsignedFeed;
+    QTest::newRow("signed by the publisher") << genuine << "publisher" << QByteArray() << "3.0.0" << QString();
+    QTest::newRow("tampered feed") << tampered << "tampered" << QByteArray() << "3.0.0" << unsignedFeed;
+    QTest::newRow("signed by another key") << genuine << "other key" << QByteArray() << "3.0.0" << unsignedFeed;
+    QTest::newRow("no signature") << genuine << "none" << QByteArray() << "3.0.0" << unsignedFeed;
+    QTest::newRow("signature not base64") << genuine << "garbage" << QByteArray() << "3.0.0" << unsignedFeed;
+    QTest::newRow("tampered feed, not newer") << feed("1.0.0") << "tampered" << QByteArray() << QString() << QString();
+    QTest::newRow("tampered primary, genuine mirror") << tampered << "tampered" << feed("3.1.0") << "3.1.0" << QString();
+    QTest::newRow("http download address")
+        << feed("3.0.0").replace("https://downloads.example", "http://downloads.example") << "publisher" << QByteArray()
+        << "3.0.0" << UpdateService::kInsecureDownload;
+    QTest::newRow("http download address on this machine")
+        << feed("3.0.0").replace("https://downloads.example", "http://127.0.0.1:9") << "publisher" << QByteArray()
+        << "3.0.0" << QString();
+}
+
+void TstUpdateService::feedsNotSignedByThePublisherAreRefused()
+{
+    QFETCH(QByteArray, served);
+    QFETCH(QString, signature);
+    QFETCH(QByteArray, mirror);
+    QFETCH(QString, version);
+    QFETCH(QString, refusal);
+
+    ScriptedServer server;
+    server.on("GET", QStringLiteral("/version.json"), ScriptedAnswer::json(200, served));
+    const TestKey other;
+    QByteArray sig = publisher().signatureOf(served);
+    if (signature == QLatin1String("tampered"))
+        sig = publisher().signatureOf(feed("3.0.0"));
+    else if (signature == QLatin1String("other key"))
+        sig = other.signatureOf(served);
+    else if (signature == QLatin1String("garbage"))
+        sig = "not a signature";
+    if (signature != QLatin1String("none"))
+        server.on("GET", QStringLiteral("/version.json.sig"), ScriptedAnswer::text(200, sig));
+    QStringList feeds{server.baseUrl() + QStringLiteral("/version.json")};
+    if (!mirror.isEmpty()) {
+        serveSigned(server, QStringLiteral("/Veloma/version.json"), {ScriptedAnswer::json(200, mirror)});
+        feeds << server.baseUrl() + QStringLiteral("/Veloma");
+    }
+    QNetworkAccessManager network;
+    FakeAppPackage package;
+    package.version = QStringLiteral("2.0.0");
+    UpdateService service(&network, &package, feeds, publisher().publicText());
+
+    const auto info = runTask(service.checkForUpdate());
+    QCOMPARE(info.has_value(), !version.isEmpty());
+    if (info) {
+        QCOMPARE(info->version(), version);
+        QCOMPARE(info->refusal(), refusal);
+    }
+}
+
+void TstUpdateService::publishingScriptsSignTheExactBytes()
+{
+    // scripts/make-update-key and scripts/sign-update-feed make what the app believes, for those bytes only.
+    QTemporaryDir dir;
+    const QString key = dir.filePath(QStringLiteral("update.key"));
+    const QString feedPath = dir.filePath(QStringLiteral("version.json"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELOMA_FEED_SIGN"), QStringLiteral(VELOMA_FEED_SIGN));
+    const auto run = [&](const QString& script, const QStringList& args, QByteArray* out = nullptr) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VELOMA_SOURCE_DIR "/scripts/") + script, args);
+        if (!p.waitForFinished(30000))
+            return -1;
+        if (out)
+            *out = p.readAllStandardOutput();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    QByteArray publicKey;
+    QCOMPARE(run(QStringLiteral("make-update-key"), {key}, &publicKey), 0);
+    QCOMPARE(QFile::permissions(key) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    // An existing key is never replaced.
+    QVERIFY(run(QStringLiteral("make-update-key"), {key}) != 0);
+
+    const QByteArray bytes = feed("5.0.0");
+    QFile out(feedPath);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    QCOMPARE(run(QStringLiteral("sign-update-feed"), {key, feedPath}), 0);
+    QFile sig(feedPath + QStringLiteral(".sig"));
+    QVERIFY(sig.open(QIODevice::ReadOnly));
+    const QByteArray signature = sig.readAll();
+    const QString publicText = QString::fromLatin1(publicKey.trimmed());
+    QVERIFY(UpdateSignature::verify(bytes, signature, publicText));
+    QVERIFY(!UpdateSignature::verify(bytes + "\n", signature, publicText));
+    QVERIFY(!UpdateSignature::verify(bytes, signature, publisher().publicText()));
+}
+
+void TstUpdateService::trustedAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("https") << "https://atualizacoes.veloma.gov.br/version.json" << true;
+    QTest::newRow("http") << "http://atualizacoes.veloma.gov.br/version.json" << false;
+    QTest::newRow("http to 127.0.0.1") << "http://127.0.0.1:8080/version.json" << true;
+    QTest::newRow("http to localhost") << "http://localhost:8080/version.json" << true;
+    QTest::newRow("http to ::1") << "http://[::1]:8080/version.json" << true;
+    QTest::newRow("http to a name beginning with 127") << "http://127.0.0.1.example/version.json" << false;
+    QTest::newRow("http to a private address") << "http://192.168.0.10/version.json" << false;
+    QTest::newRow("a local file") << "file:///tmp/version.json" << false;
+    QTest::newRow("ftp") << "ftp://atualizacoes.veloma.gov.br/version.json" << false;
+}
+
+void TstUpdateService::trustedAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, trusted);
+    QCOMPARE(UpdateSignature::isTrustedAddress(QUrl(address)), trusted);
+}
+
 void TstUpdateService::nothingWithoutAddressesOrInstallers_data()
 {
     QTest::addColumn<bool>("installers");
@@ -224,14 +402,14 @@ void TstUpdateService::nothingWithoutAddressesOrInstallers()
     QFETCH(bool, installers);
     QFETCH(bool, addresses);
     ScriptedServer server;
-    server.on("GET", QStringLiteral("/version.json"), ScriptedAnswer::json(200, feed("9.0.0")));
+    serveSigned(server, QStringLiteral("/version.json"), {ScriptedAnswer::json(200, feed("9.0.0"))});
     QNetworkAccessManager network;
     FakeAppPackage package;
     package.installers = installers;
     AppConfig config = AppConfig::defaults();
     config.updateFeedPrimary = addresses ? server.baseUrl() + QStringLiteral("/version.json") : QString();
     config.updateFeedMirror = QString();
-    UpdateService service(&network, &package, UpdateService::feedAddresses(config));
+    UpdateService service(&network, &package, UpdateService::feedAddresses(config), publisher().publicText());
 
     QVERIFY(!runTask(service.checkForUpdate()).has_value());
     QCOMPARE(server.requests().size(), 0);
@@ -254,11 +432,11 @@ void TstUpdateService::installedVersion()
     QFETCH(QString, feedVersion);
     QFETCH(QString, current);
     ScriptedServer server;
-    server.on("GET", QStringLiteral("/version.json"), ScriptedAnswer::json(200, feed(feedVersion.toUtf8())));
+    serveSigned(server, QStringLiteral("/version.json"), {ScriptedAnswer::json(200, feed(feedVersion.toUtf8()))});
     QNetworkAccessManager network;
     FakeAppPackage package;
     package.version = installed.isNull() ? std::nullopt : std::optional<QString>(installed.toString());
-    UpdateService service(&network, &package, {server.baseUrl() + QStringLiteral("/version.json")});
+    UpdateService service(&network, &package, {server.baseUrl() + QStringLiteral("/version.json")}, publisher().publicText());
 
     const auto info = runTask(service.checkForUpdate());
     QCOMPARE(info.has_value(), !current.isEmpty());
@@ -270,10 +448,10 @@ void TstUpdateService::qmlTaskResolves()
 {
     // QML receives the UpdateInfo (or null) through the task's then().
     ScriptedServer server;
-    server.on("GET", QStringLiteral("/version.json"), ScriptedAnswer::json(200, feed("4.0.0")));
+    serveSigned(server, QStringLiteral("/version.json"), {ScriptedAnswer::json(200, feed("4.0.0"))});
     QNetworkAccessManager network;
     FakeAppPackage package;
-    UpdateService service(&network, &package, {server.baseUrl() + QStringLiteral("/version.json")});
+    UpdateService service(&network, &package, {server.baseUrl() + QStringLiteral("/version.json")}, publisher().publicText());
     QJSEngine engine;
     QJSEngine::setObjectOwnership(&service, QJSEngine::CppOwnership);
     engine.globalObject().setProperty(QStringLiteral("service"), engine.newQObject(&service));

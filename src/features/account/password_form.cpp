@@ -9,11 +9,16 @@ PasswordForm::PasswordForm(QObject* parent)
 {
 }
 
-std::optional<QString> PasswordForm::validationError(const QString& current, const QString& newPassword,
-                                                     const QString& confirmation)
+QString PasswordForm::tooShortMessage(bool administrator)
 {
-    if (!PasswordPolicy::isLongEnough(newPassword))
-        return tooShortMessage();
+    return PasswordPolicy::tooShortMessage(administrator);
+}
+
+std::optional<QString> PasswordForm::validationError(const QString& current, const QString& newPassword,
+                                                     const QString& confirmation, bool administrator)
+{
+    if (!PasswordPolicy::isLongEnough(newPassword, administrator))
+        return tooShortMessage(administrator);
     if (confirmation != newPassword)
         return mismatchMessage();
     if (current.isEmpty())
@@ -53,7 +58,7 @@ void PasswordForm::openNew()
 
 bool PasswordForm::refuse()
 {
-    const std::optional<QString> error = validationError(m_current, m_new, m_confirmation);
+    const std::optional<QString> error = validationError(m_current, m_new, m_confirmation, m_administrator);
     setErrorText(error.value_or(QString()));
     return error.has_value();
 }

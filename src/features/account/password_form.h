@@ -20,12 +20,16 @@ class PasswordForm : public FormState
 public:
     explicit PasswordForm(QObject* parent = nullptr);
 
-    static QString tooShortMessage() { return QStringLiteral("A nova senha deve ter pelo menos 6 caracteres."); }
+    // The length rule of the signed-in user's role (longer for administrators).
+    static QString tooShortMessage(bool administrator);
     static QString mismatchMessage() { return QStringLiteral("As senhas nao conferem."); }
     static QString currentMissingMessage() { return QStringLiteral("Informe a senha atual."); }
     // Why the three entries cannot be sent (the first reason), or none.
     static std::optional<QString> validationError(const QString& current, const QString& newPassword,
-                                                  const QString& confirmation);
+                                                  const QString& confirmation, bool administrator);
+    // The password is the signed-in administrator's own.
+    bool administrator() const { return m_administrator; }
+    void setAdministrator(bool administrator) { m_administrator = administrator; }
 
     QString currentPassword() const { return m_current; }
     void setCurrentPassword(const QString& text);
@@ -49,4 +53,5 @@ private:
     QString m_current;
     QString m_new;
     QString m_confirmation;
+    bool m_administrator = false;
 };

@@ -33,6 +33,7 @@ void ProfilePageState::setUser(const AppUser& user)
     if (user == m_user)
         return;
     m_user = user;
+    m_passwordForm.setAdministrator(user.role() == UserRole::admin);
     Q_EMIT userChanged();
 }
 

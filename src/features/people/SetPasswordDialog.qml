@@ -49,4 +49,12 @@ FormDialog {
             onClicked: dialog.passwordForm.hidePassword = !dialog.passwordForm.hidePassword
         }
     }
+    Label {
+        objectName: "passwordRequirement"
+        width: parent.width
+        text: dialog.passwordForm.requirement
+        wrapMode: Text.WordWrap
+        font: Theme.bodySmall
+        color: Theme.muted
+    }
 }

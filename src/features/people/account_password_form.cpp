@@ -1,5 +1,7 @@
 #include "account_password_form.h"
 
+#include "data/password_policy.h"
+
 AccountPasswordForm::AccountPasswordForm(QObject* parent)
     : FormState({QStringLiteral("Definir senha"), QStringLiteral("Definir senha"), QStringLiteral("Salvar senha"),
                  QStringLiteral("Salvar senha"), QStringLiteral("Erro: ")},
@@ -23,10 +25,23 @@ void AccountPasswordForm::setHidePassword(bool hide)
     Q_EMIT changed();
 }
 
-void AccountPasswordForm::openFor(const QString& userKey, const QString& name)
+bool AccountPasswordForm::accepted(const QString& password, bool administrator)
+{
+    return PasswordPolicy::isLongEnough(password, administrator);
+}
+
+QString AccountPasswordForm::requirementFor(bool administrator)
+{
+    return administrator ? QStringLiteral("Minimo de %1 caracteres para administradores.")
+                               .arg(PasswordPolicy::administratorMinimumLength)
+                         : QStringLiteral("Minimo de %1 caracteres.").arg(PasswordPolicy::minimumLength);
+}
+
+void AccountPasswordForm::openFor(const QString& userKey, const QString& name, bool administrator)
 {
     m_userKey = userKey;
     m_name = name;
+    m_administrator = administrator;
     m_password.clear();
     m_hidePassword = true;
     Q_EMIT changed();

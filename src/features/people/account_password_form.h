@@ -5,7 +5,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-// "Definir senha": a new password for one account, sent exactly as typed; blanks only are not taken.
+// "Definir senha": a new password for one account, sent exactly as typed; blanks only and passwords
+// shorter than the account's role allows are not taken.
 class AccountPasswordForm : public FormState
 {
     Q_OBJECT
@@ -17,11 +18,14 @@ class AccountPasswordForm : public FormState
     Q_PROPERTY(QString prompt READ prompt NOTIFY changed)
     // The password may be sent ("Salvar senha" enabled).
     Q_PROPERTY(bool acceptable READ acceptable NOTIFY changed)
+    // The length rule of the account, shown under the field.
+    Q_PROPERTY(QString requirement READ requirement NOTIFY changed)
 
 public:
     explicit AccountPasswordForm(QObject* parent = nullptr);
 
-    static bool accepted(const QString& password) { return !password.trimmed().isEmpty(); }
+    static bool accepted(const QString& password, bool administrator);
+    static QString requirementFor(bool administrator);
     static QString promptFor(const QString& name) { return QStringLiteral("Informe a nova senha para %1.").arg(name); }
 
     QString password() const { return m_password; }
@@ -29,10 +33,12 @@ public:
     bool hidePassword() const { return m_hidePassword; }
     void setHidePassword(bool hide);
     QString prompt() const { return promptFor(m_name); }
-    bool acceptable() const { return accepted(m_password); }
+    bool acceptable() const { return accepted(m_password, m_administrator); }
+    QString requirement() const { return requirementFor(m_administrator); }
     QString userKey() const { return m_userKey; }
 
-    void openFor(const QString& userKey, const QString& name);
+    // administrator: the account is an administrator's (a longer password).
+    void openFor(const QString& userKey, const QString& name, bool administrator);
 
 Q_SIGNALS:
     void changed();
@@ -45,4 +51,5 @@ private:
     QString m_name;
     QString m_password;
     bool m_hidePassword = true;
+    bool m_administrator = false;
 };

@@ -1,5 +1,7 @@
 #include "driver_form.h"
 
+#include "data/password_policy.h"
+
 #include <QRegularExpression>
 #include <exception>
 
@@ -32,8 +34,9 @@ std::optional<QString> DriverForm::refusal(Kind kind, bool isNew, bool createAcc
         return std::nullopt;
     if (!plausibleEmail(email.trimmed()))
         return QStringLiteral("Email de acesso invalido.");
-    if (password.trimmed().isEmpty() || password.size() < kMinPasswordLength)
-        return QStringLiteral("A senha deve ter pelo menos %1 caracteres.").arg(kMinPasswordLength);
+    // A driver's account: the server's length rule for drivers.
+    if (!PasswordPolicy::isLongEnough(password, false))
+        return PasswordPolicy::tooShortMessage(false);
     return std::nullopt;
 }
 

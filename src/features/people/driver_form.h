@@ -37,8 +37,6 @@ public:
         WithAccess
     };
 
-    // The server's rule for passwords.
-    static constexpr int kMinPasswordLength = 6;
 
     explicit DriverForm(Kind kind, QObject* parent = nullptr);
 

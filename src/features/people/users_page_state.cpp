@@ -152,7 +152,7 @@ void UsersPageState::act(const QString& userKey, const QString& action)
     else if (action == QLatin1String("activate"))
         setActiveTask(userKey, true);
     else if (action == QLatin1String("password"))
-        m_passwordForm.openFor(userKey, user->name());
+        m_passwordForm.openFor(userKey, user->name(), user->role() == QLatin1String("ADMIN"));
 }
 
 void UsersPageState::saveCreate()

@@ -354,6 +354,7 @@ Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: 52
                         text: "Baixar do site"
+                        visible: root.controller.siteAvailable
                         flat: true
                         Accessible.name: text
                         onClicked: root.controller.openSite()

@@ -1,5 +1,6 @@
 #include "features/update/update_screen_state.h"
 
+#include <QJSValue>
 #include <QPointer>
 #include <cmath>
 
@@ -28,19 +29,22 @@ void UpdateScreenState::setInfo(const QVariant& info)
         setUpdateInfo(info.value<UpdateInfo>());
         return;
     }
-    // QML builds no gadgets: it may give the same fields as a plain map.
-    if (info.metaType() == QMetaType::fromType<QVariantMap>()) {
-        const QVariantMap map = info.toMap();
+    // QML builds no gadgets: it may give the same fields as a plain map (or a script object).
+    const QVariant plain = info.metaType() == QMetaType::fromType<QJSValue>() ? info.value<QJSValue>().toVariant() : info;
+    if (plain.metaType() == QMetaType::fromType<QVariantMap>()) {
+        const QVariantMap map = plain.toMap();
         const QVariant sha = map.value(QStringLiteral("sha256"));
         const QVariant size = map.value(QStringLiteral("size"));
         bool sizeOk = false;
         const qint64 sizeValue = size.toLongLong(&sizeOk);
-        setUpdateInfo(UpdateInfo(map.value(QStringLiteral("version")).toString(),
-                                 map.value(QStringLiteral("currentVersion")).toString(),
-                                 map.value(QStringLiteral("downloadUrl")).toString(),
-                                 sha.isNull() || sha.toString().isEmpty() ? std::nullopt
-                                                                          : std::optional<QString>(sha.toString()),
-                                 size.isNull() || !sizeOk ? std::nullopt : std::optional<qint64>(sizeValue)));
+        const UpdateInfo update(map.value(QStringLiteral("version")).toString(),
+                                map.value(QStringLiteral("currentVersion")).toString(),
+                                map.value(QStringLiteral("downloadUrl")).toString(),
+                                sha.isNull() || sha.toString().isEmpty() ? std::nullopt
+                                                                         : std::optional<QString>(sha.toString()),
+                                size.isNull() || !sizeOk ? std::nullopt : std::optional<qint64>(sizeValue));
+        const QString refusal = map.value(QStringLiteral("refusal")).toString();
+        setUpdateInfo(refusal.isEmpty() ? update : update.refusedBecause(refusal));
     }
 }
 

@@ -38,6 +38,8 @@ class UpdateScreenState : public QObject
     Q_PROPERTY(QString attemptText READ attemptText NOTIFY changed)
     // "v{installed} → v{new}"
     Q_PROPERTY(QString versionLine READ versionLine NOTIFY infoChanged)
+    // "Baixar do site" is offered: the address is a trusted one of a believed feed.
+    Q_PROPERTY(bool siteAvailable READ siteAvailable NOTIFY infoChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 
 public:
@@ -71,6 +73,7 @@ public:
     QString attemptText() const;
     QString versionLine() const;
     bool busy() const { return m_running; }
+    bool siteAvailable() const { return m_info && UpdateInstaller::canOpenDownloadSite(*m_info); }
 
     // Starts a fresh update (retry count 0). Ignored while an attempt is running.
     Q_INVOKABLE void startUpdate();
