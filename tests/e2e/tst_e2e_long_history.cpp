@@ -102,7 +102,7 @@ void TestE2eLongHistory::costOfOwnershipOverTheWholeHistory()
     // The vehicle with the most refuellings, most of them beyond what the store holds.
     QHash<int, int> perVehicle;
     for (const Json& record : everyRecord(*m_admin, QStringLiteral("/api/fuel-records")))
-        ++perVehicle[jsonInt(record, "vehicleId")];
+        ++perVehicle[record.contains("vehicle") ? jsonInt(record["vehicle"], "id") : -1];
     int vehicleId = -1;
     for (auto it = perVehicle.cbegin(); it != perVehicle.cend(); ++it) {
         if (vehicleId < 0 || it.value() > perVehicle.value(vehicleId))
