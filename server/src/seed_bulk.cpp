@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cstdlib>
+#include <unordered_map>
 
 namespace veloma::server {
 
@@ -94,7 +96,27 @@ bool seedBulk(FleetServer& server, const BulkSizes& sizes, QString* error)
         const QDateTime now = server.now();
         const QString nowText = isoDateTime(now);
         const qint64 nowEpoch = now.toSecsSinceEpoch();
-        auto at = [&now, nowEpoch](qint64 epoch) { return isoDateTime(now.addSecs(epoch - nowEpoch)); };
+        // Moments as the server writes them, with the zone's offset looked up once per day (a day whose
+        // offset changes is written moment by moment): the zone lookups otherwise dominate the seeding.
+        std::unordered_map<qint64, std::optional<int>> dayOffsets;
+        auto at = [&dayOffsets](qint64 epoch) {
+            const qint64 day = epoch / 86400;
+            auto it = dayOffsets.find(day);
+            if (it == dayOffsets.end()) {
+                const int first = inServiceZone(QDateTime::fromSecsSinceEpoch(day * 86400)).offsetFromUtc();
+                const int last = inServiceZone(QDateTime::fromSecsSinceEpoch(day * 86400 + 86399)).offsetFromUtc();
+                it = dayOffsets.emplace(day, first == last ? std::optional<int>(first) : std::nullopt).first;
+            }
+            if (!it->second)
+                return isoDateTime(QDateTime::fromSecsSinceEpoch(epoch));
+            const int offset = *it->second;
+            const int minutes = std::abs(offset) / 60;
+            return QDateTime::fromSecsSinceEpoch(epoch + offset, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                + QStringLiteral("%1%2:%3")
+                      .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                      .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                      .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        };
 
         const qint64 vehicleBase = db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM vehicles"));
         Statement addVehicle = db.prepare(
