@@ -215,7 +215,7 @@ void TestE2eSoak::everyTrackedPointArrivesOnceInOrder()
     input.odometerPhotoUrl = runTask(store.uploadPhoto(samplePhoto(1, "JPG"), QStringLiteral("km_ini_1.jpg")));
     const std::optional<int> tripId = runTask(store.startTrip(input));
     QVERIFY(tripId);
-    TripTrackingService* tracking = store.tracking();
+    TripTrackingService* tracking = driver.tracking();
     tracking->setRetryDelay(std::chrono::milliseconds(300));
     runTask(tracking->start(*tripId));
 

@@ -23,11 +23,21 @@ void AccountPasswordForm::setHidePassword(bool hide)
     Q_EMIT changed();
 }
 
-void AccountPasswordForm::openFor(const QString& userKey, const QString& name)
+void AccountPasswordForm::setCurrentPassword(const QString& password)
+{
+    if (password == m_current)
+        return;
+    m_current = password;
+    Q_EMIT changed();
+}
+
+void AccountPasswordForm::openFor(const QString& userKey, const QString& name, bool ownAccount)
 {
     m_userKey = userKey;
     m_name = name;
+    m_ownAccount = ownAccount;
     m_password.clear();
+    m_current.clear();
     m_hidePassword = true;
     Q_EMIT changed();
     open(false);
@@ -36,5 +46,6 @@ void AccountPasswordForm::openFor(const QString& userKey, const QString& name)
 void AccountPasswordForm::closed()
 {
     m_password.clear();
+    m_current.clear();
     Q_EMIT changed();
 }
