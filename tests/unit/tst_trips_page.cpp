@@ -125,6 +125,8 @@ private Q_SLOTS:
     void routeLength();
     void finishRefusesEndKm_data();
     void finishRefusesEndKm();
+    void finishRefusesImplausibleEndKm_data();
+    void finishRefusesImplausibleEndKm();
     void finishOnline_data();
     void finishOnline();
     void finishWithoutFreshFix_data();
@@ -663,6 +665,48 @@ void TestTripsPage::finishRefusesEndKm()
         QVERIFY(!t.endKm());
 }
 
+void TestTripsPage::finishRefusesImplausibleEndKm_data()
+{
+    QTest::addColumn<bool>("offline");
+    QTest::addColumn<int>("minutes"); // on the road before finishing (online: since 08:15)
+    QTest::addColumn<QString>("endKm");
+    QTest::addColumn<QString>("failure"); // empty: sent
+    const QString ok;
+    // Trip 11 started at 08:15; the page's clock says 10:20.
+    QTest::newRow("online, within 2 h 5 min at 150 km/h") << false << 0 << "48442" << ok;
+    QTest::newRow("online, one km beyond") << false << 0 << "48443"
+        << "Km final 48.443 nao e plausivel: em 2 h 5 min o veiculo rodaria no maximo 342 km (ate 48.442 km).";
+    QTest::newRow("online, a digit too many") << false << 0 << "481300"
+        << "Km final 481.300 nao e plausivel: em 2 h 5 min o veiculo rodaria no maximo 342 km (ate 48.442 km).";
+    QTest::newRow("offline, the allowance at once") << true << 0 << "48130" << ok;
+    QTest::newRow("offline, beyond it at once") << true << 0 << "48131"
+        << "Km final 48.131 nao e plausivel: em 0 min o veiculo rodaria no maximo 30 km (ate 48.130 km).";
+    QTest::newRow("offline, within 2 h") << true << 120 << "48430" << ok;
+    QTest::newRow("offline, beyond 2 h") << true << 120 << "48431"
+        << "Km final 48.431 nao e plausivel: em 2 h o veiculo rodaria no maximo 330 km (ate 48.430 km).";
+}
+
+// An end km above what the time on the road allows would raise the vehicle's km for good.
+void TestTripsPage::finishRefusesImplausibleEndKm()
+{
+    QFETCH(bool, offline);
+    QFETCH(int, minutes);
+    QFETCH(QString, endKm);
+    QFETCH(QString, failure);
+    Page page;
+    page.fx.answer(u"GET"_s, u"/api/trips/11/tracking/points"_s, 200, jsonValue("[]"));
+    QVERIFY(page.state.openFinish(offline ? u"offline:"_s + page.queueOffline(kDriverName, 48100) : u"trip:11"_s));
+    page.fx.clock().current = page.fx.clock().current.addSecs(minutes * 60);
+    page.form().setEndKmText(endKm);
+    QCOMPARE(page.finish(), failure.isEmpty());
+    QCOMPARE(page.form().errorText(), failure);
+    QCOMPARE(page.sent("POST", u"/api/trips/11/finish"_s), !offline && failure.isEmpty() ? 1 : 0);
+    if (!failure.isEmpty()) {
+        QVERIFY(page.form().isOpen());
+        QCOMPARE(page.sent("POST", u"/api/upload"_s), 0);
+    }
+}
+
 void TestTripsPage::finishOnline_data()
 {
     QTest::addColumn<int>("pointsStatus");
@@ -872,6 +916,8 @@ void TestTripsPage::finishOffline()
     QCOMPARE(page.form().endKmText(), QString());
     page.form().setEndKmText(u"48140"_s);
     page.form().setObservationsText(u"Sem sinal na estrada"_s);
+    // Half an hour on the road: 40 km are plausible.
+    page.fx.clock().current = page.fx.clock().current.addSecs(1800);
 
     QVERIFY(page.finish());
     QCOMPARE(page.sent("POST", u"/api/upload"_s), 0); // no photo is asked for

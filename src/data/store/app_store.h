@@ -236,6 +236,8 @@ public:
 
     QCoro::Task<void> saveVehicle(Vehicle vehicle);
     QCoro::Task<void> deactivateVehicle(QString plate);
+    // An administrator lowering a vehicle's km after a mistyped reading (the server keeps the reason).
+    QCoro::Task<void> correctVehicleKm(int vehicleId, int km, QString reason);
 
     // ---- Compliance (store_compliance.cpp) -----------------------------------------------------
 

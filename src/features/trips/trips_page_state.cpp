@@ -190,7 +190,8 @@ QCoro::Task<bool> TripsPageState::finishTask()
 {
     if (!m_store || !m_finishForm.isOpen() || m_finishForm.saving())
         co_return false;
-    if (const std::optional<QString> problem = m_finishForm.endKmProblem()) {
+    const QDateTime now = m_store->clock() ? m_store->clock()->now() : QDateTime::currentDateTime();
+    if (const std::optional<QString> problem = m_finishForm.endKmProblem(now)) {
         m_finishForm.setErrorText(*problem);
         co_return false;
     }
