@@ -94,10 +94,13 @@ class E2eClient
 {
 public:
     // preferences: where the cache and the offline queues live (an in-memory store when null).
-    E2eClient(const QString& baseUrl, const QString& documents, PreferencesStore* preferences = nullptr)
+    // credentials: where the tokens are kept (a fake keychain when null).
+    E2eClient(const QString& baseUrl, const QString& documents, PreferencesStore* preferences = nullptr,
+              CredentialStore* credentials = nullptr)
         : m_api(&m_network, baseUrl),
           m_preferences(preferences ? preferences : &m_ownPreferences),
-          m_auth(&m_api, m_preferences, &m_credentials),
+          m_tokenStore(credentials ? credentials : &m_credentials),
+          m_auth(&m_api, m_preferences, m_tokenStore),
           m_connectivity(&m_report, &m_resolver, &m_clock, QStringLiteral("localhost")),
           m_files(documents, documents + QStringLiteral("/tmp"))
     {
@@ -146,6 +149,8 @@ public:
     TripTrackingService* tracking() { return m_tracking.get(); }
     ConnectivityService& connectivity() { return m_connectivity; }
     FakeCredentialStore& credentials() { return m_credentials; }
+    // The store the tokens go to (the fake unless another was given).
+    CredentialStore& tokenStore() { return *m_tokenStore; }
     const AppUser& user() const { return m_user; }
 
 private:
@@ -154,6 +159,7 @@ private:
     FakePreferencesStore m_ownPreferences;
     PreferencesStore* m_preferences;
     FakeCredentialStore m_credentials;
+    CredentialStore* m_tokenStore;
     AuthService m_auth;
     FakeNetworkInterfaceReport m_report;
     FakeHostResolver m_resolver;
