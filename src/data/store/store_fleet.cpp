@@ -61,11 +61,12 @@ QCoro::Task<void> AppStore::correctVehicleKm(int vehicleId, int km, QString reas
     Json body = Json::object();
     body["currentKm"] = km;
     body["reason"] = text(reason);
-    const Json answer = co_await m_api->post(QStringLiteral("/api/vehicles/%1/correct-km").arg(vehicleId), body);
+    const std::optional<Json> answer =
+        co_await m_api->post(QStringLiteral("/api/vehicles/%1/correct-km").arg(vehicleId), body);
     if (!self)
         co_return;
-    if (answer.is_object())
-        m_vehicles.replace(Vehicle::fromJson(answer));
+    if (answer && answer->is_object())
+        m_vehicles.replace(Vehicle::fromJson(*answer));
     notify();
 }
 
