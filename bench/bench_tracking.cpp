@@ -39,7 +39,7 @@ struct Rig
     FakePreferencesStore prefs;
     FakeLocationSource source;
     LocationService location{&source};
-    std::unique_ptr<AppStore> store;
+    std::unique_ptr<TripTrackingService> service;
     int pushed = 0;
 
     Rig()
@@ -47,12 +47,11 @@ struct Rig
         api.setToken(QStringLiteral("t"));
         connectivity.setProbeSpacing(0ms);
         server.setFallback(ScriptedAnswer::empty(204));
-        store = std::make_unique<AppStore>(&api, &connectivity, &prefs, &files, &clock);
-        store->setLocation(&location);
+        service = std::make_unique<TripTrackingService>(&api, &connectivity, &location, &prefs, &files, &clock);
         tracking()->setRetryDelay(10ms);
     }
 
-    TripTrackingService* tracking() { return store->tracking(); }
+    TripTrackingService* tracking() { return service.get(); }
 
     void goOffline()
     {

@@ -126,6 +126,7 @@ void registerFuelRoutes(Router& r, Services& s)
         const qint64 odometer = body.reqInt("odometerKm");
         if (odometer < 0)
             fail(422, QStringLiteral("Km do odometro nao pode ser negativo"));
+        checkRefuelKm(s.config, vehicle.i("current_km"), odometer);
         const QString fuelType = body.reqText("fuelType").trimmed().toUpper();
         if (!kFuelTypes.contains(fuelType))
             fail(422, QStringLiteral("Combustivel invalido: use GASOLINA, DIESEL, ETANOL ou GNV"));

@@ -213,6 +213,30 @@ void registerRegisterRoutes(Router& r, Services& s)
         return Response::json(vehicleById(s.db, id));
     });
 
+    // The one way a vehicle's km goes down: an administrator correcting a mistyped reading, with the
+    // reason kept in the audit trail next to the old and new figures.
+    r.post(QStringLiteral("/api/vehicles/{id}/correct-km"), Allow::Admin, [&s](Request& req) {
+        const qint64 id = req.idArg();
+        const Row vehicle = requireVehicle(s.db, id);
+        const Body body(req.jsonObject());
+        const qint64 km = body.reqInt("currentKm");
+        const QString reason = body.optText("reason").value_or(QString()).trimmed();
+        if (reason.isEmpty())
+            fail(422, QStringLiteral("Informe o motivo da correcao"));
+        if (km < 0)
+            fail(422, QStringLiteral("Km atual nao pode ser negativo"));
+        const qint64 before = vehicle.i("current_km");
+        if (km >= before)
+            fail(422, QStringLiteral("A correcao so reduz o km (hoje %1 km); para aumentar, edite o veiculo")
+                          .arg(kmText(before)));
+        s.db.exec(QStringLiteral("UPDATE vehicles SET current_km = ?, updated_at = ? WHERE id = ?"),
+                  {km, isoDateTime(req.now), id});
+        audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("VEHICLE"), id,
+              QStringLiteral("Km de %1 corrigido de %2 para %3 km: %4")
+                  .arg(vehicle.s("plate"), kmText(before), kmText(km), reason));
+        return Response::json(vehicleById(s.db, id));
+    });
+
     r.post(QStringLiteral("/api/vehicles/{id}/deactivate"), Allow::Admin, [&s](Request& req) {
         const qint64 id = req.idArg();
         const Json before = vehicleById(s.db, id);

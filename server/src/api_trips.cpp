@@ -220,6 +220,8 @@ void registerTripRoutes(Router& r, Services& s)
         if (const auto route = storedRouteKm(s.db, id))
             gps = route;
         const QDateTime finishedAt = body.optDateTime("finishedAt").value_or(req.now);
+        checkTripEndKm(s.config, trip.i("start_km"), endKm, parseDateTime(trip.s("started_at")).value_or(QDateTime()),
+                       finishedAt);
         const QVariant photo = storedFileAddress(s.db, req, body, "odometerPhotoUrl");
         const auto observations = body.optText("observations");
         const QString now = isoDateTime(req.now);

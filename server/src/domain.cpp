@@ -1,5 +1,7 @@
 #include "domain.h"
 
+#include <algorithm>
+
 namespace veloma::server {
 
 void auditAs(Db& db, const QString& nowText, std::optional<qint64> userId, const QString& actor,
@@ -27,6 +29,47 @@ qint64 notify(Db& db, const QString& nowText, const QString& title, const QStrin
                                     " entity_type, entity_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                      {title, message, roleText(target), opt(targetDriverId),
                       entityType.isEmpty() ? sqlNull() : QVariant(entityType), opt(entityId), nowText});
+}
+
+QString kmText(qint64 km)
+{
+    QString digits = QString::number(km < 0 ? -km : km);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char('.'));
+    return km < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+QString durationText(qint64 seconds)
+{
+    const qint64 minutes = std::max<qint64>(0, seconds) / 60;
+    if (minutes < 60)
+        return QStringLiteral("%1 min").arg(minutes);
+    const qint64 rest = minutes % 60;
+    return rest == 0 ? QStringLiteral("%1 h").arg(minutes / 60) : QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(rest);
+}
+
+void checkTripEndKm(const ServerConfig& config, qint64 startKm, qint64 endKm, const QDateTime& startedAt,
+                    const QDateTime& finishedAt)
+{
+    // Without a start time there is nothing to measure against.
+    if (!startedAt.isValid() || !finishedAt.isValid())
+        return;
+    const qint64 seconds = std::max<qint64>(0, startedAt.secsTo(finishedAt));
+    const qint64 reach = qint64(config.maxSpeedKmh * double(seconds) / 3600.0) + config.tripKmAllowance;
+    if (endKm - startKm <= reach)
+        return;
+    fail(422, QStringLiteral("Km final %1 nao e plausivel: em %2 o veiculo rodaria no maximo %3 km (ate %4 km).")
+                  .arg(kmText(endKm), durationText(seconds), kmText(reach), kmText(startKm + reach)));
+}
+
+void checkRefuelKm(const ServerConfig& config, qint64 vehicleKm, qint64 odometerKm)
+{
+    if (odometerKm - vehicleKm <= config.maxRefuelJumpKm)
+        return;
+    fail(422, QStringLiteral("Km do odometro %1 nao e plausivel: o veiculo esta com %2 km e um abastecimento aceita no"
+                             " maximo %3 km a mais (ate %4 km).")
+                  .arg(kmText(odometerKm), kmText(vehicleKm), kmText(config.maxRefuelJumpKm),
+                       kmText(vehicleKm + config.maxRefuelJumpKm)));
 }
 
 void advanceOdometer(Db& db, const QString& nowText, qint64 vehicleId, qint64 km)

@@ -37,6 +37,15 @@ qint64 notify(Db& db, const QString& nowText, const QString& title, const QStrin
 // Moves a vehicle's odometer forward (never back). When the move crosses the next maintenance
 // mark, maintenance staff and administrators are told once.
 void advanceOdometer(Db& db, const QString& nowText, qint64 vehicleId, qint64 km);
+// A km figure as users write it: 45300 -> "45.300".
+QString kmText(qint64 km);
+// A duration as "45 min", "2 h" or "2 h 10 min" (whole minutes).
+QString durationText(qint64 seconds);
+// Refuses (422) a trip's end km above what the time between start and finish allows.
+void checkTripEndKm(const ServerConfig& config, qint64 startKm, qint64 endKm, const QDateTime& startedAt,
+                    const QDateTime& finishedAt);
+// Refuses (422) a refuelling's reading too far above the vehicle's km.
+void checkRefuelKm(const ServerConfig& config, qint64 vehicleKm, qint64 odometerKm);
 
 // The driver record of a signed-in driver; 403 when the account is not linked to one.
 qint64 ownDriverId(const Request& req);

@@ -3,6 +3,9 @@
 //                 [--access-ttl SECONDS] [--config FILE] [--hash-ops N] [--hash-mem-kib N]
 //                 [--time-zone ZONE] [--trusted-proxy ADDRESS[,...]]... [--upload-rate N]
 //                 [--upload-quota BYTES[K|M|G]] [--quiet]
+//   The --config file's [server] section may also set max-speed-kmh=, trip-km-allowance= and
+//   refuel-max-jump-km= (odometer plausibility; defaults 150, 30 and 2000); --max-speed-kmh N and
+//   --refuel-max-jump-km N override them.
 //   veloma-server --write-nmea FILE     (writes the demo drive's NMEA log and exits)
 #include "fleet_server.h"
 #include "nmea_drive.h"
@@ -130,9 +133,15 @@ int main(int argc, char** argv)
                                                            " or G (default 200M; 0: no limit). Also upload-quota= in the [server]"
                                                            " section of the --config file."),
                                             QStringLiteral("bytes"));
+    const QCommandLineOption speedOpt(QStringLiteral("max-speed-kmh"),
+                                      QStringLiteral("Top speed a trip's km are measured against (default 150)."),
+                                      QStringLiteral("kmh"));
+    const QCommandLineOption jumpOpt(QStringLiteral("refuel-max-jump-km"),
+                                     QStringLiteral("How far above a vehicle's km a refuelling's reading may lie (default 2000)."),
+                                     QStringLiteral("km"));
     const QCommandLineOption quietOpt(QStringLiteral("quiet"), QStringLiteral("No log line per request on stderr."));
     parser.addOptions({dbOpt, listenOpt, filesOpt, seedOpt, bulkOpt, noImagesOpt, ttlOpt, configOpt, opsOpt, memOpt, nmeaOpt,
-                       zoneOpt, proxyOpt, uploadRateOpt, uploadQuotaOpt, quietOpt});
+                       zoneOpt, proxyOpt, uploadRateOpt, uploadQuotaOpt, speedOpt, jumpOpt, quietOpt});
     parser.process(app);
 
     if (parser.isSet(nmeaOpt)) {
@@ -202,6 +211,38 @@ int main(int argc, char** argv)
         if (!bytes)
             return failWith(QStringLiteral("upload-quota expects bytes per day such as 200M, got %1").arg(quota));
         config.uploadBytesPerDay = *bytes;
+    }
+    if (parser.isSet(configOpt)) {
+        // Odometer plausibility settings; absent keys keep the defaults.
+        const QSettings file(parser.value(configOpt), QSettings::IniFormat);
+        bool ok = true;
+        if (const QVariant v = file.value(QStringLiteral("server/max-speed-kmh")); v.isValid()) {
+            config.maxSpeedKmh = v.toDouble(&ok);
+            if (!ok || config.maxSpeedKmh <= 0)
+                return failWith(QStringLiteral("max-speed-kmh expects a positive number"));
+        }
+        if (const QVariant v = file.value(QStringLiteral("server/trip-km-allowance")); v.isValid()) {
+            config.tripKmAllowance = v.toLongLong(&ok);
+            if (!ok || config.tripKmAllowance < 0)
+                return failWith(QStringLiteral("trip-km-allowance expects a number of km, 0 or more"));
+        }
+        if (const QVariant v = file.value(QStringLiteral("server/refuel-max-jump-km")); v.isValid()) {
+            config.maxRefuelJumpKm = v.toLongLong(&ok);
+            if (!ok || config.maxRefuelJumpKm < 0)
+                return failWith(QStringLiteral("refuel-max-jump-km expects a number of km, 0 or more"));
+        }
+    }
+    if (parser.isSet(speedOpt)) {
+        bool ok = false;
+        config.maxSpeedKmh = parser.value(speedOpt).toDouble(&ok);
+        if (!ok || config.maxSpeedKmh <= 0)
+            return failWith(QStringLiteral("--max-speed-kmh expects a positive number"));
+    }
+    if (parser.isSet(jumpOpt)) {
+        bool ok = false;
+        config.maxRefuelJumpKm = parser.value(jumpOpt).toLongLong(&ok);
+        if (!ok || config.maxRefuelJumpKm < 0)
+            return failWith(QStringLiteral("--refuel-max-jump-km expects a number of km, 0 or more"));
     }
     config.logRequests = !parser.isSet(quietOpt);
     if (parser.isSet(opsOpt)) {

@@ -45,6 +45,14 @@ struct ServerConfig
     // peer the header is ignored and the connection's own address counts.
     QList<QPair<QHostAddress, int>> trustedProxies;
     int maxPageSize = 5000;
+    // Odometer plausibility: a trip's km may not exceed what its duration allows at this top speed
+    // plus a small allowance (rounding, the way to the odometer photo); a refuelling's reading may
+    // not lie more than maxRefuelJumpKm above the vehicle's. Both only ever raise a vehicle's km,
+    // so a mistyped reading would lock it. --max-speed-kmh and --refuel-max-jump-km, or
+    // [server] max-speed-kmh=, trip-km-allowance= and refuel-max-jump-km= in the --config file.
+    double maxSpeedKmh = 150.0;
+    qint64 tripKmAllowance = 30;
+    qint64 maxRefuelJumpKm = 2000;
     HashCost hashCost;
     // "Now" for tokens and records; tests move it forward to expire tokens without waiting.
     std::function<QDateTime()> clock;

@@ -217,6 +217,18 @@ qint64 TestServer::startTrip(const QString& token, qint64 vehicleId, std::option
     return r.status == 201 ? r.json["id"].get<qint64>() : 0;
 }
 
+void TestServer::backdateTrip(qint64 tripId, qint64 seconds)
+{
+    const auto row = m_server->db().one(QStringLiteral("SELECT started_at FROM trips WHERE id = ?"), {tripId});
+    const std::optional<QDateTime> started = row ? parseDateTime(row->s("started_at")) : std::nullopt;
+    if (!started) {
+        qWarning("backdateTrip: trip %lld has no start", tripId);
+        return;
+    }
+    m_server->db().exec(QStringLiteral("UPDATE trips SET started_at = ? WHERE id = ?"),
+                        {isoDateTime(started->addSecs(-seconds)), tripId});
+}
+
 const Fixture& TestServer::seedFixture()
 {
     Fixture& f = m_fixture;

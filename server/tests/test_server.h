@@ -97,6 +97,8 @@ public:
 
     qint64 createUser(const QString& name, const QString& email, const QString& role, std::optional<qint64> driverId);
     qint64 startTrip(const QString& token, qint64 vehicleId, std::optional<qint64> driverId);
+    // Moves the trip's start back by that many seconds: a long trip, whose km are then plausible.
+    void backdateTrip(qint64 tripId, qint64 seconds);
 
 private:
     QTemporaryDir m_files;

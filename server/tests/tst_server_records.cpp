@@ -244,6 +244,7 @@ private Q_SLOTS:
     void finishedTripMovesTheOdometerOfTheVehicle()
     {
         const qint64 trip = s->startTrip(f().driverTokenB, f().vehicle2, std::nullopt);
+        s->backdateTrip(trip, 2 * 3600);
         QCOMPARE(s->post(QStringLiteral("/api/trips/%1/finish").arg(trip), f().driverTokenB, Json{{"endKm", 1234}}).status, 200);
         QCOMPARE(s->get(QStringLiteral("/api/vehicles/%1").arg(f().vehicle2), f().adminToken).json["currentKm"].get<qint64>(), 1234);
     }
@@ -265,6 +266,8 @@ private Q_SLOTS:
     void passingTheMaintenanceMarkTellsMaintenance()
     {
         QCOMPARE(unreadFor(QStringLiteral("MAINTENANCE"), QStringLiteral("VEHICLE")), 0);
+        // A trip of three days: 9,050 km are plausible.
+        s->backdateTrip(m_trip, 72 * 3600);
         QCOMPARE(s->post(QStringLiteral("/api/trips/%1/finish").arg(m_trip), f().driverTokenA, Json{{"endKm", 10050}}).status, 200);
         QCOMPARE(unreadFor(QStringLiteral("MAINTENANCE"), QStringLiteral("VEHICLE")), 1);
         const Json n = s->get(QStringLiteral("/api/notifications/unread?role=MAINTENANCE"), f().maintToken).json;

@@ -224,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(postPoint(-22.71, isoDateTime(started.addSecs(20))).status, 204);
         // The client's figure (from a partial route) gives way to the stored route.
         const Reply done = s->post(path("finish"), f().driverTokenA,
-                                   Json{{"endKm", 1042}, {"finishedAt", str(isoDateTime(started.addSecs(60)))},
+                                   Json{{"endKm", 1020}, {"finishedAt", str(isoDateTime(started.addSecs(60)))},
                                         {"gpsDistanceKm", 99.0}});
         QCOMPARE(done.status, 200);
         QVERIFY(std::abs(done.json["gpsDistanceKm"].get<double>() - 1.1131949079330206) < 1e-6);

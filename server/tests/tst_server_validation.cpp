@@ -250,6 +250,7 @@ private Q_SLOTS:
             other["origin"] = "B";
         } else if (kind == QLatin1String("finish")) {
             const qint64 trip = s->startTrip(f.driverTokenA, f.vehicle1, std::nullopt);
+            s->backdateTrip(trip, 2 * 3600);
             path = QStringLiteral("/api/trips/%1/finish").arg(trip);
             table = QStringLiteral("audit_log");
             body = Json{{"endKm", 1100}, {"observations", nullptr}};

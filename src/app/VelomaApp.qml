@@ -64,10 +64,12 @@ Item {
                 "api": root.app.api,
                 "connectivity": root.app.connectivity,
                 "themeState": root.app.themeState,
-                "device": root.app.device
+                "device": root.app.device,
+                "tracking": root.app.tracking
             })
             onLoaded: {
                 item.store = Qt.binding(() => root.app.store)
+                item.tracking = Qt.binding(() => root.app.tracking)
                 item.user = Qt.binding(() => root.app.user)
                 item.logoutRequested.connect(() => root.app.handleLogout())
                 item.eraseLogoutRequested.connect((discardQueued) => root.app.handleEraseLogout(discardQueued))

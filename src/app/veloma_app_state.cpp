@@ -5,6 +5,7 @@
 #include "data/store/app_store.h"
 #include "data/auth_service.h"
 #include "data/local_storage_service.h"
+#include "data/coro_support.h"
 #include "data/update_service.h"
 #include "platform/app_lifecycle.h"
 
@@ -23,10 +24,7 @@ VelomaAppState::VelomaAppState(const AppServices& services, QObject* parent)
                                           {QStringLiteral("password"), a.password}});
     }
     m_storeFactory = [this](QObject* owner) {
-        auto* store = new AppStore(m_api, m_connectivity, m_preferences, m_files, m_clock, owner);
-        if (m_device)
-            store->setLocation(m_device->location());
-        return store;
+        return new AppStore(m_api, m_connectivity, m_preferences, m_files, m_clock, owner);
     };
     m_storeInitializer = [](AppStore* store, UserRole role, std::optional<int> driverId) -> QCoro::Task<void> {
         return store->initialize(role, driverId);
@@ -80,10 +78,25 @@ AppStore* VelomaAppState::store()
     return m_store;
 }
 
+TripTrackingService* VelomaAppState::tracking()
+{
+    store();
+    return m_tracking;
+}
+
 AppStore* VelomaAppState::makeStore()
 {
     AppStore* made = m_storeFactory(this);
+    m_tracking = new TripTrackingService(m_api, m_connectivity, m_device ? m_device->location() : nullptr,
+                                         m_preferences, m_files, m_clock, this);
+    // A driver's tracked trip resumes once the store knows which trips are still in progress.
+    QPointer<AppStore> store = made;
+    QPointer<TripTrackingService> tracking = m_tracking;
     if (made) {
+        made->setTrackingRestore([store, tracking] {
+            if (store && tracking)
+                coro_support::detached(tracking->restore(store->trips()));
+        });
         // A list paging in on its own met a refused session: the same sign-out as initialize's,
         // and only while that store is still this session's.
         QPointer<AppStore> target(made);
@@ -132,6 +145,8 @@ QCoro::Task<void> VelomaAppState::initializeStore(UserRole role, std::optional<i
     // The store sends only this user's queued work; another user's waits for that user.
     if (target && m_user)
         target->setUserId(m_user->id());
+    if (m_tracking && m_user)
+        m_tracking->setUserId(m_user->id());
     try {
         co_await m_storeInitializer(target, role, driverId);
     } catch (const ApiException& e) {
@@ -196,6 +211,9 @@ QCoro::Task<void> VelomaAppState::signOut(std::optional<bool> erase)
     QPointer<AppStore> previous = m_store;
     if (previous)
         previous->dispose();
+    TripTrackingService* previousTracking = m_tracking;
+    if (previousTracking)
+        previousTracking->dispose();
     if (previous && erase) {
         // After dispose: no poll, retry or connectivity event starts sending what is being removed.
         co_await previous->eraseDeviceData(*erase);
@@ -209,6 +227,8 @@ QCoro::Task<void> VelomaAppState::signOut(std::optional<bool> erase)
     Q_EMIT storeChanged();
     if (previous)
         previous->deleteLater();
+    if (previousTracking)
+        previousTracking->deleteLater();
     m_loggingOut = false;
 }
 

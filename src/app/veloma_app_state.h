@@ -6,6 +6,7 @@
 #include "data/store/app_store.h"
 #include "data/connectivity_service.h"
 #include "data/device_facilities.h"
+#include "data/trip_tracking_service.h"
 #include "app_theme/theme_state.h"
 #include "models/app_user.h"
 
@@ -42,7 +43,8 @@ struct AppServices
     QList<DemoAccount> demoAccounts;
 };
 
-// State of the root component: the one AuthService and AppStore, the signed-in user, the splash
+// State of the root component: the one AuthService, the session's AppStore and
+// TripTrackingService, the signed-in user, the splash
 // flag and the theme choice; session restore at start, sign-in, sign-out, the token refresh on
 // return to the foreground and the start-up update check.
 class VelomaAppState : public QObject
@@ -53,6 +55,8 @@ class VelomaAppState : public QObject
     Q_PROPERTY(ApiService* api READ api CONSTANT)
     Q_PROPERTY(AuthService* auth READ auth CONSTANT)
     Q_PROPERTY(AppStore* store READ store NOTIFY storeChanged)
+    // The session's trip tracking, made with its store and replaced with it.
+    Q_PROPERTY(TripTrackingService* tracking READ tracking NOTIFY storeChanged)
     // The shared ConnectivityService and the ThemeState, handed to the shell.
     Q_PROPERTY(ConnectivityService* connectivity READ connectivity CONSTANT)
     Q_PROPERTY(ThemeState* themeState READ themeState CONSTANT)
@@ -85,6 +89,7 @@ public:
     ApiService* api() const { return m_api; }
     AuthService* auth();
     AppStore* store();
+    TripTrackingService* tracking();
     ConnectivityService* connectivity() const { return m_connectivity; }
     ThemeState* themeState() const { return m_themeState; }
     DeviceFacilities* device() const { return m_device; }
@@ -143,6 +148,7 @@ private:
 
     AuthService* m_auth = nullptr;
     QPointer<AppStore> m_store;
+    QPointer<TripTrackingService> m_tracking;
     std::optional<AppUser> m_user;
     QString m_savedEmail;
     bool m_loading = true;

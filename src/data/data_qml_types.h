@@ -77,7 +77,7 @@ struct TripTrackingServiceForeign
     Q_GADGET
     QML_FOREIGN(TripTrackingService)
     QML_NAMED_ELEMENT(TripTrackingService)
-    QML_UNCREATABLE("The store owns the trip tracking service")
+    QML_UNCREATABLE("The session owns the trip tracking service")
 };
 
 struct DeviceFacilitiesForeign

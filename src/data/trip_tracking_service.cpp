@@ -2,12 +2,12 @@
 
 #include "data/api_service.h"
 #include "data/connectivity_service.h"
+#include "data/coro_support.h"
 #include "data/location_service.h"
 #include "data/queue_retry.h"
-#include "data/store/app_store.h"
-#include "data/store/store_support.h"
 #include "data/tracking_journal.h"
 #include "models/json_read.h"
+#include "models/trip.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/preferences_store.h"
@@ -125,7 +125,8 @@ struct TripTrackingService::Private
 {
     enum class Mode { Idle, Waiting, Listening, NoPermission, NoLocation };
 
-    AppStore* store = nullptr;
+    QPointer<ApiService> api;
+    QPointer<ConnectivityService> connectivity;
     LocationService* location = nullptr;
     PreferencesStore* preferences = nullptr;
     FileSystem* files = nullptr;
@@ -137,6 +138,11 @@ struct TripTrackingService::Private
     std::unique_ptr<PositionStream> stream;
     std::unique_ptr<TrackingJournal> journal;
     std::optional<QDateTime> lastPointAt;
+    // The last position recorded in this run, its trip, and when it arrived by this device's clock.
+    std::optional<LocationPoint> lastPoint;
+    std::optional<int> lastPointTrip;
+    QDateTime lastPointArrived;
+    std::optional<int> userId;
 
     SendGate gate;
     bool sending = false;
@@ -153,11 +159,13 @@ struct TripTrackingService::Private
     bool noRecentFix = false;
 };
 
-TripTrackingService::TripTrackingService(AppStore* store, LocationService* location, PreferencesStore* preferences,
-                                         FileSystem* files, const Clock* clock, QObject* parent)
+TripTrackingService::TripTrackingService(ApiService* api, ConnectivityService* connectivity, LocationService* location,
+                                         PreferencesStore* preferences, FileSystem* files, const Clock* clock,
+                                         QObject* parent)
     : QObject(parent), d(std::make_unique<Private>())
 {
-    d->store = store;
+    d->api = api;
+    d->connectivity = connectivity;
     d->location = location;
     d->preferences = preferences;
     d->files = files;
@@ -180,11 +188,7 @@ TripTrackingService::TripTrackingService(AppStore* store, LocationService* locat
         refreshHealth();
         kick();
     });
-    if (store) {
-        // Sent when the signed-in user is set: that user's waiting points may go now.
-        connect(store, &AppStore::outboxChanged, this, [this] { kick(); });
-    }
-    if (ConnectivityService* connectivity = store ? store->connectivity() : nullptr) {
+    if (connectivity) {
         d->connectivityConnection = connect(connectivity, &ConnectivityService::isOnlineChanged, this, [this] {
             if (d->disposed)
                 return;
@@ -236,6 +240,31 @@ int TripTrackingService::pendingPointCount(int tripId) const
 std::optional<QDateTime> TripTrackingService::lastPointAt() const
 {
     return d->lastPointAt;
+}
+
+std::optional<LocationPoint> TripTrackingService::recentPoint(int tripId, std::chrono::milliseconds maxAge) const
+{
+    if (!d->lastPoint || d->lastPointTrip != tripId)
+        return std::nullopt;
+    const QDateTime now = d->clock ? d->clock->now() : QDateTime::currentDateTime();
+    // Counted from its arrival, not from the fix's own stamp: a receiver's clock may be off.
+    if (d->lastPointArrived.msecsTo(now) > maxAge.count())
+        return std::nullopt;
+    return d->lastPoint;
+}
+
+void TripTrackingService::setUserId(std::optional<int> userId)
+{
+    if (d->userId == userId)
+        return;
+    d->userId = userId;
+    // That user's waiting points may go now.
+    kick();
+}
+
+std::optional<int> TripTrackingService::userId() const
+{
+    return d->userId;
 }
 
 bool TripTrackingService::noRecentFix() const
@@ -297,13 +326,7 @@ QString TripTrackingService::journalPath() const
 
 bool TripTrackingService::online() const
 {
-    const ConnectivityService* connectivity = d->store ? d->store->connectivity() : nullptr;
-    return !connectivity || connectivity->isOnline();
-}
-
-ApiService* TripTrackingService::api() const
-{
-    return d->store ? d->store->api() : nullptr;
+    return !d->connectivity || d->connectivity->isOnline();
 }
 
 TripTrackingService::Health TripTrackingService::currentHealth() const
@@ -356,7 +379,7 @@ QCoro::Task<void> TripTrackingService::start(int tripId)
     Q_EMIT changed();
 
     const Json body = reasonBody("TRIP_STARTED");
-    const int status = co_await postStatus(api(), trackingPath(tripId, QLatin1String("start")), body);
+    const int status = co_await postStatus(d->api.data(), trackingPath(tripId, QLatin1String("start")), body);
     if (!self)
         co_return;
     if (const Outcome outcome = classify(status); outcome == Outcome::TripGone || outcome == Outcome::Late) {
@@ -406,10 +429,12 @@ void TripTrackingService::onPosition(const GeoFix& fix)
     QDateTime at = fix.timestamp;
     if (!at.isValid())
         at = d->clock ? d->clock->now() : QDateTime::currentDateTime();
-    TrackingPoint point{QUuid::createUuid().toString(QUuid::WithoutBraces), *d->active, payloadOf(fix, at),
-                        d->store ? d->store->userId() : std::nullopt};
+    TrackingPoint point{QUuid::createUuid().toString(QUuid::WithoutBraces), *d->active, payloadOf(fix, at), d->userId};
     d->journal->append(std::move(point));
     d->lastPointAt = at;
+    d->lastPoint = LocationPoint{fix.latitude, fix.longitude};
+    d->lastPointTrip = d->active;
+    d->lastPointArrived = d->clock ? d->clock->now() : QDateTime::currentDateTime();
     Q_EMIT bufferChanged();
     // A moving vehicle tries again with each new point instead of waiting out the retry wait: the
     // server may be back, and positions arrive at most once per 25 m.
@@ -434,10 +459,10 @@ QCoro::Task<void> TripTrackingService::stop()
     if (!was)
         co_return;
     const Json body = reasonBody("TRIP_FINISHED");
-    co_await postStatus(api(), trackingPath(*was, QLatin1String("stop")), body);
+    co_await postStatus(d->api.data(), trackingPath(*was, QLatin1String("stop")), body);
 }
 
-QCoro::Task<void> TripTrackingService::restore()
+QCoro::Task<void> TripTrackingService::restore(QList<Trip> trips)
 {
     if (d->disposed)
         co_return;
@@ -448,8 +473,7 @@ QCoro::Task<void> TripTrackingService::restore()
     if (!stored)
         co_return;
     const int tripId = int(*stored);
-    if (d->store && !d->store->trips().isEmpty()) {
-        const QList<Trip>& trips = d->store->trips();
+    if (!trips.isEmpty()) {
         const bool inProgress = std::any_of(trips.begin(), trips.end(), [tripId](const Trip& trip) {
             return trip.id() == tripId && trip.isActive();
         });
@@ -497,7 +521,7 @@ void TripTrackingService::kick()
     if (d->disposed || d->sending || d->flushWaiters > 0 || d->holding || d->journal->isEmpty() || !online()
         || !nextSendable())
         return;
-    store_support::detached(sendRound());
+    coro_support::detached(sendRound());
 }
 
 QCoro::Task<void> TripTrackingService::sendRound()
@@ -511,7 +535,7 @@ QCoro::Task<void> TripTrackingService::sendRound()
             break;
         RequestOptions options;
         options.idempotencyKey = next->key;
-        const int status = co_await postStatus(api(), trackingPath(next->tripId, QLatin1String("point")),
+        const int status = co_await postStatus(d->api.data(), trackingPath(next->tripId, QLatin1String("point")),
                                                next->payload, options);
         if (!self)
             co_return;
@@ -542,7 +566,7 @@ QCoro::Task<bool> TripTrackingService::flushTrip(int tripId)
             break;
         RequestOptions options;
         options.idempotencyKey = next->key;
-        const int status = co_await postStatus(api(), trackingPath(tripId, QLatin1String("point")),
+        const int status = co_await postStatus(d->api.data(), trackingPath(tripId, QLatin1String("point")),
                                                next->payload, options);
         if (!self)
             co_return false;
@@ -560,8 +584,7 @@ bool TripTrackingService::sendable(const TrackingPoint& point) const
 {
     if (!point.userId)
         return true;
-    const std::optional<int> user = d->store ? d->store->userId() : std::nullopt;
-    return user == point.userId;
+    return d->userId == point.userId;
 }
 
 std::optional<TrackingPoint> TripTrackingService::nextSendable(std::optional<int> tripId) const

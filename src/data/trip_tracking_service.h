@@ -9,13 +9,15 @@
 #include <memory>
 #include <optional>
 
-class AppStore;
 class ApiService;
 class Clock;
+class ConnectivityService;
 class FileSystem;
 class LocationService;
 class PreferencesStore;
+class Trip;
 struct GeoFix;
+struct LocationPoint;
 struct TrackingPoint;
 
 // Follows the signed-in driver's active trip: receives the device's positions (after the 25 m
@@ -23,7 +25,8 @@ struct TrackingPoint;
 // on the device what could not be sent yet and sends it oldest first (only the points its own user
 // recorded: another user's wait for that user's session), remembers the tracked trip
 // under veloma_active_tracking_trip so that tracking resumes after a restart, and tells the server
-// when tracking starts and stops. Owned by the store (AppStore::tracking()).
+// when tracking starts and stops. One per signed-in session, made and owned beside the session's
+// store (VelomaAppState) and handed to the pages that start and show tracking.
 class TripTrackingService : public QObject
 {
     Q_OBJECT
@@ -50,8 +53,14 @@ public:
     // How long the device may give no fix before noRecentFix says so.
     static constexpr std::chrono::milliseconds kNoFixAfter{20000};
 
-    TripTrackingService(AppStore* store, LocationService* location, PreferencesStore* preferences,
-                        FileSystem* files, const Clock* clock, QObject* parent = nullptr);
+    // How old the trip's last tracked point may be to stand for where the trip ended.
+    static constexpr std::chrono::milliseconds kRecentPointAge{120000};
+
+    // None of the services is owned; location null: a device without GPS; connectivity null:
+    // always online.
+    TripTrackingService(ApiService* api, ConnectivityService* connectivity, LocationService* location,
+                        PreferencesStore* preferences, FileSystem* files, const Clock* clock,
+                        QObject* parent = nullptr);
     ~TripTrackingService() override;
 
     std::optional<int> activeTripId() const;
@@ -62,6 +71,9 @@ public:
     // tells when it changes); they keep being sent after the trip is finished.
     Q_INVOKABLE int pendingPointCount(int tripId) const;
     std::optional<QDateTime> lastPointAt() const;
+    // Where the trip was last tracked on this device, when that was at most maxAge before now;
+    // none for an older point, another trip's, or none recorded in this run.
+    std::optional<LocationPoint> recentPoint(int tripId, std::chrono::milliseconds maxAge = kRecentPointAge) const;
     bool noRecentFix() const;
     // The trip card's words for noRecentFix.
     static QString noRecentFixText();
@@ -70,8 +82,12 @@ public:
     QCoro::Task<void> start(int tripId);
     // Ends tracking. Points of the trip that are still waiting are kept and sent when they can be.
     QCoro::Task<void> stop();
-    // Resumes tracking of the stored trip after a restart (unless the loaded trips show it finished).
-    QCoro::Task<void> restore();
+    // The signed-in user, whose points this session sends (their waiting points may go now).
+    void setUserId(std::optional<int> userId);
+    std::optional<int> userId() const;
+    // Resumes tracking of the stored trip after a restart (unless the loaded trips, when there are
+    // any, show it is no longer in progress).
+    QCoro::Task<void> restore(QList<Trip> trips);
     // Sends every waiting point of the trip, oldest first; true when none is left waiting.
     QCoro::Task<bool> flushTrip(int tripId);
     // Stops receiving positions; the tracked trip, the waiting points and the stored key stay.
@@ -112,7 +128,6 @@ private:
     // A fix arrived (or positions are awaited afresh): the no-fix wait starts over.
     void fixArrived();
     bool online() const;
-    ApiService* api() const;
     Health currentHealth() const;
     // Sends changed when the health differs from the one last announced.
     void refreshHealth();

@@ -25,6 +25,7 @@ Rectangle {
     property ConnectivityService connectivity  // the shared instance when not given
     property ThemeState themeState
     property DeviceFacilities device    // GPS, picture taking, opening links (the driver's trips)
+    property TripTrackingService tracking  // the session's trip tracking (the driver's trips)
     // How long "Conectado" stays after the connection comes back.
     property int connectedFlashDuration: 2000
     signal logoutRequested()
@@ -290,6 +291,7 @@ Rectangle {
         TripsPage {
             store: shell.store
             device: shell.device
+            tracking: shell.tracking
             userName: shellState.user.name
             userDriverId: shellState.user.driverId
         }

@@ -10,7 +10,10 @@
 #include "data/store/app_store.h"
 #include "data/auth_service.h"
 #include "data/connectivity_service.h"
+#include "data/coro_support.h"
 #include "data/location_service.h"
+#include "data/trip_tracking_service.h"
+#include "platform/clock.h"
 #include "fake_platform.h"
 #include "platform/qt_file_system.h"
 
@@ -91,23 +94,35 @@ class E2eClient
 {
 public:
     // preferences: where the cache and the offline queues live (an in-memory store when null).
-    E2eClient(const QString& baseUrl, const QString& documents, PreferencesStore* preferences = nullptr)
+    // credentials: where the tokens are kept (a fake keychain when null).
+    E2eClient(const QString& baseUrl, const QString& documents, PreferencesStore* preferences = nullptr,
+              CredentialStore* credentials = nullptr)
         : m_api(&m_network, baseUrl),
           m_preferences(preferences ? preferences : &m_ownPreferences),
-          m_auth(&m_api, m_preferences, &m_credentials),
+          m_tokenStore(credentials ? credentials : &m_credentials),
+          m_auth(&m_api, m_preferences, m_tokenStore),
           m_connectivity(&m_report, &m_resolver, &m_clock, QStringLiteral("localhost")),
           m_files(documents, documents + QStringLiteral("/tmp"))
     {
         m_clock.current = QDateTime::currentDateTime();
         m_api.setOnUnauthorized([this]() { return m_auth.tryRefresh(); });
         m_store = std::make_unique<AppStore>(&m_api, &m_connectivity, m_preferences, &m_files);
+        makeTracking();
+        // As the session does: a driver's tracked trip resumes once the trips are loaded.
+        m_store->setTrackingRestore([this] { coro_support::detached(m_tracking->restore(m_store->trips())); });
     }
 
-    // The device's GPS (before signing in: the store hands it to tracking when it makes it).
+    ~E2eClient()
+    {
+        m_tracking->dispose();
+        m_store->dispose();
+    }
+
+    // The device's GPS (before signing in: tracking is made afresh with it).
     void setLocation(LocationSource* source)
     {
         m_location = std::make_unique<LocationService>(source);
-        m_store->setLocation(m_location.get());
+        makeTracking();
     }
 
     // Signs in with the role's demo account and loads the role's lists.
@@ -117,6 +132,7 @@ public:
         co_await m_connectivity.init();
         m_user = co_await m_auth.login(account.email, account.password);
         m_store->setUserId(m_user.id());
+        m_tracking->setUserId(m_user.id());
         co_await m_store->initialize(m_user.role(), m_user.driverId());
     }
 
@@ -130,8 +146,11 @@ public:
     ApiService& api() { return m_api; }
     AuthService& auth() { return m_auth; }
     AppStore& store() { return *m_store; }
+    TripTrackingService* tracking() { return m_tracking.get(); }
     ConnectivityService& connectivity() { return m_connectivity; }
     FakeCredentialStore& credentials() { return m_credentials; }
+    // The store the tokens go to (the fake unless another was given).
+    CredentialStore& tokenStore() { return *m_tokenStore; }
     const AppUser& user() const { return m_user; }
 
 private:
@@ -140,6 +159,7 @@ private:
     FakePreferencesStore m_ownPreferences;
     PreferencesStore* m_preferences;
     FakeCredentialStore m_credentials;
+    CredentialStore* m_tokenStore;
     AuthService m_auth;
     FakeNetworkInterfaceReport m_report;
     FakeHostResolver m_resolver;
@@ -148,5 +168,15 @@ private:
     QtFileSystem m_files;
     std::unique_ptr<LocationService> m_location;
     std::unique_ptr<AppStore> m_store;
+    // Points are stamped with the real time, as the store's own times are.
+    SystemClock m_systemClock;
+    std::unique_ptr<TripTrackingService> m_tracking;
     AppUser m_user;
+
+    void makeTracking()
+    {
+        m_tracking.reset();
+        m_tracking = std::make_unique<TripTrackingService>(&m_api, &m_connectivity, m_location.get(), m_preferences,
+                                                           &m_files, &m_systemClock);
+    }
 };

@@ -26,6 +26,8 @@ struct ServerOptions
     // Argon2id at its cheapest: the seeded accounts then sign in quickly (tests, not benchmarks).
     bool cheapHashes = true;
     bool images = false;
+    // How far above a vehicle's km a refuelling may lie; 0 keeps the server's default.
+    int refuelMaxJumpKm = 0;
 };
 
 class ServerProcess
@@ -96,6 +98,8 @@ private:
                          m_dir + QStringLiteral("/files")};
         if (m_options.accessTtlSeconds > 0)
             args << QStringLiteral("--access-ttl") << QString::number(m_options.accessTtlSeconds);
+        if (m_options.refuelMaxJumpKm > 0)
+            args << QStringLiteral("--refuel-max-jump-km") << QString::number(m_options.refuelMaxJumpKm);
         // The per-request log lines would bury the tests' own output.
         args << QStringLiteral("--quiet");
         // The synchronisation tests send many queued photos within a minute, again and again after

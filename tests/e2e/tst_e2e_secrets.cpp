@@ -2,9 +2,12 @@
 // user, the cache, a refuelling queued without a connection and its photos, a token refresh, the
 // synchronisation and the sign-out), no file the client wrote holds an access token, a refresh token
 // or the password; and no file of the server (its database with its journal, its uploads and log)
-// holds a token or the password in the clear.
+// holds a token or the password in the clear. The session runs once with a fake keychain and once
+// with the system's own (libsecret over D-Bus to an unlocked gnome-keyring, under
+// tests/e2e/with_keyring.sh), whose files are scanned too: the path users have.
 #include "e2e_client.h"
 #include "features/fuel/fuel_form_page_state.h"
+#include "platform/keychain_credential_store.h"
 #include "platform/qsettings_preferences_store.h"
 #include "scripted_server.h"
 #include "server_process.h"
@@ -44,9 +47,41 @@ class TestE2eSecrets : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void nothingSecretIsWrittenInTheClear();
+    void nothingSecretIsWrittenWithTheSystemKeychain();
+
+private:
+    // A driver's session keeping its tokens in `credentials` (the client's fake keychain when
+    // null); then the device's files, the folders in `alsoScan` and the server's files are scanned.
+    void scanAfterASession(CredentialStore* credentials, const QStringList& alsoScan);
 };
 
 void TestE2eSecrets::nothingSecretIsWrittenInTheClear()
+{
+    scanAfterASession(nullptr, {});
+}
+
+void TestE2eSecrets::nothingSecretIsWrittenWithTheSystemKeychain()
+{
+    if (qEnvironmentVariable("VELOMA_TEST_KEYRING") != QLatin1String("1"))
+        QSKIP("needs its own D-Bus session with an unlocked gnome-keyring: run through tests/e2e/with_keyring.sh"
+              " (ctest -R e2e_tst_e2e_secrets_keychain)");
+    const QString keyrings = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/keyrings");
+    // A service of this run's own, so that nothing of another run is read or left behind.
+    KeychainCredentialStore keychain(QStringLiteral("Veloma secrets test %1").arg(QCoreApplication::applicationPid()));
+    runTask(keychain.write(QStringLiteral("veloma_probe"), QStringLiteral("probe")));
+    const CredentialRead probe = runTask(keychain.readEntry(QStringLiteral("veloma_probe")));
+    if (keychain.memoryOnly() || probe.status != CredentialRead::Status::found)
+        QSKIP("the session's keyring does not answer (gnome-keyring-daemon without the secrets component?)");
+    runTask(keychain.remove(QStringLiteral("veloma_probe")));
+    scanAfterASession(&keychain, {keyrings});
+    if (QTest::currentTestFailed())
+        return;
+    // The tokens went to the keychain, not to this run's memory, and the keyring wrote its files.
+    QVERIFY(!keychain.memoryOnly());
+    QVERIFY2(!QDir(keyrings).entryList(QDir::Files).isEmpty(), qPrintable(keyrings + QStringLiteral(" holds no keyring")));
+}
+
+void TestE2eSecrets::scanAfterASession(CredentialStore* credentials, const QStringList& alsoScan)
 {
     QTemporaryDir serverDir;
     ServerProcess server(ServerProcess::defaultBinary(QStringLiteral(VELOMA_SERVER_BIN)), serverDir.path());
@@ -61,12 +96,13 @@ void TestE2eSecrets::nothingSecretIsWrittenInTheClear()
     const DemoAccount account = demoAccount(QStringLiteral("DRIVER"));
     secrets.insert(QStringLiteral("password"), account.password.toUtf8());
     {
-        E2eClient driver(server.baseUrl(), device.filePath(QStringLiteral("documents")), &preferences);
+        E2eClient driver(server.baseUrl(), device.filePath(QStringLiteral("documents")), &preferences, credentials);
+        // The tokens as the keychain in use holds them.
         const auto keepTokens = [&](const QString& when) {
-            const auto& values = driver.credentials().values;
-            for (auto v = values.cbegin(); v != values.cend(); ++v) {
-                if (v.value().size() >= 16) // the tokens, not short markers
-                    secrets.insert(QStringLiteral("%1 (%2)").arg(v.key(), when), v.value().toUtf8());
+            for (const QString& key : {AuthService::kTokenKey, AuthService::kRefreshTokenKey}) {
+                const CredentialRead read = runTask(driver.tokenStore().readEntry(key));
+                if (read.status == CredentialRead::Status::found && read.value.size() >= 16)
+                    secrets.insert(QStringLiteral("%1 (%2)").arg(key, when), read.value.toUtf8());
             }
         };
         runTask(driver.signIn(QStringLiteral("DRIVER")));
@@ -93,7 +129,9 @@ void TestE2eSecrets::nothingSecretIsWrittenInTheClear()
         runTask(driver.auth().logout());
     }
 
-    const QStringList onDevice = filesHolding(device.path(), secrets);
+    QStringList onDevice = filesHolding(device.path(), secrets);
+    for (const QString& dir : alsoScan)
+        onDevice += filesHolding(dir, secrets);
     QVERIFY2(onDevice.isEmpty(), qPrintable(onDevice.join(QLatin1Char('\n'))));
     QVERIFY2(QFileInfo(device.filePath(QStringLiteral("preferences.ini"))).size() > 0,
              "the client wrote nothing to look at");

@@ -22,6 +22,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// The runs mark their records with odometer readings far above the demo vehicles' (unique per run),
+// which a refuelling's plausibility limit would refuse.
+static ServerOptions markerOdometers()
+{
+    ServerOptions options;
+    options.refuelMaxJumpKm = 10000000;
+    return options;
+}
+
 namespace {
 
 int envInt(const char* name, int fallback)
@@ -47,7 +56,7 @@ void TestE2eSoak::everyRecordArrivesOnceThroughABadNetwork()
     ServerProcess server(ServerProcess::defaultBinary(QStringLiteral(VELOMA_SERVER_BIN)), dir.path());
     if (!server.binaryExists())
         QSKIP("veloma-server is not built");
-    QVERIFY2(server.start(ServerOptions{}), qPrintable(server.lastError()));
+    QVERIFY2(server.start(markerOdometers()), qPrintable(server.lastError()));
 
     const quint32 seed = quint32(envInt("VELOMA_SOAK_SEED", 20261215));
     const int fuelCount = envInt("VELOMA_SOAK_ITEMS", 10);
@@ -185,7 +194,7 @@ void TestE2eSoak::everyTrackedPointArrivesOnceInOrder()
     ServerProcess server(ServerProcess::defaultBinary(QStringLiteral(VELOMA_SERVER_BIN)), dir.path());
     if (!server.binaryExists())
         QSKIP("veloma-server is not built");
-    QVERIFY2(server.start(ServerOptions{}), qPrintable(server.lastError()));
+    QVERIFY2(server.start(markerOdometers()), qPrintable(server.lastError()));
     const quint32 seed = quint32(envInt("VELOMA_SOAK_SEED", 20261215));
     constexpr int kTimeLimitMs = 2000;
     FaultyProxy proxy(server.baseUrl(), seed, envInt("VELOMA_SOAK_RATE", 30) / 100.0, kTimeLimitMs + 1500);
@@ -215,7 +224,7 @@ void TestE2eSoak::everyTrackedPointArrivesOnceInOrder()
     input.odometerPhotoUrl = runTask(store.uploadPhoto(samplePhoto(1, "JPG"), QStringLiteral("km_ini_1.jpg")));
     const std::optional<int> tripId = runTask(store.startTrip(input));
     QVERIFY(tripId);
-    TripTrackingService* tracking = store.tracking();
+    TripTrackingService* tracking = driver.tracking();
     tracking->setRetryDelay(std::chrono::milliseconds(300));
     runTask(tracking->start(*tripId));
 

@@ -13,6 +13,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// The runs mark their records with odometer readings far above the demo vehicles' (unique per run),
+// which a refuelling's plausibility limit would refuse.
+static ServerOptions markerOdometers()
+{
+    ServerOptions options;
+    options.refuelMaxJumpKm = 10000000;
+    return options;
+}
+
 namespace {
 
 QString builtServer()
@@ -125,7 +134,7 @@ void TestE2eStore::initTestCase()
     if (!m_server->binaryExists())
         QSKIP("veloma-server is not built");
     QVERIFY(m_dir.isValid());
-    QVERIFY2(m_server->start(ServerOptions{}), qPrintable(m_server->lastError()));
+    QVERIFY2(m_server->start(markerOdometers()), qPrintable(m_server->lastError()));
     // Odometer values no seeded record uses, so the records of each run are recognisable.
     m_nextBase = 800000 + int(QRandomGenerator::global()->bounded(100000)) * 10;
 }
@@ -385,7 +394,7 @@ void TestE2eStore::expiredAccessTokenIsRenewed()
     QFETCH(bool, write);
     QTemporaryDir dir;
     ServerProcess server(builtServer(), dir.path());
-    ServerOptions options;
+    ServerOptions options = markerOdometers();
     // Long enough that sign-in and the first loads finish with the first token on a loaded machine
     // (the server counts whole seconds).
     options.accessTtlSeconds = 5;

@@ -20,6 +20,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// The runs mark their records with odometer readings far above the demo vehicles' (unique per run),
+// which a refuelling's plausibility limit would refuse.
+static ServerOptions markerOdometers()
+{
+    ServerOptions options;
+    options.refuelMaxJumpKm = 10000000;
+    return options;
+}
+
 namespace {
 
 struct FuelItem
@@ -97,7 +106,7 @@ void TestE2eSyncKill::initTestCase()
     if (!m_server->binaryExists())
         QSKIP("veloma-server is not built");
     QVERIFY2(QFileInfo(QStringLiteral(VELOMA_SYNC_RUNNER)).isExecutable(), VELOMA_SYNC_RUNNER);
-    QVERIFY2(m_server->start(ServerOptions{}), qPrintable(m_server->lastError()));
+    QVERIFY2(m_server->start(markerOdometers()), qPrintable(m_server->lastError()));
 
     m_settings = m_dir.filePath(QStringLiteral("device/preferences.ini"));
     m_documents = m_dir.filePath(QStringLiteral("device/documents"));

@@ -144,7 +144,7 @@ void TestE2eTracking::routeSurvivesAnOutage()
     input.odometerPhotoUrl = photoUrl;
     const std::optional<int> tripId = runTask(store.startTrip(input));
     QVERIFY(tripId);
-    TripTrackingService* tracking = store.tracking();
+    TripTrackingService* tracking = driver.tracking();
     // The device cannot tell a server that went away from a slow one: it retries on its own wait,
     // shortened here so that the run stays short.
     tracking->setRetryDelay(std::chrono::milliseconds(500));

@@ -26,7 +26,7 @@ TestCase {
         const fx = createTemporaryObject(fixtureComponent, testCase, { routes: routes || {} })
         tryCompare(fx, "ready", true)
         const page = createTemporaryObject(pageComponent, host, {
-            store: fx.store, device: fx.device, userName: fx.user.name, userDriverId: fx.user.driverId
+            store: fx.store, device: fx.device, tracking: fx.tracking, userName: fx.user.name, userDriverId: fx.user.driverId
         })
         verify(page)
         return page

@@ -114,6 +114,32 @@ TestCase {
         tryVerify(() => !page.controller.form.isOpen)
     }
 
+    function test_correctKmFromTheCardMenu() {
+        const page = openPage(fleet)
+        tryCompare(findChild(page, "vehicleList"), "count", 6)
+        const card = findChild(page, "vehicleCard_ABC1D23")
+        mouseClick(findChild(card, "cardMenu"))
+        const item = findChild(card, "correctKmItem")
+        verify(item)
+        compare(item.text, "Corrigir km")
+        tryVerify(() => item.visible && item.width > 0)
+        mouseClick(item)
+        const dialog = findChild(page, "vehicleKmDialog")
+        tryVerify(() => dialog.opened)
+        compare(findChild(dialog.contentItem, "dialogTitle").text, "Corrigir km")
+        compare(dialog.kmForm.prompt, "Km registrado de ABC1D23: 48.210 km. Informe o km correto e o motivo da correcao.")
+        const confirmButton = findChild(dialog.contentItem, "confirmButton")
+        verify(!confirmButton.enabled)
+        findChild(dialog.contentItem, "correctKmField").text = "45300"
+        verify(!confirmButton.enabled) // the reason is asked too
+        findChild(dialog.contentItem, "correctKmReasonField").text = "Digitado a mais"
+        verify(confirmButton.enabled)
+        findChild(dialog.contentItem, "correctKmField").text = "48210"
+        verify(!confirmButton.enabled)
+        mouseClick(findChild(dialog.contentItem, "cancelButton"))
+        tryVerify(() => !page.controller.kmForm.isOpen)
+    }
+
     function test_dialogDatesFollowTheStoreClock() {
         const page = openPage(fleet)
         page.controller.openNew()

@@ -1,5 +1,6 @@
 #include "fixture_store.h"
 
+#include "data/coro_support.h"
 #include "models/app_user.h"
 
 #include <QBuffer>
@@ -22,7 +23,9 @@ FixtureStore::FixtureStore(const QString& fixture, QObject* parent)
     m_api.setToken(QStringLiteral("fixture-token"));
     m_imageCapture.answer = sampleJpeg();
     m_store = std::make_unique<AppStore>(&m_api, &m_connectivity, &m_preferences, &m_files, &m_clock);
-    m_store->setLocation(&m_location);
+    m_tracking = std::make_unique<TripTrackingService>(&m_api, &m_connectivity, &m_location, &m_preferences, &m_files,
+                                                       &m_clock);
+    m_store->setTrackingRestore([this] { coro_support::detached(m_tracking->restore(m_store->trips())); });
     connect(&m_connectivity, &ConnectivityService::isOnlineChanged, this, &FixtureStore::onlineChanged);
     if (!m_fixture.isEmpty())
         serve();
@@ -30,6 +33,7 @@ FixtureStore::FixtureStore(const QString& fixture, QObject* parent)
 
 FixtureStore::~FixtureStore()
 {
+    m_tracking->dispose();
     m_store->dispose();
 }
 

@@ -22,6 +22,7 @@
 #include "data/device_facilities.h"
 #include "data/location_service.h"
 #include "data/store/app_store.h"
+#include "data/trip_tracking_service.h"
 #include "fake_camera_frames.h"
 #include "fake_file_system.h"
 #include "fake_image_capture.h"
@@ -57,6 +58,8 @@ class FixtureStore : public QObject, public QQmlParserStatus
     // True once the store's initialize has ended.
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
     Q_PROPERTY(DeviceFacilities* device READ device CONSTANT)
+    // The trip tracking made beside the store, as the session makes it (restored by a driver's start).
+    Q_PROPERTY(TripTrackingService* tracking READ tracking CONSTANT)
     // False: the device has no location facility (every location answer is negative).
     Q_PROPERTY(bool locationAvailable READ locationAvailable WRITE setLocationAvailable NOTIFY deviceSwitchesChanged)
     // False: picking a picture is cancelled.
@@ -90,6 +93,7 @@ public:
     bool ready() const { return m_ready; }
 
     DeviceFacilities* device() { return &m_device; }
+    TripTrackingService* tracking() const { return m_tracking.get(); }
     FakeLocationSource& locationSource() { return m_locationSource; }
     LocationService& location() { return m_location; }
     FakeImageCapture& imageCapture() { return m_imageCapture; }
@@ -152,5 +156,6 @@ private:
     DeviceFacilities m_device;
     bool m_connectivityStarted = false;
     std::unique_ptr<AppStore> m_store;
+    std::unique_ptr<TripTrackingService> m_tracking;
     bool m_ready = false;
 };

@@ -585,6 +585,22 @@ private Q_SLOTS:
         QCOMPARE(f.prefs.values.keys(), QStringList{QStringLiteral("veloma_theme_mode")});
     }
 
+    // Trip tracking belongs to the session: it sends the signed-in user's points, and a sign-out
+    // ends it with the store and starts a fresh one for the next user.
+    void trackingIsTheSessionsAndEndsWithIt()
+    {
+        Fixture f;
+        f.state->handleLogin(AppUser(7, QStringLiteral("Joao"), QStringLiteral("j@x"), UserRole::driver, 3));
+        QPointer<TripTrackingService> first = f.state->tracking();
+        QVERIFY(first);
+        QCOMPARE(first->userId(), std::optional<int>(7));
+        runTask(f.state->logout());
+        QVERIFY(f.state->tracking() != nullptr);
+        QVERIFY(f.state->tracking() != first.data());
+        QCOMPARE(f.state->tracking()->userId(), std::nullopt);
+        QTRY_VERIFY(first.isNull());
+    }
+
     void returningToTheForeground_data()
     {
         QTest::addColumn<bool>("signedIn");

@@ -135,6 +135,14 @@ void TestFuelFormPage::checkEntries_data()
     QTest::newRow("501 below refused") << "ABC1D23" << true << "9499" << "35" << "200" << 10000
                                        << "Km informado (9499) muito abaixo do atual (10000). Confira a foto.";
     QTest::newRow("no current km") << "ABC1D23" << true << "3" << "35" << "200" << 0 << ok;
+    // A reading far above the vehicle's would raise it for good: refused where it is typed.
+    QTest::newRow("2,000 above passes") << "ABC1D23" << true << "12000" << "35" << "200" << 10000 << ok;
+    QTest::newRow("2,001 above refused") << "ABC1D23" << true << "12001" << "35" << "200" << 10000
+                                         << "Km do odometro 12.001 nao e plausivel: o veiculo esta com 10.000 km e um"
+                                            " abastecimento aceita no maximo 2.000 km a mais (ate 12.000 km).";
+    QTest::newRow("one digit too many") << "ABC1D23" << true << "100120" << "35" << "200" << 10000
+                                        << "Km do odometro 100.120 nao e plausivel: o veiculo esta com 10.000 km e um"
+                                           " abastecimento aceita no maximo 2.000 km a mais (ate 12.000 km).";
     QTest::newRow("litres nan") << "ABC1D23" << true << "10120" << "nan" << "200" << 10000
                                 << "Litros invalidos. Digite um numero maior que zero, como 35,5.";
     QTest::newRow("litres zero") << "ABC1D23" << true << "10120" << "0" << "200" << 10000

@@ -461,6 +461,38 @@ private Q_SLOTS:
         QCOMPARE(state.passwordForm()->password(), QString());
     }
 
+    // The signed-in administrator's own account: the server takes one's own new password only with
+    // the current one, so the dialog asks it and sends it along.
+    void ownPasswordAsksAndSendsTheCurrentOne()
+    {
+        FixtureStore fx(u"people.json"_s);
+        fx.start(UserRole::admin);
+        fx.store()->setUserId(1);
+        UsersPageState state;
+        state.setStore(fx.store());
+        fx.answer(u"POST"_s, u"/api/users/1/password"_s, 204, QVariant());
+        AccountPasswordForm* form = state.passwordForm();
+        state.act(u"1"_s, u"password"_s);
+        QVERIFY(form->isOpen());
+        QVERIFY(form->ownAccount());
+        QCOMPARE(form->prompt(), u"Informe a sua senha atual e a nova senha."_s);
+        form->setPassword(u"NovaSenha1"_s);
+        // Without the current password nothing can be sent.
+        QVERIFY(!form->acceptable());
+        QVERIFY(!runTask(state.savePasswordTask()));
+        QCOMPARE(fx.server().count("POST", u"/api/users/1/password"_s), 0);
+        form->setCurrentPassword(u"Demo@2026"_s);
+        QVERIFY(runTask(state.savePasswordTask()));
+        QCOMPARE(dumped(bodyOf(fx.server().requests("POST", u"/api/users/1/password"_s).first())),
+                 u"{\"password\":\"NovaSenha1\",\"currentPassword\":\"Demo@2026\"}"_s);
+        QVERIFY(!form->isOpen());
+        QCOMPARE(form->currentPassword(), QString());
+        // Another account is still set without it.
+        state.act(u"2"_s, u"password"_s);
+        QVERIFY(!form->ownAccount());
+        QCOMPARE(form->prompt(), u"Informe a nova senha para Marcos Almeida."_s);
+    }
+
     void rowsFollowTheStoreListsWithoutAReset()
     {
         FixtureStore fx(u"people.json"_s);

@@ -66,7 +66,9 @@ struct Env
     FakeLocationSource source;
     LocationService location{&source};
     LocationService noLocation{nullptr};
+    // The store only loads the trips a restore is given.
     std::unique_ptr<AppStore> store;
+    std::unique_ptr<TripTrackingService> service;
     int pushed = 0;
 
     Env()
@@ -81,19 +83,22 @@ struct Env
 
     void makeStore(LocationService* gps = nullptr)
     {
+        service.reset();
         store = std::make_unique<AppStore>(&api, &connectivity, &prefs, &files, &clock);
-        store->setLocation(gps ? gps : &location);
+        service = std::make_unique<TripTrackingService>(&api, &connectivity, gps ? gps : &location, &prefs, &files,
+                                                        &clock);
         tracking()->setRetryDelay(10ms);
     }
 
     // Another run of the application over the same device.
     void restart()
     {
+        service.reset();
         store.reset();
         makeStore();
     }
 
-    TripTrackingService* tracking() { return store->tracking(); }
+    TripTrackingService* tracking() { return service.get(); }
 
     void start(int trip) { runTask(tracking()->start(trip)); }
 
@@ -334,7 +339,7 @@ void TestTripTracking::retryWaitsFollowTheQueuePolicy()
 void TestTripTracking::pointsWaitForTheirAuthor()
 {
     Env env;
-    env.store->setUserId(1);
+    env.tracking()->setUserId(1);
     env.goOffline();
     env.start(5);
     env.drive();
@@ -343,7 +348,7 @@ void TestTripTracking::pointsWaitForTheirAuthor()
     // Another driver signs in on the device: only that driver's own points go (oldest first, so
     // the first user's would have gone before them).
     env.restart();
-    env.store->setUserId(2);
+    env.tracking()->setUserId(2);
     QCOMPARE(env.tracking()->bufferedCount(5), 2);
     env.start(6);
     env.drive();
@@ -356,7 +361,7 @@ void TestTripTracking::pointsWaitForTheirAuthor()
     // The author's next session sends them.
     env.restart();
     QVERIFY(env.points(5).isEmpty());
-    env.store->setUserId(1);
+    env.tracking()->setUserId(1);
     QTRY_COMPARE(env.tracking()->pendingPointCount(5), 0);
     QCOMPARE(latitudes(env.points(5)), (QList<double>{0.001, 0.002}));
 }
@@ -428,7 +433,7 @@ void TestTripTracking::damagedJournal()
     env.drive();
     env.drive();
     const QString path = env.tracking()->journalPath();
-    env.store.reset();
+    env.service.reset();
 
     const QByteArray original = env.files.files.value(path);
     if (damage == QLatin1String("torn"))
@@ -525,7 +530,7 @@ void TestTripTracking::restore()
     env.store->setTrackingRestore([] {});
     runTask(env.store->initialize(UserRole::driver, 3));
 
-    runTask(env.tracking()->restore());
+    runTask(env.tracking()->restore(env.store->trips()));
     QCOMPARE(env.tracking()->activeTripId(), tracked ? std::optional<int>(7) : std::nullopt);
     QCOMPARE(env.source.updating, tracked);
     QCOMPARE(env.prefs.contains(kKey), tracked);
@@ -685,7 +690,7 @@ void TestTripTracking::disposeAndDestroyDuringSend()
     QCOMPARE(env.tracking()->activeTripId(), std::optional<int>(5));
     QVERIFY(env.prefs.contains(kKey));
     QVERIFY(!env.source.updating);
-    env.store.reset();
+    env.service.reset();
     QTest::qWait(300);
     // The answer arrived for a service that is gone; the journal still holds the point.
     env.makeStore();

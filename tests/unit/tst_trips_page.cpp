@@ -56,6 +56,7 @@ struct Page
         trip().setEstimateDelay(std::chrono::milliseconds(1));
         state.setStore(fx.store());
         state.setDevice(fx.device());
+        state.setTracking(fx.tracking());
         state.setUserName(kDriverName);
         state.setUserDriverId(5);
     }
@@ -124,8 +125,12 @@ private Q_SLOTS:
     void routeLength();
     void finishRefusesEndKm_data();
     void finishRefusesEndKm();
+    void finishRefusesImplausibleEndKm_data();
+    void finishRefusesImplausibleEndKm();
     void finishOnline_data();
     void finishOnline();
+    void finishWithoutFreshFix_data();
+    void finishWithoutFreshFix();
     void finishOnlineFlushesFirst();
     void finishUntrackedTrip();
     void finishOnlineFailures_data();
@@ -320,7 +325,7 @@ void TestTripsPage::startOnline()
     // The photo is sent under the start time's name.
     const QByteArray upload = page.fx.server().requests("POST", u"/api/upload"_s).first().body;
     QVERIFY(upload.contains("km_ini_" + QByteArray::number(page.fx.clock().current.toMSecsSinceEpoch()) + ".jpg"));
-    QCOMPARE(page.fx.store()->tracking()->activeTripId(), std::optional<int>(21));
+    QCOMPARE(page.fx.tracking()->activeTripId(), std::optional<int>(21));
 
     QCOMPARE(page.message(), u"Viagem iniciada."_s);
     QCOMPARE(page.trip().originText(), QString());
@@ -351,7 +356,7 @@ void TestTripsPage::startOffline()
     QVERIFY(queued.localOdometerPath().has_value());
     QVERIFY(queued.localOdometerPath()->endsWith(u".jpg"_s));
     QCOMPARE(page.message(), u"Viagem salva offline. Sera sincronizada quando reconectar."_s);
-    QVERIFY(!page.fx.store()->tracking()->activeTripId());
+    QVERIFY(!page.fx.tracking()->activeTripId());
 }
 
 void TestTripsPage::startOfflinePhotoNotSaved()
@@ -434,7 +439,7 @@ void TestTripsPage::startServerRefusal()
     QCOMPARE(page.message(), u"Veiculo em uso"_s);
     QVERIFY(!page.trip().starting());
     QVERIFY(page.trip().inspectionConfirmed());
-    QVERIFY(!page.fx.store()->tracking()->activeTripId());
+    QVERIFY(!page.fx.tracking()->activeTripId());
 }
 
 void TestTripsPage::startMatchesDriverByName()
@@ -587,8 +592,8 @@ void TestTripsPage::trackedCardShowsHealth()
 {
     Page page;
     QCOMPARE(page.card(0, "healthText"), TripsInProgressModel::untrackedText());
-    runTask(page.fx.store()->tracking()->start(11));
-    TripTrackingService* tracking = page.fx.store()->tracking();
+    runTask(page.fx.tracking()->start(11));
+    TripTrackingService* tracking = page.fx.tracking();
     QVERIFY(page.cards().value(0, u"tracked"_s).toBool());
     QCOMPARE(page.card(0, "healthText"), TripsInProgressModel::healthText(tracking->health(), tracking->bufferedCount()));
     QCOMPARE(page.card(0, "healthDetail"),
@@ -660,6 +665,48 @@ void TestTripsPage::finishRefusesEndKm()
         QVERIFY(!t.endKm());
 }
 
+void TestTripsPage::finishRefusesImplausibleEndKm_data()
+{
+    QTest::addColumn<bool>("offline");
+    QTest::addColumn<int>("minutes"); // on the road before finishing (online: since 08:15)
+    QTest::addColumn<QString>("endKm");
+    QTest::addColumn<QString>("failure"); // empty: sent
+    const QString ok;
+    // Trip 11 started at 08:15; the page's clock says 10:20.
+    QTest::newRow("online, within 2 h 5 min at 150 km/h") << false << 0 << "48442" << ok;
+    QTest::newRow("online, one km beyond") << false << 0 << "48443"
+        << "Km final 48.443 nao e plausivel: em 2 h 5 min o veiculo rodaria no maximo 342 km (ate 48.442 km).";
+    QTest::newRow("online, a digit too many") << false << 0 << "481300"
+        << "Km final 481.300 nao e plausivel: em 2 h 5 min o veiculo rodaria no maximo 342 km (ate 48.442 km).";
+    QTest::newRow("offline, the allowance at once") << true << 0 << "48130" << ok;
+    QTest::newRow("offline, beyond it at once") << true << 0 << "48131"
+        << "Km final 48.131 nao e plausivel: em 0 min o veiculo rodaria no maximo 30 km (ate 48.130 km).";
+    QTest::newRow("offline, within 2 h") << true << 120 << "48430" << ok;
+    QTest::newRow("offline, beyond 2 h") << true << 120 << "48431"
+        << "Km final 48.431 nao e plausivel: em 2 h o veiculo rodaria no maximo 330 km (ate 48.430 km).";
+}
+
+// An end km above what the time on the road allows would raise the vehicle's km for good.
+void TestTripsPage::finishRefusesImplausibleEndKm()
+{
+    QFETCH(bool, offline);
+    QFETCH(int, minutes);
+    QFETCH(QString, endKm);
+    QFETCH(QString, failure);
+    Page page;
+    page.fx.answer(u"GET"_s, u"/api/trips/11/tracking/points"_s, 200, jsonValue("[]"));
+    QVERIFY(page.state.openFinish(offline ? u"offline:"_s + page.queueOffline(kDriverName, 48100) : u"trip:11"_s));
+    page.fx.clock().current = page.fx.clock().current.addSecs(minutes * 60);
+    page.form().setEndKmText(endKm);
+    QCOMPARE(page.finish(), failure.isEmpty());
+    QCOMPARE(page.form().errorText(), failure);
+    QCOMPARE(page.sent("POST", u"/api/trips/11/finish"_s), !offline && failure.isEmpty() ? 1 : 0);
+    if (!failure.isEmpty()) {
+        QVERIFY(page.form().isOpen());
+        QCOMPARE(page.sent("POST", u"/api/upload"_s), 0);
+    }
+}
+
 void TestTripsPage::finishOnline_data()
 {
     QTest::addColumn<int>("pointsStatus");
@@ -684,7 +731,7 @@ void TestTripsPage::finishOnline()
     Page page;
     page.fx.answer(u"GET"_s, u"/api/trips/11/tracking/points"_s, pointsStatus, jsonValue(points));
     page.fx.setLocationAvailable(located);
-    runTask(page.fx.store()->tracking()->start(11));
+    runTask(page.fx.tracking()->start(11));
 
     QVERIFY(page.state.openFinish(u"trip:11"_s));
     QCOMPARE(page.form().title(), u"Finalizar viagem"_s);
@@ -709,16 +756,56 @@ void TestTripsPage::finishOnline()
     const QByteArray upload = page.fx.server().requests("POST", u"/api/upload"_s).first().body;
     QVERIFY(upload.contains("km_fim_" + QByteArray::number(page.fx.clock().current.toMSecsSinceEpoch()) + ".jpg"));
 
-    QVERIFY(!page.fx.store()->tracking()->activeTripId());
+    QVERIFY(!page.fx.tracking()->activeTripId());
     QVERIFY(!page.form().isOpen());
     QVERIFY(!page.form().saving());
     QCOMPARE(page.message(), u"Viagem finalizada."_s);
 }
 
+void TestTripsPage::finishWithoutFreshFix_data()
+{
+    QTest::addColumn<int>("pointAgeSeconds");
+    QTest::addColumn<int>("pointTrip");
+    QTest::addColumn<bool>("expected"); // the last tracked point stands for the end
+    QTest::newRow("tracked a minute ago") << 60 << 11 << true;
+    QTest::newRow("tracked just within the limit") << 119 << 11 << true;
+    QTest::newRow("tracked too long ago") << 180 << 11 << false;
+    QTest::newRow("only another trip tracked") << 60 << 40 << false;
+}
+
+// The finish finds no fresh fix (a garage): the trip's last tracked point, if recent, is its end.
+void TestTripsPage::finishWithoutFreshFix()
+{
+    QFETCH(int, pointAgeSeconds);
+    QFETCH(int, pointTrip);
+    QFETCH(bool, expected);
+    Page page;
+    page.fx.answer(u"POST"_s, u"/api/trips/40/tracking/start"_s, 204, QVariant());
+    TripTrackingService* tracking = page.fx.tracking();
+    runTask(tracking->start(pointTrip));
+    QVERIFY(page.fx.locationSource().push(-23.61, -46.71, page.fx.clock().current));
+    QVERIFY(tracking->lastPointAt());
+    page.fx.clock().current = page.fx.clock().current.addSecs(pointAgeSeconds);
+    if (pointTrip != 11)
+        runTask(tracking->start(11));
+    page.fx.locationSource().fix.reset();
+
+    QVERIFY(page.state.openFinish(u"trip:11"_s));
+    page.form().setEndKmText(u"48230"_s);
+    QVERIFY(page.finish());
+    const QVariantMap body = bodyOf(page.fx.server().requests("POST", u"/api/trips/11/finish"_s).first());
+    QCOMPARE(body.value(u"endLatitude"_s).isNull(), !expected);
+    QCOMPARE(body.value(u"endLongitude"_s).isNull(), !expected);
+    if (expected) {
+        QCOMPARE(body.value(u"endLatitude"_s).toDouble(), -23.61);
+        QCOMPARE(body.value(u"endLongitude"_s).toDouble(), -46.71);
+    }
+}
+
 void TestTripsPage::finishOnlineFlushesFirst()
 {
     Page page;
-    TripTrackingService* tracking = page.fx.store()->tracking();
+    TripTrackingService* tracking = page.fx.tracking();
     // Points recorded while the server refuses them wait on the device.
     page.fx.answer(u"POST"_s, u"/api/trips/11/tracking/point"_s, 503, QVariantMap{{u"message"_s, u"x"_s}});
     runTask(tracking->start(11));
@@ -756,7 +843,7 @@ void TestTripsPage::finishUntrackedTrip()
     // Tracking follows another trip (started on this device): finishing trip 11 leaves it running.
     Page page;
     page.fx.answer(u"POST"_s, u"/api/trips/40/tracking/start"_s, 204, QVariant());
-    TripTrackingService* tracking = page.fx.store()->tracking();
+    TripTrackingService* tracking = page.fx.tracking();
     runTask(tracking->start(40));
     QVERIFY(page.state.openFinish(u"trip:11"_s));
     page.form().setEndKmText(u"48230"_s);
@@ -802,7 +889,7 @@ void TestTripsPage::finishOnlineFailures()
                    QVariantMap{{u"message"_s, u"Viagem ja finalizada"_s}});
     page.fx.setOnline(online);
     page.fx.setPhotoAvailable(photo);
-    runTask(page.fx.store()->tracking()->start(11));
+    runTask(page.fx.tracking()->start(11));
 
     QVERIFY(page.state.openFinish(u"trip:11"_s));
     page.form().setEndKmText(u"48230"_s);
@@ -815,7 +902,7 @@ void TestTripsPage::finishOnlineFailures()
     QVERIFY(!page.form().saving());
     QCOMPARE(page.form().endKmText(), u"48230"_s);
     QCOMPARE(page.form().observationsText(), u"Pneu furado"_s);
-    QCOMPARE(page.fx.store()->tracking()->activeTripId(), std::optional<int>(11));
+    QCOMPARE(page.fx.tracking()->activeTripId(), std::optional<int>(11));
 }
 
 void TestTripsPage::finishOffline()
@@ -829,6 +916,8 @@ void TestTripsPage::finishOffline()
     QCOMPARE(page.form().endKmText(), QString());
     page.form().setEndKmText(u"48140"_s);
     page.form().setObservationsText(u"Sem sinal na estrada"_s);
+    // Half an hour on the road: 40 km are plausible.
+    page.fx.clock().current = page.fx.clock().current.addSecs(1800);
 
     QVERIFY(page.finish());
     QCOMPARE(page.sent("POST", u"/api/upload"_s), 0); // no photo is asked for

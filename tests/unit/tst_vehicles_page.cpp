@@ -520,6 +520,89 @@ private Q_SLOTS:
         QCOMPARE(status, statusAfter);
     }
 
+    void kmCorrectionRefusal_data()
+    {
+        QTest::addColumn<QString>("km");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("refusal"); // empty: may be sent; the vehicle is at 48210
+        QTest::newRow("lower, with a reason") << "45300" << "Digitado a mais" << QString();
+        QTest::newRow("empty") << "" << "x" << "Km invalido. Digite apenas numeros.";
+        QTest::newRow("not a number") << "45a" << "x" << "Km invalido. Digite apenas numeros.";
+        QTest::newRow("the same") << "48210" << "x"
+                                  << "A correcao so reduz o km (hoje 48.210 km); para aumentar, edite o veiculo.";
+        QTest::newRow("higher") << "50000" << "x"
+                                << "A correcao so reduz o km (hoje 48.210 km); para aumentar, edite o veiculo.";
+        QTest::newRow("no reason") << "45300" << "   " << "Informe o motivo da correcao.";
+    }
+    void kmCorrectionRefusal()
+    {
+        QFETCH(QString, km);
+        QFETCH(QString, reason);
+        QFETCH(QString, refusal);
+        QCOMPARE(VehicleKmForm::refusal(48210, km, reason).value_or(QString()), refusal);
+    }
+
+    // "Corrigir km": the lower reading and the reason go to the server's correction, never through
+    // the plain edit; the store's vehicle takes the answer.
+    void kmCorrection_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("formError");
+        QTest::addColumn<int>("kmAfter");
+        QTest::newRow("taken") << 200 << "Km de ABC1D23 corrigido para 45.300 km." << QString() << 45300;
+        QTest::newRow("refused") << 422 << QString() << "Erro ao corrigir: Sem permissao" << 48210;
+    }
+    void kmCorrection()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, message);
+        QFETCH(QString, formError);
+        QFETCH(int, kmAfter);
+        Page page;
+        const QVariant ok = QVariantMap{{u"id"_s, 1}, {u"plate"_s, u"ABC1D23"_s}, {u"currentKm"_s, 45300}};
+        page.fx.answer(u"POST"_s, u"/api/vehicles/1/correct-km"_s, answer,
+                       answer == 200 ? ok : QVariant(QVariantMap{{u"message"_s, u"Sem permissao"_s}}));
+        QSignalSpy messages(&page.state, &VehiclesPageState::message);
+        VehicleKmForm& form = *page.state.kmForm();
+        QVERIFY(page.state.openKmCorrection(page.keyOf(u"ABC1D23"_s)));
+        QVERIFY(form.isOpen());
+        QCOMPARE(form.prompt(), u"Km registrado de ABC1D23: 48.210 km. Informe o km correto e o motivo da correcao."_s);
+        form.setKmText(u"45300"_s);
+        form.setReason(u" Digitado 95000 no abastecimento "_s);
+        QCOMPARE(runTask(page.state.saveKmCorrectionTask()), answer == 200);
+        const QList<RecordedRequest> sent = page.fx.server().requests("POST", u"/api/vehicles/1/correct-km"_s);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(QString::fromStdString(bodyOf(sent.first()).dump()),
+                 u"{\"currentKm\":45300,\"reason\":\"Digitado 95000 no abastecimento\"}"_s);
+        QCOMPARE(page.fx.server().count("PUT", u"/api/vehicles/1"_s), 0);
+        QCOMPARE(messages.isEmpty() ? QString() : messages.first().first().toString(), message);
+        QCOMPARE(form.isOpen(), answer != 200);
+        QCOMPARE(form.errorText(), formError);
+        int km = 0;
+        for (const Vehicle& v : page.fx.store()->vehicles()) {
+            if (v.plate() == u"ABC1D23"_s)
+                km = v.currentKm();
+        }
+        QCOMPARE(km, kmAfter);
+    }
+
+    void kmCorrectionRefusedEntriesSendNothing()
+    {
+        Page page;
+        QVERIFY(page.state.openKmCorrection(page.keyOf(u"ABC1D23"_s)));
+        page.state.kmForm()->setKmText(u"50000"_s);
+        page.state.kmForm()->setReason(u"x"_s);
+        QVERIFY(!page.state.kmForm()->acceptable());
+        QVERIFY(!runTask(page.state.saveKmCorrectionTask()));
+        QCOMPARE(page.state.kmForm()->errorText(),
+                 u"A correcao so reduz o km (hoje 48.210 km); para aumentar, edite o veiculo."_s);
+        QCOMPARE(page.fx.server().count("POST", u"/api/vehicles/1/correct-km"_s), 0);
+        // A read-only page offers no correction.
+        Page maintenance(UserRole::maintenance);
+        QVERIFY(!maintenance.state.openKmCorrection(maintenance.keyOf(u"ABC1D23"_s)));
+    }
+
     void readOnlyOffersNoChanges()
     {
         Page page(UserRole::maintenance);

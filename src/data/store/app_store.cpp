@@ -7,34 +7,9 @@
 #include "data/offline_trip_service.h"
 #include "data/store/store_list_load.h"
 #include "data/store/store_support.h"
-#include "data/trip_tracking_service.h"
 #include "platform/clock.h"
 
 using namespace store_support;
-
-QCoro::Task<void> store_support::detached(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-    }
-}
-
-QCoro::Task<void> store_support::awaitAll(std::vector<QCoro::Task<void>> tasks)
-{
-    std::optional<ApiException> firstAuth;
-    for (auto& task : tasks) {
-        try {
-            co_await task;
-        } catch (const ApiException& e) {
-            if (isAuthFailure(e) && !firstAuth)
-                firstAuth = e;
-        } catch (...) {
-        }
-    }
-    if (firstAuth)
-        throw *firstAuth;
-}
 
 AppStore::AppStore(ApiService* api, ConnectivityService* connectivity, PreferencesStore* preferences,
                    FileSystem* files, const Clock* clock, QObject* parent)
@@ -79,9 +54,6 @@ AppStore::~AppStore()
     m_pollTimer.stop();
     m_retryTimer.stop();
     QObject::disconnect(m_connectivityConnection);
-    // Before the lists it reads go, not later with the other children.
-    delete m_tracking;
-    m_tracking = nullptr;
 }
 
 void AppStore::forward(RecordListBase& list, void (AppStore::*signal)())
@@ -90,13 +62,6 @@ void AppStore::forward(RecordListBase& list, void (AppStore::*signal)())
         if (!m_disposed)
             Q_EMIT(this->*signal)();
     });
-}
-
-TripTrackingService* AppStore::tracking()
-{
-    if (!m_tracking)
-        m_tracking = new TripTrackingService(this, m_location, m_preferences, m_files, m_clock, this);
-    return m_tracking;
 }
 
 int AppStore::pendingSyncCount() const
@@ -257,12 +222,8 @@ QCoro::Task<void> AppStore::initialize(UserRole role, std::optional<int> driverI
 
     startPolling(role);
     listenConnectivity(role);
-    if (role == UserRole::driver) {
-        if (m_trackingRestore)
-            m_trackingRestore();
-        else
-            detached(tracking()->restore());
-    }
+    if (role == UserRole::driver && m_trackingRestore)
+        m_trackingRestore();
 }
 
 void AppStore::startPolling(UserRole role)
@@ -334,8 +295,6 @@ void AppStore::dispose()
     m_retryTimer.stop();
     QObject::disconnect(m_pollConnection);
     QObject::disconnect(m_connectivityConnection);
-    if (m_tracking)
-        m_tracking->dispose();
     m_disposed = true;
 }
 

@@ -40,8 +40,6 @@
 class Clock;
 class FileSystem;
 class LocalStorageService;
-class LocationService;
-class TripTrackingService;
 class OfflineService;
 class OfflineTripService;
 class PreferencesStore;
@@ -64,9 +62,6 @@ class AppStore : public QObject
     Q_OBJECT
     Q_PROPERTY(ApiService* api READ api CONSTANT)
     Q_PROPERTY(ConnectivityService* connectivity READ connectivity CONSTANT)
-    // The trip tracking service (made on first use).
-    Q_PROPERTY(TripTrackingService* tracking READ tracking CONSTANT)
-    Q_MOC_INCLUDE("data/trip_tracking_service.h")
     // A DashboardSummary, or null before the first successful load.
     Q_PROPERTY(QVariant dashboard READ dashboardForQml NOTIFY dashboardChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
@@ -107,10 +102,8 @@ public:
     Q_INVOKABLE QUrl fileUrl(const QString& reference) const;
     // "Now" for the store's writes and for pages that count from today.
     const Clock* clock() const { return m_clock; }
-    // The device's GPS for tracking; set before the first tracking() (none: a device without GPS).
-    void setLocation(LocationService* location) { m_location = location; }
-    TripTrackingService* tracking();
-    // Replaces what initialize runs for a driver (not awaited) instead of the tracking restore.
+    // What initialize runs (not awaited) once a driver's lists are loaded: the session resumes the
+    // trip tracking there.
     void setTrackingRestore(std::function<void()> restore) { m_trackingRestore = std::move(restore); }
 
     OfflineService* offlineService() const { return m_offline.get(); }
@@ -169,7 +162,7 @@ public:
     // ---- Loading, polling, notifications (app_store.cpp, store_notifications.cpp) -------------
 
     // Loads every list of the role side by side, then starts the poll and the connectivity
-    // subscription (and, for a driver, the tracking restore). When a load met a 401 or 403 it
+    // subscription (and, for a driver, the tracking restore, see setTrackingRestore). When a load met a 401 or 403 it
     // still ends loading, starts neither poll nor tracking, and fails with the first such
     // ApiException so that the root signs the user out.
     QCoro::Task<void> initialize(UserRole role, std::optional<int> driverId);
@@ -268,6 +261,8 @@ public:
         bool operator==(const VehicleCosts&) const = default;
     };
     QCoro::Task<VehicleCosts> vehicleCosts(int vehicleId);
+    // An administrator lowering a vehicle's km after a mistyped reading (the server keeps the reason).
+    QCoro::Task<void> correctVehicleKm(int vehicleId, int km, QString reason);
 
     // ---- Compliance (store_compliance.cpp) -----------------------------------------------------
 
@@ -448,8 +443,6 @@ private:
     QPointer<ConnectivityService> m_connectivity;
     PreferencesStore* m_preferences;
     FileSystem* m_files;
-    LocationService* m_location = nullptr;
-    TripTrackingService* m_tracking = nullptr;
     std::function<void()> m_trackingRestore;
     const Clock* m_clock;
     std::unique_ptr<Clock> m_ownClock;

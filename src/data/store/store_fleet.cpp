@@ -77,6 +77,21 @@ QCoro::Task<void> AppStore::saveVehicle(Vehicle vehicle)
     notify();
 }
 
+QCoro::Task<void> AppStore::correctVehicleKm(int vehicleId, int km, QString reason)
+{
+    QPointer<AppStore> self(this);
+    Json body = Json::object();
+    body["currentKm"] = km;
+    body["reason"] = text(reason);
+    const std::optional<Json> answer =
+        co_await m_api->post(QStringLiteral("/api/vehicles/%1/correct-km").arg(vehicleId), body);
+    if (!self)
+        co_return;
+    if (answer && answer->is_object())
+        m_vehicles.replace(Vehicle::fromJson(*answer));
+    notify();
+}
+
 QCoro::Task<void> AppStore::deactivateVehicle(QString plate)
 {
     std::optional<Vehicle> found;

@@ -4,6 +4,7 @@
 
 #include "data/api_exception.h"
 #include "data/api_service.h"
+#include "data/coro_support.h"
 #include "models/json.h"
 #include "models/json_read.h"
 
@@ -87,10 +88,7 @@ inline RequestOptions withKey(const QString& key)
     return options;
 }
 
-// Runs a task to its end and drops its failure: for work started and not awaited.
-QCoro::Task<void> detached(QCoro::Task<void> task);
-
-// Waits for every task, in order, whatever the others do; then fails with the first 401/403.
-QCoro::Task<void> awaitAll(std::vector<QCoro::Task<void>> tasks);
+using coro_support::awaitAll;
+using coro_support::detached;
 
 } // namespace store_support

@@ -1,6 +1,7 @@
 // The refuelling form's rules: the checks, the fuel list and the texts, apart from its state.
 #include "fuel_form_page_state.h"
 
+#include "data/odometer_plausibility.h"
 #include "data/api_exception.h"
 
 #include <cmath>
@@ -55,6 +56,8 @@ std::optional<QString> FuelFormPageState::checkEntries(const Entries& e)
         return QStringLiteral("Km informado (%1) muito abaixo do atual (%2). Confira a foto.")
             .arg(e.kmText.trimmed())
             .arg(e.currentKm);
+    if (const std::optional<QString> problem = OdometerPlausibility::refuelProblem(e.currentKm, *km))
+        return problem;
     const std::optional<double> liters = parseDecimal(e.litersText);
     if (!liters || *liters <= 0 || *liters > kMaxLiters)
         return QStringLiteral("Litros invalidos. Digite um numero maior que zero, como 35,5.");

@@ -14,7 +14,7 @@ FormDialog {
     maximumWidth: 420
     confirmIcon: "key"
     canConfirm: dialog.passwordForm.acceptable
-    onOpened: field.input.forceActiveFocus()
+    onOpened: (dialog.passwordForm.ownAccount ? currentField : field).input.forceActiveFocus()
 
     // Enter saves, as the button does.
     Connections {
@@ -31,6 +31,18 @@ FormDialog {
         wrapMode: Text.WordWrap
         font: Theme.bodyMedium
         color: Theme.ink
+    }
+    // One's own account: the current password first.
+    AppTextField {
+        id: currentField
+        objectName: "currentPasswordField"
+        visible: dialog.passwordForm.ownAccount
+        width: parent.width
+        label: "Senha atual"
+        iconName: "lock_open"
+        echoMode: dialog.passwordForm.hidePassword ? TextInput.Password : TextInput.Normal
+        text: dialog.passwordForm.currentPassword
+        onTextChanged: dialog.passwordForm.currentPassword = text
     }
     AppTextField {
         id: field

@@ -37,12 +37,22 @@ QString AccountPasswordForm::requirementFor(bool administrator)
                          : QStringLiteral("Minimo de %1 caracteres.").arg(PasswordPolicy::minimumLength);
 }
 
-void AccountPasswordForm::openFor(const QString& userKey, const QString& name, bool administrator)
+void AccountPasswordForm::setCurrentPassword(const QString& password)
+{
+    if (password == m_current)
+        return;
+    m_current = password;
+    Q_EMIT changed();
+}
+
+void AccountPasswordForm::openFor(const QString& userKey, const QString& name, bool administrator, bool ownAccount)
 {
     m_userKey = userKey;
     m_name = name;
     m_administrator = administrator;
+    m_ownAccount = ownAccount;
     m_password.clear();
+    m_current.clear();
     m_hidePassword = true;
     Q_EMIT changed();
     open(false);
@@ -51,5 +61,6 @@ void AccountPasswordForm::openFor(const QString& userKey, const QString& name, b
 void AccountPasswordForm::closed()
 {
     m_password.clear();
+    m_current.clear();
     Q_EMIT changed();
 }

@@ -152,7 +152,8 @@ void UsersPageState::act(const QString& userKey, const QString& action)
     else if (action == QLatin1String("activate"))
         setActiveTask(userKey, true);
     else if (action == QLatin1String("password"))
-        m_passwordForm.openFor(userKey, user->name(), user->role() == QLatin1String("ADMIN"));
+        m_passwordForm.openFor(userKey, user->name(), user->role() == QLatin1String("ADMIN"),
+                               m_store && user->id() && m_store->userId() == user->id());
 }
 
 void UsersPageState::saveCreate()
@@ -254,7 +255,10 @@ QCoro::Task<bool> UsersPageState::savePasswordTask()
         co_return false;
     QPointer<UsersPageState> self(this);
     setBusy(true);
-    QCoro::Task<void> request = m_store->setUserPassword(*user->id(), m_passwordForm.password()); // a local first (GCC 12)
+    // One's own password goes with the current one; another account's is set by the administrator.
+    QCoro::Task<void> request = m_passwordForm.ownAccount()
+        ? m_store->changeOwnPassword(*user->id(), m_passwordForm.currentPassword(), m_passwordForm.password())
+        : m_store->setUserPassword(*user->id(), m_passwordForm.password()); // a local first (GCC 12)
     const bool saved = co_await m_passwordForm.submit(std::move(request));
     if (!self)
         co_return false;

@@ -15,6 +15,7 @@ Rectangle {
     objectName: "tripsPage"
     required property AppStore store
     required property DeviceFacilities device
+    property TripTrackingService tracking
     property string userName
     property var userDriverId: null
     readonly property alias controller: pageState
@@ -26,6 +27,7 @@ Rectangle {
         id: pageState
         store: page.store
         device: page.device
+        tracking: page.tracking
         userName: page.userName
         userDriverId: page.userDriverId
         onMessage: (text) => page.SnackBar.show(text)

@@ -344,8 +344,8 @@ QCoro::Task<void> NewTripState::sendStart(QByteArray photo, Driver driver, int s
         const std::optional<int> id = co_await m_store->startTrip(input);
         if (!self || !m_store)
             throw std::runtime_error("page gone");
-        if (id && m_store->tracking()) {
-            QCoro::Task<void> tracking = m_store->tracking()->start(*id);
+        if (id && m_tracking) {
+            QCoro::Task<void> tracking = m_tracking->start(*id);
             co_await std::move(tracking);
         }
         co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/device_facilities.h"
+#include "data/trip_tracking_service.h"
 #include "shared/widgets/photo_capture.h"
 #include "shared/widgets/vehicle_choice.h"
 #include "models/app_user.h"
@@ -57,6 +58,8 @@ public:
 
     void setStore(AppStore* store);
     void setDevice(DeviceFacilities* device);
+    // Where a trip started online is tracked (none: not tracked).
+    void setTracking(TripTrackingService* tracking) { m_tracking = tracking; }
     void setUser(const AppUser& user) { m_user = user; }
     void setClock(const Clock* clock) { m_clock = clock; }
     // The route estimate waits this long after the last change of a route field.
@@ -111,6 +114,7 @@ private:
 
     QPointer<AppStore> m_store;
     QPointer<DeviceFacilities> m_device;
+    QPointer<TripTrackingService> m_tracking;
     const Clock* m_clock = nullptr;
     AppUser m_user;
     VehicleChoice m_vehicles;

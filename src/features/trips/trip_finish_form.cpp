@@ -1,5 +1,6 @@
 #include "trip_finish_form.h"
 
+#include "data/odometer_plausibility.h"
 #include "shared/widgets/vehicle_choice.h"
 #include "trips_in_progress_model.h"
 
@@ -113,10 +114,12 @@ std::optional<QString> TripFinishForm::observations() const
     return m_observationsText.isEmpty() ? std::nullopt : std::optional<QString>(m_observationsText);
 }
 
-std::optional<QString> TripFinishForm::endKmProblem() const
+std::optional<QString> TripFinishForm::endKmProblem(const QDateTime& now) const
 {
     const std::optional<int> km = endKm();
     if (!km || *km <= startKm())
         return endKmRefusal(startKm());
-    return std::nullopt;
+    const std::optional<QDateTime> startedAt = offline() ? std::optional<QDateTime>(m_offlineTrip.startedAt())
+                                                         : m_trip.startedAt();
+    return OdometerPlausibility::tripEndProblem(startKm(), *km, startedAt, now);
 }

@@ -60,8 +60,9 @@ public:
     std::optional<int> endKm() const;
     // The observations as typed, none when empty.
     std::optional<QString> observations() const;
-    // The refusal of the typed end km, or none when it can be sent.
-    std::optional<QString> endKmProblem() const;
+    // The refusal of the typed end km at `now` (below the start, or more than the time since the
+    // start allows), or none when it can be sent.
+    std::optional<QString> endKmProblem(const QDateTime& now) const;
 
 Q_SIGNALS:
     void tripChanged();

@@ -88,14 +88,24 @@ void TripsInProgressModel::setStore(AppStore* store)
         disconnect(c);
     m_connections.clear();
     m_store = store;
-    m_tracking = store ? store->tracking() : nullptr;
     if (store) {
         m_connections << connect(store, &AppStore::tripsChanged, this, &TripsInProgressModel::refresh);
         m_connections << connect(store, &AppStore::offlineTripsChanged, this, &TripsInProgressModel::refresh);
     }
-    if (m_tracking) {
-        m_connections << connect(m_tracking, &TripTrackingService::changed, this, &TripsInProgressModel::refresh);
-        m_connections << connect(m_tracking, &TripTrackingService::bufferChanged, this, &TripsInProgressModel::refresh);
+    refresh();
+}
+
+void TripsInProgressModel::setTracking(TripTrackingService* tracking)
+{
+    if (tracking == m_tracking)
+        return;
+    for (const QMetaObject::Connection& c : std::as_const(m_trackingConnections))
+        disconnect(c);
+    m_trackingConnections.clear();
+    m_tracking = tracking;
+    if (tracking) {
+        m_trackingConnections << connect(tracking, &TripTrackingService::changed, this, &TripsInProgressModel::refresh);
+        m_trackingConnections << connect(tracking, &TripTrackingService::bufferChanged, this, &TripsInProgressModel::refresh);
     }
     refresh();
 }

@@ -66,6 +66,7 @@ public:
     static QString offlineKey(const QString& localId) { return QStringLiteral("offline:") + localId; }
 
     void setStore(AppStore* store);
+    void setTracking(TripTrackingService* tracking);
     void setUser(const AppUser& user);
     // The cards' keys in order (what the view shows).
     QStringList keys() const;
@@ -109,6 +110,7 @@ private:
 
     QPointer<AppStore> m_store;
     QPointer<TripTrackingService> m_tracking;
+    QList<QMetaObject::Connection> m_trackingConnections;
     QList<QMetaObject::Connection> m_connections;
     AppUser m_user;
     QList<Card> m_cards;

@@ -65,15 +65,25 @@ void TripsPageState::setStore(AppStore* store)
 {
     if (store == m_store)
         return;
-    disconnect(m_bufferConnection);
     m_store = store;
-    m_tracking = store ? store->tracking() : nullptr;
-    if (m_tracking)
-        m_bufferConnection = connect(m_tracking, &TripTrackingService::bufferChanged, this,
-                                     &TripsPageState::refreshPendingPoints);
     m_newTrip.setStore(store);
     m_inProgress.setStore(store);
     Q_EMIT storeChanged();
+}
+
+void TripsPageState::setTracking(TripTrackingService* tracking)
+{
+    if (tracking == m_tracking)
+        return;
+    disconnect(m_bufferConnection);
+    m_tracking = tracking;
+    if (tracking)
+        m_bufferConnection = connect(tracking, &TripTrackingService::bufferChanged, this,
+                                     &TripsPageState::refreshPendingPoints);
+    m_newTrip.setTracking(tracking);
+    m_inProgress.setTracking(tracking);
+    refreshPendingPoints();
+    Q_EMIT trackingChanged();
 }
 
 void TripsPageState::setDevice(DeviceFacilities* device)
@@ -180,7 +190,8 @@ QCoro::Task<bool> TripsPageState::finishTask()
 {
     if (!m_store || !m_finishForm.isOpen() || m_finishForm.saving())
         co_return false;
-    if (const std::optional<QString> problem = m_finishForm.endKmProblem()) {
+    const QDateTime now = m_store->clock() ? m_store->clock()->now() : QDateTime::currentDateTime();
+    if (const std::optional<QString> problem = m_finishForm.endKmProblem(now)) {
         m_finishForm.setErrorText(*problem);
         co_return false;
     }
@@ -244,6 +255,9 @@ QCoro::Task<void> TripsPageState::finishOnline()
             end = co_await m_device->location()->currentPoint();
         if (!self)
             co_return;
+        // No fresh fix (a garage, a tunnel): where the trip was last tracked, if only minutes ago.
+        if (!end && m_tracking && trip.id())
+            end = m_tracking->recentPoint(*trip.id());
         if (end) {
             input.endLatitude = end->latitude;
             input.endLongitude = end->longitude;

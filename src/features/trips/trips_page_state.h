@@ -27,6 +27,8 @@ class TripsPageState : public QObject, public QQmlParserStatus
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(DeviceFacilities* device READ device WRITE setDevice NOTIFY deviceChanged)
+    // The session's trip tracking (none: trips are not tracked).
+    Q_PROPERTY(TripTrackingService* tracking READ tracking WRITE setTracking NOTIFY trackingChanged)
     Q_PROPERTY(QString userName READ userName WRITE setUserName NOTIFY userChanged)
     // The signed-in user's driver record id, or null.
     Q_PROPERTY(QVariant userDriverId READ userDriverIdForQml WRITE setUserDriverIdFromQml NOTIFY userChanged)
@@ -56,6 +58,8 @@ public:
     void setStore(AppStore* store);
     DeviceFacilities* device() const { return m_device; }
     void setDevice(DeviceFacilities* device);
+    TripTrackingService* tracking() const { return m_tracking; }
+    void setTracking(TripTrackingService* tracking);
     QString userName() const { return m_userName; }
     void setUserName(const QString& name);
     std::optional<int> userDriverId() const { return m_userDriverId; }
@@ -85,6 +89,7 @@ public:
 Q_SIGNALS:
     void storeChanged();
     void deviceChanged();
+    void trackingChanged();
     void userChanged();
     void currentTabChanged();
     void message(const QString& text);

@@ -5,7 +5,7 @@ import Veloma.Theme
 import Veloma.Widgets
 
 // One vehicle in the list: photo, plate, name, department, maintenance bar and km line, status badge
-// and, for administrators, the menu with "Editar" and "Desativar"/"Reativar".
+// and, for administrators, the menu with "Editar", "Corrigir km" and "Desativar"/"Reativar".
 ItemDelegate {
     id: card
     required property string key
@@ -19,6 +19,7 @@ ItemDelegate {
     property bool readOnly: false
     signal editClicked()
     signal statusChangeClicked()
+    signal kmCorrectionClicked()
 
     objectName: "vehicleCard_" + card.plate
     padding: 10
@@ -38,6 +39,11 @@ ItemDelegate {
         MenuItem {
             text: "Editar"
             onTriggered: card.editClicked()
+        }
+        MenuItem {
+            objectName: "correctKmItem"
+            text: "Corrigir km"
+            onTriggered: card.kmCorrectionClicked()
         }
         MenuItem {
             text: card.figures.statusAction

@@ -155,6 +155,7 @@ ListPageFrame {
             readOnly: pageState.readOnly
             onClicked: pageState.profileKey = listCard.key
             onEditClicked: pageState.openEdit(listCard.key)
+            onKmCorrectionClicked: pageState.openKmCorrection(listCard.key)
             onStatusChangeClicked: {
                 const question = pageState.statusQuestionOf(listCard.key)
                 confirm.ask(listCard.key, question.title, question.message, question.confirmLabel, question.destructive)
@@ -210,6 +211,11 @@ ListPageFrame {
         id: confirm
         objectName: "confirmDialog"
         onConfirmed: (key) => pageState.changeStatus(key)
+    }
+
+    VehicleKmDialog {
+        kmForm: pageState.kmForm
+        onConfirmed: pageState.saveKmCorrection()
     }
 
     VehicleDialog {

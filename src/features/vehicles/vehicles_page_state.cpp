@@ -1,5 +1,6 @@
 #include "vehicles_page_state.h"
 
+#include "data/odometer_plausibility.h"
 #include "data/api_exception.h"
 #include "data/error_message.h"
 #include "data/photo_preparation.h"
@@ -31,7 +32,7 @@ int indexOf(const QStringList& values, const std::optional<QString>& value)
 } // namespace
 
 VehiclesPageState::VehiclesPageState(QObject* parent)
-    : QObject(parent), m_model(this), m_shown(this), m_status(listTexts(), this), m_form(this)
+    : QObject(parent), m_model(this), m_shown(this), m_status(listTexts(), this), m_form(this), m_kmForm(this)
 {
     m_model.addRole<Vehicle>("figures", [](const Vehicle& v) { return QVariant(cardOf(v)); });
     m_model.addRole<Vehicle>("photoSource", [this](const Vehicle& v) {
@@ -462,6 +463,47 @@ QCoro::Task<bool> VehiclesPageState::saveTask()
     if (!self || !saved)
         co_return false;
     Q_EMIT message(savedMessage(created, vehicle->plate()));
+    co_return true;
+}
+
+bool VehiclesPageState::openKmCorrection(const QString& key)
+{
+    const std::optional<Vehicle> v = vehicleByKey(key);
+    if (m_readOnly || !v || !v->id() || m_kmForm.saving())
+        return false;
+    m_kmForm.openFor(key, v->plate(), v->currentKm());
+    return true;
+}
+
+void VehiclesPageState::saveKmCorrection()
+{
+    saveKmCorrectionTask();
+}
+
+QString VehiclesPageState::kmCorrectedMessage(const QString& plate, int km)
+{
+    return QStringLiteral("Km de %1 corrigido para %2 km.").arg(plate, OdometerPlausibility::kmText(km));
+}
+
+QCoro::Task<bool> VehiclesPageState::saveKmCorrectionTask()
+{
+    if (!m_store || !m_kmForm.isOpen() || m_kmForm.saving())
+        co_return false;
+    const std::optional<Vehicle> v = vehicleByKey(m_kmForm.vehicleKey());
+    if (!v || !v->id())
+        co_return false;
+    if (const std::optional<QString> problem = VehicleKmForm::refusal(v->currentKm(), m_kmForm.kmText(), m_kmForm.reason())) {
+        m_kmForm.setErrorText(*problem);
+        co_return false;
+    }
+    QPointer<VehiclesPageState> self(this);
+    const int km = *m_kmForm.km();
+    const QString plate = v->plate();
+    QCoro::Task<void> request = m_store->correctVehicleKm(*v->id(), km, m_kmForm.reason().trimmed()); // a local first (GCC 12)
+    const bool saved = co_await m_kmForm.submit(std::move(request));
+    if (!self || !saved)
+        co_return false;
+    Q_EMIT message(kmCorrectedMessage(plate, km));
     co_return true;
 }
 

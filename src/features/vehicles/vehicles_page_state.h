@@ -7,6 +7,7 @@
 #include "models/vehicle.h"
 #include "shared/widgets/list_status.h"
 #include "vehicle_form.h"
+#include "vehicle_km_form.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -54,6 +55,8 @@ class VehiclesPageState : public QObject
     Q_PROPERTY(QStringList categoryFilterLabels READ categoryFilterLabels NOTIFY choicesChanged)
     Q_PROPERTY(bool categoryFilterShown READ categoryFilterShown NOTIFY choicesChanged)
     Q_PROPERTY(VehicleForm* form READ form CONSTANT)
+    // "Corrigir km" (administrators).
+    Q_PROPERTY(VehicleKmForm* kmForm READ kmForm CONSTANT)
     // The address of the form's photo, or empty.
     Q_PROPERTY(QString formPhotoSource READ formPhotoSource NOTIFY formPhotoSourceChanged)
     // The key of the vehicle whose profile is open, or empty.
@@ -159,6 +162,7 @@ public:
     QStringList categoryFilterLabels() const;
     bool categoryFilterShown() const { return !m_categories.isEmpty(); }
     VehicleForm* form() { return &m_form; }
+    VehicleKmForm* kmForm() { return &m_kmForm; }
     QString formPhotoSource() const;
     QString profileKey() const { return m_profileKey; }
     void setProfileKey(const QString& key);
@@ -179,6 +183,12 @@ public:
     QCoro::Task<bool> saveTask();
     Q_INVOKABLE void choosePhoto();
     QCoro::Task<void> choosePhotoTask();
+    // Opens "Corrigir km" for the vehicle (not on a read-only page).
+    Q_INVOKABLE bool openKmCorrection(const QString& key);
+    Q_INVOKABLE void saveKmCorrection();
+    // True when the server took the lower km (the form is then closed).
+    QCoro::Task<bool> saveKmCorrectionTask();
+    static QString kmCorrectedMessage(const QString& plate, int km);
     // Deactivates an active vehicle, reactivates an inactive one (after statusQuestionOf).
     Q_INVOKABLE void changeStatus(const QString& key);
     Q_INVOKABLE void deactivate(const QString& key);
@@ -217,6 +227,7 @@ private:
     RecordFilterModel m_shown;
     ListStatus m_status;
     VehicleForm m_form;
+    VehicleKmForm m_kmForm;
     QTimer m_debounce;
     QString m_searchText;
     Criteria m_criteria;

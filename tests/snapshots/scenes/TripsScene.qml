@@ -55,6 +55,7 @@ Item {
         sourceComponent: TripsPage {
             store: fixture.store
             device: fixture.device
+            tracking: fixture.tracking
             userName: fixture.user.name
             userDriverId: fixture.user.driverId
         }
