@@ -126,6 +126,8 @@ Rectangle {
                 }
                 Muted {
                     objectName: "costsNote"
+                    Layout.topMargin: 0
+                    wrapMode: Text.WordWrap
                     visible: profileState.costsNote !== ""
                     text: profileState.costsNote
                 }
