@@ -1,6 +1,7 @@
 // Live tracking against a real veloma-server: a driver's trip is tracked while driving; the server
-// goes away in the middle of the drive and comes back; the device loses its connection for the end
-// of the drive and the trip is finished while those points wait on it. The server's route must be
+// goes away in the middle of the drive, the access token (short-lived here) expires meanwhile, and
+// when the server is back the refresh itself fails for a while (a locked keychain); the device loses its
+// connection for the end of the drive and the trip is finished while those points wait on it. The server's route must be
 // the driven positions after the 25 m filter, in the order they were recorded, each once, and the
 // trip's GPS distance the length of that whole route.
 
@@ -104,7 +105,10 @@ void TestE2eTracking::initTestCase()
     if (!m_server->binaryExists())
         QSKIP("veloma-server is not built");
     QVERIFY(m_dir.isValid());
-    QVERIFY2(m_server->start(ServerOptions{}), qPrintable(m_server->lastError()));
+    ServerOptions options;
+    // Access tokens expire within the outage below: the points met there wait for a refresh.
+    options.accessTtlSeconds = 3;
+    QVERIFY2(m_server->start(options), qPrintable(m_server->lastError()));
 }
 
 void TestE2eTracking::routeSurvivesAnOutage()
@@ -165,12 +169,24 @@ void TestE2eTracking::routeSurvivesAnOutage()
     const int beforeOutage = int(serverPoints(driver, *tripId).size());
     QVERIFY(beforeOutage >= 4);
 
+    const QString refreshWrite = QStringLiteral("write ") + AuthService::kRefreshTokenKey;
     m_server->stop();
     driveOn(third, 2 * third);
     QTRY_VERIFY_WITH_TIMEOUT(tracking->bufferedCount() >= 4, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(tracking->health(), TripTrackingService::Health::Buffering, 30000);
+    // The access token has run out while the server was away: the first answer after it is a 401.
+    QTest::qWait(3500);
+    const qsizetype refreshesBefore = driver.credentials().log.count(refreshWrite);
+    const int held = tracking->bufferedCount();
+    // The server is back but the keychain is locked: the refresh fails for a passing reason, and
+    // the points the server refused with 401 stay on the device.
+    driver.credentials().unavailable = true;
     QVERIFY2(m_server->restart(), qPrintable(m_server->lastError()));
+    QTest::qWait(3000);
+    QVERIFY(tracking->bufferedCount() >= held);
+    driver.credentials().unavailable = false;
     QTRY_VERIFY_WITH_TIMEOUT(tracking->bufferedCount() == 0, 60000);
+    QVERIFY2(driver.credentials().log.count(refreshWrite) > refreshesBefore, "no session refresh after the outage");
 
     // The end of the drive without a connection: its points are still on the device at the finish.
     driver.setOnline(false);
