@@ -215,7 +215,7 @@ Rectangle {
         property color fill: Theme.surface
         property color ink: Theme.ink
         Layout.fillWidth: true
-        visible: infoCard.rows !== null && infoCard.rows.count > 0
+        visible: infoRows.count > 0
         implicitHeight: infoColumn.implicitHeight + 24
         radius: Theme.cardRadius
         color: infoCard.fill
@@ -230,6 +230,7 @@ Rectangle {
             spacing: 6
             Text { text: infoCard.title; font: Theme.titleSmall; color: infoCard.ink }
             Repeater {
+                id: infoRows
                 model: infoCard.rows
                 RowLayout {
                     id: infoRow
