@@ -423,7 +423,7 @@ void TestE2eStore::expiredAccessTokenIsRenewed()
             found += jsonInt(record, "odometerKm") == input.odometerKm ? 1 : 0;
         QCOMPARE(found, 1);
     } else {
-        const Json trips = runTask(driver.store().apiGet(QStringLiteral("/api/trips?size=5")));
+        const Json trips = runTask(driver.api().get(QStringLiteral("/api/trips?size=5")));
         QVERIFY(!listItems(trips).empty());
     }
     const QString renewed = driver.credentials().values.value(AuthService::kTokenKey);

@@ -626,7 +626,7 @@ void TestTripsPage::routeLength()
 {
     QFETCH(QByteArray, points);
     QFETCH(double, km);
-    const std::optional<double> length = TripsPageState::routeLengthKm(Json::parse(points.toStdString()));
+    const std::optional<double> length = AppStore::routeLengthKm(Json::parse(points.toStdString()));
     QCOMPARE(length.has_value(), km >= 0);
     if (length)
         QVERIFY(qAbs(*length - km) < 1e-9);

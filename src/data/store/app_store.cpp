@@ -298,28 +298,6 @@ void AppStore::dispose()
     m_disposed = true;
 }
 
-// ---- pass-through calls -------------------------------------------------------------------------
-
-QCoro::Task<Json> AppStore::apiGet(QString path)
-{
-    co_return co_await m_api->get(path);
-}
-
-QCoro::Task<std::optional<Json>> AppStore::apiPost(QString path, Json body)
-{
-    co_return co_await m_api->post(path, body);
-}
-
-QCoro::Task<std::optional<Json>> AppStore::apiPut(QString path, Json body)
-{
-    co_return co_await m_api->put(path, body);
-}
-
-QCoro::Task<std::optional<Json>> AppStore::apiDelete(QString path)
-{
-    co_return co_await m_api->del(path);
-}
-
 void AppStore::reportSessionRefused(const ApiException& error)
 {
     if (isAuthFailure(error) && !m_disposed)

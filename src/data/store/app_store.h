@@ -221,6 +221,15 @@ public:
     // The server's estimate in km, or nullopt when it cannot estimate (no connection, error,
     // an answer without a number). Never fails.
     QCoro::Task<std::optional<double>> estimateRouteKm(QString origin, QString destination);
+    // The server's name for a place ("Praca da Matriz, Centro"), or empty when it has none or
+    // cannot be asked. Never fails.
+    QCoro::Task<QString> placeName(double latitude, double longitude);
+    // The length in km of the route the server holds for the trip, or nullopt when it holds no
+    // point or cannot be asked. Never fails.
+    QCoro::Task<std::optional<double>> recordedRouteKm(int tripId);
+    // The length in km of a list of points {latitude, longitude} in order; points without finite
+    // coordinates are skipped; nullopt without any point.
+    static std::optional<double> routeLengthKm(const Json& points);
     // The uploaded file's URL; failures other than ApiException become ApiException(0,
     // "Erro ao enviar imagem: ...").
     QCoro::Task<QString> uploadPhoto(QByteArray bytes, QString fileName);
@@ -299,12 +308,6 @@ public:
     // Asks for the current calendar year.
     QCoro::Task<void> loadUtilization();
 
-    // ---- Pass-through calls for pages that talk to endpoints the store does not model ----------
-
-    QCoro::Task<Json> apiGet(QString path);
-    QCoro::Task<std::optional<Json>> apiPost(QString path, Json body);
-    QCoro::Task<std::optional<Json>> apiPut(QString path, Json body);
-    QCoro::Task<std::optional<Json>> apiDelete(QString path);
 
     // A 401/403 met by work nobody awaits through the store (a paged list asking for its next
     // page): sends sessionRefused so that the root signs the user out, as after initialize. Other

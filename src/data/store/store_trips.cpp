@@ -1,5 +1,9 @@
 #include "data/store/app_store.h"
 #include "data/store/store_list_load.h"
+#include "data/location_service.h"
+
+#include <QLocale>
+#include <cmath>
 
 using namespace store_support;
 
@@ -87,6 +91,55 @@ QCoro::Task<std::optional<double>> AppStore::estimateRouteKm(QString origin, QSt
     } catch (...) {
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<QString> AppStore::placeName(double latitude, double longitude)
+{
+    const auto number = [](double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); };
+    try {
+        const Json answer =
+            co_await m_api->get(QStringLiteral("/api/geo/reverse?lat=%1&lng=%2").arg(number(latitude), number(longitude)));
+        if (answer.is_object()) {
+            const auto it = answer.find("displayName");
+            if (it != answer.end() && it->is_string())
+                co_return QString::fromStdString(it->get<std::string>()).trimmed();
+        }
+    } catch (...) {
+    }
+    co_return QString();
+}
+
+QCoro::Task<std::optional<double>> AppStore::recordedRouteKm(int tripId)
+{
+    try {
+        const Json points = co_await m_api->get(QStringLiteral("/api/trips/%1/tracking/points").arg(tripId));
+        co_return routeLengthKm(points);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+std::optional<double> AppStore::routeLengthKm(const Json& points)
+{
+    if (!points.is_array())
+        return std::nullopt;
+    std::optional<LocationPoint> last;
+    double km = 0.0;
+    for (const Json& item : points) {
+        if (!item.is_object())
+            continue;
+        const auto lat = item.find("latitude");
+        const auto lng = item.find("longitude");
+        if (lat == item.end() || lng == item.end() || !lat->is_number() || !lng->is_number())
+            continue;
+        const LocationPoint point{lat->get<double>(), lng->get<double>()};
+        if (!std::isfinite(point.latitude) || !std::isfinite(point.longitude))
+            continue;
+        if (last)
+            km += LocationService::distanceKm(*last, point);
+        last = point;
+    }
+    return last ? std::optional<double>(km) : std::nullopt;
 }
 
 QCoro::Task<QString> AppStore::uploadPhoto(QByteArray bytes, QString fileName)

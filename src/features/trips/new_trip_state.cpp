@@ -8,14 +8,8 @@
 #include "platform/clock.h"
 #include "platform/url_opener.h"
 
-#include <QLocale>
 
 namespace {
-
-QString coordinateText(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
 
 const QString kStartFailed = QStringLiteral("Erro ao iniciar viagem. Tente novamente.");
 
@@ -186,20 +180,10 @@ QCoro::Task<void> NewTripState::useCurrentLocationTask()
         Q_EMIT message(locationErrorMessage(result.error.value_or(LocationError::unavailable)));
         co_return;
     }
+    // Without a place name the origin still says where the trip began.
     QString place;
     if (m_store) {
-        const QString path = QStringLiteral("/api/geo/reverse?lat=%1&lng=%2")
-                                 .arg(coordinateText(result.point->latitude), coordinateText(result.point->longitude));
-        try {
-            const Json answer = co_await m_store->apiGet(path);
-            if (answer.is_object()) {
-                const auto it = answer.find("displayName");
-                if (it != answer.end() && it->is_string())
-                    place = QString::fromStdString(it->get<std::string>()).trimmed();
-            }
-        } catch (...) {
-            // Without a place name the origin still says where the trip began.
-        }
+        place = co_await m_store->placeName(result.point->latitude, result.point->longitude);
         if (!self)
             co_return;
     }

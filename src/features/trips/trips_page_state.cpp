@@ -36,29 +36,6 @@ QStringList TripsPageState::tabLabels()
     return {QStringLiteral("Nova Viagem"), QStringLiteral("Em Andamento")};
 }
 
-std::optional<double> TripsPageState::routeLengthKm(const Json& points)
-{
-    if (!points.is_array())
-        return std::nullopt;
-    std::optional<LocationPoint> last;
-    double km = 0.0;
-    for (const Json& item : points) {
-        if (!item.is_object())
-            continue;
-        const auto lat = item.find("latitude");
-        const auto lng = item.find("longitude");
-        if (lat == item.end() || lng == item.end() || !lat->is_number() || !lng->is_number())
-            continue;
-        const LocationPoint point{lat->get<double>(), lng->get<double>()};
-        if (!std::isfinite(point.latitude) || !std::isfinite(point.longitude))
-            continue;
-        if (last)
-            km += LocationService::distanceKm(*last, point);
-        last = point;
-    }
-    return last ? std::optional<double>(km) : std::nullopt;
-}
-
 // ---- Properties ---------------------------------------------------------------------------------
 
 void TripsPageState::setStore(AppStore* store)
@@ -206,16 +183,6 @@ QCoro::Task<bool> TripsPageState::finishTask()
     co_return true;
 }
 
-QCoro::Task<std::optional<double>> TripsPageState::recordedRouteKm(int tripId)
-{
-    try {
-        const Json points = co_await m_store->apiGet(QStringLiteral("/api/trips/%1/tracking/points").arg(tripId));
-        co_return routeLengthKm(points);
-    } catch (...) {
-        co_return std::nullopt;
-    }
-}
-
 // The online finish: the odometer photo, the route's waiting points, the trip closed on the
 // server and its tracking stopped. Throws the form's text on failure.
 QCoro::Task<void> TripsPageState::finishOnline()
@@ -272,7 +239,7 @@ QCoro::Task<void> TripsPageState::finishOnline()
             }
             if (!m_store)
                 throw std::runtime_error("store gone");
-            input.gpsDistanceKm = co_await recordedRouteKm(*trip.id());
+            input.gpsDistanceKm = co_await m_store->recordedRouteKm(*trip.id());
             if (!self)
                 co_return;
         }

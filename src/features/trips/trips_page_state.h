@@ -50,9 +50,6 @@ public:
     explicit TripsPageState(QObject* parent = nullptr);
 
     static QStringList tabLabels();
-    // The recorded route's length in km: the points (objects with latitude and longitude) joined in
-    // order. None without points or when the answer is not such a list.
-    static std::optional<double> routeLengthKm(const Json& points);
 
     AppStore* store() const { return m_store; }
     void setStore(AppStore* store);
@@ -99,7 +96,6 @@ private:
     void refreshPendingPoints();
     QCoro::Task<void> finishOnline();
     QCoro::Task<void> finishOffline();
-    QCoro::Task<std::optional<double>> recordedRouteKm(int tripId);
 
     QPointer<AppStore> m_store;
     QPointer<DeviceFacilities> m_device;
