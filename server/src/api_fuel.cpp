@@ -83,6 +83,19 @@ const ListColumns kFuelColumns{
     {QStringLiteral("v.plate"), QStringLiteral("f.driver_name"), QStringLiteral("f.fuel_type")},
     QStringLiteral("fuel_records f"), QStringLiteral(" JOIN vehicles v ON v.id = f.vehicle_id")};
 
+// The list's order: newest first, or with sort=review the records still to look at (pending and
+// rejected) before the approved ones, each part newest first. Both are read along an index
+// (fuel_records_review for the second, whose expression this must repeat exactly).
+QString fuelOrder(const Request& req)
+{
+    const QString sort = req.queryValue(QStringLiteral("sort")).value_or(QString()).trimmed();
+    if (sort.isEmpty())
+        return QStringLiteral(" ORDER BY f.id DESC");
+    if (sort == QLatin1String("review"))
+        return QStringLiteral(" ORDER BY (CASE WHEN f.status = 'APPROVED' THEN 0 ELSE 1 END) DESC, f.id DESC");
+    fail(422, QStringLiteral("Ordem invalida: use sort=review ou nenhuma"));
+}
+
 } // namespace
 
 void registerFuelRoutes(Router& r, Services& s)
@@ -97,7 +110,7 @@ void registerFuelRoutes(Router& r, Services& s)
         const qint64 total = s.db.scalarInt(filter.countSql(), binds);
         QVariantList pageBinds = binds;
         pageBinds << page.size << page.offset();
-        Cursor rows = s.db.cursor(kFuelSelect + where + QStringLiteral(" ORDER BY f.id DESC LIMIT ? OFFSET ?"), pageBinds);
+        Cursor rows = s.db.cursor(kFuelSelect + where + fuelOrder(req) + QStringLiteral(" LIMIT ? OFFSET ?"), pageBinds);
         return pageResponse(rows, writeFuelRecords, total, page);
     });
 

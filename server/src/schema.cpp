@@ -203,6 +203,15 @@ QStringList schemaV7(const Db& db)
     return steps;
 }
 
+// Version 8: the fuel review's order (what is still to look at first, then the approved records,
+// each newest first) read along an index instead of sorting the whole table.
+QStringList schemaV8()
+{
+    return {
+        "CREATE INDEX fuel_records_review ON fuel_records((CASE WHEN status = 'APPROVED' THEN 0 ELSE 1 END), id)",
+    };
+}
+
 } // namespace
 
 void migrateSchema(Db& db)
@@ -216,7 +225,7 @@ void migrateSchema(Db& db)
     qint64 version = db.scalarInt(QStringLiteral("SELECT MAX(version) FROM schema_version"));
 
     const std::vector<QStringList> steps = {schemaV1(db), schemaV2(), schemaV3(), schemaV4(), schemaV5(), schemaV6(),
-                                             schemaV7(db)};
+                                             schemaV7(db), schemaV8()};
     for (qint64 v = version; v < qint64(steps.size()); ++v) {
         Transaction tx(db);
         for (const QString& sql : steps[size_t(v)])

@@ -184,6 +184,9 @@ private Q_SLOTS:
         row("fuel period", "admin", "/api/fuel-records?from=2024-01-01&to=2024-12-31", QStringLiteral("F3 F2"));
         row("fuel text", "admin", "/api/fuel-records?q=bruno", QStringLiteral("F4 F2"));
         row("fuel driver's pending", "driverB", "/api/fuel-records?status=PENDING", QStringLiteral("F4"));
+        row("fuel review order", "admin", "/api/fuel-records?sort=review", QStringLiteral("F4 F3 F1 F2"));
+        row("fuel review order of a vehicle", "admin", "/api/fuel-records?sort=review&vehicleId={vehicle1}",
+            QStringLiteral("F3 F1 F2"));
 
         row("fines vehicle", "admin", "/api/fines?vehicleId={vehicle1}", QStringLiteral("M3 M1"));
         row("fines driver", "admin", "/api/fines?driverId={driverB}", QStringLiteral("M2"));
@@ -267,6 +270,7 @@ private Q_SLOTS:
                                           << QStringLiteral("Periodo");
         QTest::newRow("text too long") << QStringLiteral("/api/trips?q=") + QString(101, QLatin1Char('a'))
                                        << QStringLiteral("Busca");
+        QTest::newRow("unknown order") << QStringLiteral("/api/fuel-records?sort=price") << QStringLiteral("Ordem");
         QTest::newRow("vehicle on the audit") << QStringLiteral("/api/audit?vehicleId=1") << QStringLiteral("vehicleId");
     }
 
