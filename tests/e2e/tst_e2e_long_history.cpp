@@ -3,6 +3,7 @@
 // ownership is the sum over its whole history, not over the part the device holds.
 
 #include "e2e_client.h"
+#include "features/fuel/fuel_records_page_state.h"
 #include "features/vehicles/vehicle_profile_state.h"
 #include "scripted_server.h"
 #include "server_process.h"
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void initTestCase();
     void pendingRefuellingsBeyondTheNewestThousand();
     void costOfOwnershipOverTheWholeHistory();
+    void reviewPagesThroughTheWholeHistory();
 
 private:
     QTemporaryDir m_dir;
@@ -129,6 +131,46 @@ void TestE2eLongHistory::costOfOwnershipOverTheWholeHistory()
     QCOMPARE(cards.at(1).title, QStringLiteral("Combustivel"));
     QCOMPARE(cards.at(1).amount, VehicleProfileState::money(std::round(fuel * 100) / 100));
     QCOMPARE(cards.at(3).amount, VehicleProfileState::money(std::round(fines * 100) / 100));
+}
+
+// The review shows open work first and reaches the oldest record by scrolling; its counts are the
+// server's, not the rows it has read.
+void TestE2eLongHistory::reviewPagesThroughTheWholeHistory()
+{
+    const QList<Json> all = everyRecord(*m_admin, QStringLiteral("/api/fuel-records"));
+    int approved = 0;
+    int pending = 0;
+    for (const Json& record : all) {
+        approved += textOf(record, "status") == QLatin1String("APPROVED") ? 1 : 0;
+        pending += textOf(record, "status") == QLatin1String("PENDING") ? 1 : 0;
+    }
+    QVERIFY(approved > 1000);
+
+    FuelRecordsPageState review;
+    PagedListModel* rows = review.records();
+    review.setStore(&m_admin->store());
+    QTRY_VERIFY(rows->count() > 0 && !rows->loading());
+    QCOMPARE(rows->total(), int(all.size()));
+    QTRY_COMPARE(review.registeredCount(), approved);
+    QCOMPARE(review.pendingCount(), pending);
+
+    // Scrolling to the end: every record once, what is still open before what is approved.
+    while (rows->canFetchMore()) {
+        rows->fetchMore();
+        QTRY_VERIFY(!rows->loading());
+        QVERIFY(rows->errorText().isEmpty());
+    }
+    QCOMPARE(rows->count(), int(all.size()));
+    bool approvedSeen = false;
+    QSet<int> seen;
+    for (int row = 0; row < rows->count(); ++row) {
+        const FuelRecord record = rows->get(row).value<FuelRecord>();
+        QVERIFY(!seen.contains(record.id().value_or(-1)));
+        seen.insert(record.id().value_or(-1));
+        const bool isApproved = FuelRecordsPageState::isRegistered(record);
+        QVERIFY2(isApproved || !approvedSeen, "an open record after an approved one");
+        approvedSeen = approvedSeen || isApproved;
+    }
 }
 
 QTEST_MAIN(TestE2eLongHistory)

@@ -45,6 +45,16 @@ TestCase {
         return page
     }
 
+    // What the server lists once record `id` has `status` (ordering the list is the server's job).
+    function serverHolds(fx, id, status) {
+        const list = fx.answerOf("GET", "/api/fuel-records")
+        for (let i = 0; i < list.length; ++i) {
+            if (list[i].id === id)
+                list[i].status = status
+        }
+        fx.answer("GET", "/api/fuel-records", 200, list)
+    }
+
     function tileOf(page, key) {
         tryVerify(() => findChild(page, "fuelRecordTile_" + key) !== null, 2000, "tile " + key)
         return findChild(page, "fuelRecordTile_" + key)
@@ -62,7 +72,7 @@ TestCase {
     function test_listTexts() {
         const page = openPage()
         compare(findChild(findChild(page, "pendingPill"), "pillValue").text, "3")
-        compare(findChild(findChild(page, "registeredPill"), "pillValue").text, "2")
+        tryCompare(findChild(findChild(page, "registeredPill"), "pillValue"), "text", "2")
         verify(!findChild(page, "emptyState").visible)
         tryCompare(findChild(page, "recordList"), "count", 6)
         compare(findChild(page, "countText").text, "6 abastecimentos")
@@ -92,8 +102,10 @@ TestCase {
     }
 
     function test_tileRegisters() {
-        const page = openPage()
+        const fx = fixture()
+        const page = createTemporaryObject(pageComponent, host, { store: fx.store })
         const tile = tileOf(page, "12")
+        serverHolds(fx, 12, "APPROVED")
         mouseClick(findChild(tile, "registerButton"))
         tryCompare(findChild(findChild(page, "registeredPill"), "pillValue"), "text", "3")
         tryCompare(findChild(tileOf(page, "12"), "tileStatus"), "text", "Cadastrado")
@@ -146,8 +158,10 @@ TestCase {
     }
 
     function test_markFromSheetUpdatesInPlace() {
-        const page = openPage()
+        const fx = fixture()
+        const page = createTemporaryObject(pageComponent, host, { store: fx.store })
         const sheet = openSheet(page, "7")
+        serverHolds(fx, 7, "APPROVED")
         const content = sheet.contentItem
         mouseClick(findChild(content, "markRegistered"))
         tryCompare(findChild(content, "detailStatus"), "text", "Cadastrado")
@@ -155,7 +169,7 @@ TestCase {
         verify(!findChild(content, "markRegistered").visible)
         verify(!findChild(content, "rejectRecord").visible)
         compare(findChild(content, "noticeText").text, "Este abastecimento ja foi cadastrado no sistema da prefeitura.")
-        compare(page.controller.registeredCount, 3)
+        tryCompare(page.controller, "registeredCount", 3)
     }
 
     function test_failedRejectKeepsButtons() {

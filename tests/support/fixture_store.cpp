@@ -128,8 +128,15 @@ void FixtureStore::setPreferenceValues(const QVariantMap& values)
 
 void FixtureStore::answer(const QString& method, const QString& path, int status, const QVariant& value)
 {
-    const QByteArray text = jsonText(plainValue(value));
+    const QVariant plain = plainValue(value);
+    m_answers.insert(method + QLatin1Char(' ') + path, plain);
+    const QByteArray text = jsonText(plain);
     m_server.on(method.toUtf8(), path, text.isEmpty() ? ScriptedAnswer::empty(status) : ScriptedAnswer::json(status, text));
+}
+
+QVariant FixtureStore::answerOf(const QString& method, const QString& path) const
+{
+    return m_answers.value(method + QLatin1Char(' ') + path);
 }
 
 QByteArray FixtureStore::sampleJpeg()

@@ -33,6 +33,7 @@
 #include "scripted_server.h"
 
 #include <QNetworkAccessManager>
+#include <QHash>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QVariant>
@@ -114,6 +115,9 @@ public:
 
     // Answers one route (replacing the fixture's), e.g. before a reload or to script a failure.
     Q_INVOKABLE void answer(const QString& method, const QString& path, int status, const QVariant& value);
+    // The JSON value the route answers now (the fixture's or the last answer's), or null; for a test
+    // that scripts what the server holds after an action from what it held before.
+    Q_INVOKABLE QVariant answerOf(const QString& method, const QString& path) const;
     // What a poll or a synchronisation does: the store reloads the operations lists and notifies.
     Q_INVOKABLE void refresh();
     // Runs the store's initialize for the role to its end (C++ tests).
@@ -138,6 +142,7 @@ private:
     QString m_role = QStringLiteral("admin");
     QVariantMap m_users;
     QVariantMap m_routes;
+    QHash<QString, QVariant> m_answers; // "METHOD path" -> the value it answers
     QVariantMap m_preferenceValues;
     ScriptedServer m_server;
     QNetworkAccessManager m_network;

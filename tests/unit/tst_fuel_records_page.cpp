@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrlQuery>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -29,6 +31,20 @@ FuelRecord record(std::optional<int> id, const QString& status)
     return FuelRecord(d);
 }
 
+// What the server answers for the list: the records with the given statuses changed, in review
+// order (the scripted server ignores the query; the real one orders and pages, see the server's tests).
+QVariant serverList(const QList<FuelRecord>& held, const QMap<int, QString>& changed = {})
+{
+    QList<FuelRecord> records;
+    for (const FuelRecord& r : held)
+        records << (r.id() && changed.contains(*r.id()) ? r.copyWith(changed.value(*r.id())) : r);
+    std::stable_sort(records.begin(), records.end(), FuelRecordsPageState::reviewLess);
+    Json list = Json::array();
+    for (const FuelRecord& r : std::as_const(records))
+        list.push_back(r.toJson());
+    return jsonValue(QByteArray::fromStdString(list.dump()));
+}
+
 QString pathOf(int id, const char* action)
 {
     return QStringLiteral("/api/fuel-records/%1/%2").arg(id).arg(QLatin1String(action));
@@ -39,6 +55,8 @@ struct Page
 {
     FixtureStore fx{QStringLiteral("fuel_records.json")};
     FuelRecordsPageState state;
+    QSignalSpy loads{state.records(), &PagedListModel::loadFinished};
+    QSignalSpy failures{state.records(), &PagedListModel::loadFailed};
 
     explicit Page(const QVariant& pendingId = QVariant())
     {
@@ -47,6 +65,14 @@ struct Page
         state.setStore(fx.store());
         state.setPendingFuelRecordId(pendingId);
         state.componentComplete();
+        settle();
+    }
+
+    // The list's last request (first page, or the refresh after a store change) has been answered.
+    void settle()
+    {
+        QTRY_VERIFY(!loads.isEmpty() || !failures.isEmpty());
+        QTRY_VERIFY(!state.records()->loading());
     }
 
     QList<int> shownIds()
@@ -60,7 +86,7 @@ struct Page
     // A computed role of the shown row with that key.
     QVariant role(const QString& key, const QByteArray& name)
     {
-        RecordFilterModel* model = state.records();
+        PagedListModel* model = state.records();
         for (int row = 0; row < model->rowCount(); ++row) {
             const QModelIndex index = model->index(row, 0);
             if (index.data(RecordListModel::KeyRole).toString() == key)
@@ -69,7 +95,11 @@ struct Page
         return {};
     }
     QString detailStatus() { return state.detail().value(QStringLiteral("status")).toString(); }
-    void reload() { runTask(fx.store()->refreshOperations(UserRole::admin)); }
+    void reload()
+    {
+        runTask(fx.store()->refreshOperations(UserRole::admin));
+        settle();
+    }
     void waitIdle()
     {
         QTRY_VERIFY(state.busyKeys().isEmpty());
@@ -238,9 +268,19 @@ private Q_SLOTS:
         Page p;
         QCOMPARE(p.shownIds(), (QList<int>{12, 9, 7, 0, 15, 3}));
         QCOMPARE(p.state.pendingCount(), 3);
-        QCOMPARE(p.state.registeredCount(), 2);
+        QTRY_COMPARE(p.state.registeredCount(), 2);
         QCOMPARE(p.state.status()->view(), ListStatus::Rows);
         QCOMPARE(p.state.status()->countText(), u"6 abastecimentos"_s);
+        // The list is the server's, in review order, a page at a time.
+        const QList<RecordedRequest> asked = p.fx.server().requests("GET", kRecordsPath);
+        QVERIFY(std::any_of(asked.cbegin(), asked.cend(), [](const RecordedRequest& r) {
+            const QUrlQuery q(r.query);
+            return q.queryItemValue(u"sort"_s) == u"review"_s && q.queryItemValue(u"page"_s) == u"0"_s;
+        }));
+        // The registered count is the server's, not the rows read so far.
+        QVERIFY(std::any_of(asked.cbegin(), asked.cend(), [](const RecordedRequest& r) {
+            return QUrlQuery(r.query).queryItemValue(u"status"_s) == u"APPROVED"_s;
+        }));
     }
 
     void emptyList()
@@ -251,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(p.state.status()->view(), ListStatus::Empty);
         QCOMPARE(p.state.status()->emptyText(), u"Nenhum abastecimento registrado."_s);
         QCOMPARE(p.state.pendingCount(), 0);
-        QCOMPARE(p.state.registeredCount(), 0);
+        QTRY_COMPARE(p.state.registeredCount(), 0);
     }
 
     void pollUpdatesRowsInPlace()
@@ -264,15 +304,12 @@ private Q_SLOTS:
         QCOMPARE(p.shownIds(), (QList<int>{12, 9, 7, 0, 15, 3}));
 
         // Record 7 was registered elsewhere: its row moves to the registered group.
-        Json list = Json::array();
-        for (const FuelRecord& r : p.fx.store()->fuelRecords())
-            list.push_back(r.id() == 7 ? r.copyWith(QStringLiteral("Cadastrado")).toJson() : r.toJson());
         p.fx.answer(QStringLiteral("GET"), kRecordsPath, 200,
-                    jsonValue(QByteArray::fromStdString(list.dump())));
+                    serverList(p.fx.store()->fuelRecords(), {{7, QStringLiteral("Cadastrado")}}));
         p.reload();
         QCOMPARE(p.shownIds(), (QList<int>{12, 9, 0, 15, 7, 3}));
         QCOMPARE(p.state.pendingCount(), 2);
-        QCOMPARE(p.state.registeredCount(), 3);
+        QTRY_COMPARE(p.state.registeredCount(), 3);
         QCOMPARE(resets.size(), 0);
         QVERIFY(seven.isValid());
         QCOMPARE(seven.row(), 4);
@@ -302,6 +339,8 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, status);
         Page p;
+        // The server's list once the action is done.
+        p.fx.answer(QStringLiteral("GET"), kRecordsPath, 200, serverList(p.fx.store()->fuelRecords(), {{id, status}}));
         QVERIFY(p.state.openDetail(QString::number(id)));
         QVERIFY(p.state.detailOpen());
         QVERIFY(p.state.detail().value(u"pending"_s).toBool());
@@ -324,9 +363,12 @@ private Q_SLOTS:
         QCOMPARE(p.state.detail().value(u"notice"_s).toString(), FuelRecordsPageState::noticeText(status));
         QVERIFY(!p.state.marking() && !p.state.rejecting() && !p.state.detailBusy());
         QCOMPARE(p.listedStatus(id), status);
+        QCOMPARE(p.role(QString::number(id), "status").toString(), status);
+        p.settle();
         QTEST(p.shownIds(), "order");
         QTEST(p.state.pendingCount(), "pendingCount");
-        QTEST(p.state.registeredCount(), "registeredCount");
+        QFETCH(int, registeredCount);
+        QTRY_COMPARE(p.state.registeredCount(), registeredCount);
     }
 
     // Without a readable answer the sheet shows the old record with the action's status.

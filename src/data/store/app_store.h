@@ -250,6 +250,9 @@ public:
     QCoro::Task<void> addFuelRecord(FuelRecordInput input, bool offline);
     QCoro::Task<void> rejectFuelRecord(FuelRecord record);
     QCoro::Task<void> setFuelStatus(FuelRecord record);
+    // How many refuellings the server holds with that server status (PENDING, APPROVED, REJECTED),
+    // however many the store keeps. Failures are ApiException.
+    QCoro::Task<int> countFuelRecords(QString serverStatus);
 
     // ---- Fleet (store_fleet.cpp) ---------------------------------------------------------------
 

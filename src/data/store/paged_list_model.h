@@ -166,6 +166,9 @@ public:
     ~PagedRecordModel() override { setList(nullptr); }
 
     const RecordList<T>& records() const { return m_records; }
+    // Puts a record the page changed in the row of its key, where it stays until the next load or
+    // refresh places it by the server's order. False when no row has its key.
+    bool replaceRecord(const T& record) { return m_records.replace(record); }
 
 protected:
     void replaceRows(const Json& records) override { m_records.replaceAll(uniqueRecords(records, false)); }

@@ -2,6 +2,9 @@
 #include "data/offline_service.h"
 #include "data/store/store_list_load.h"
 
+#include <algorithm>
+#include <limits>
+
 using namespace store_support;
 
 QCoro::Task<void> AppStore::loadFuelRecords()
@@ -11,6 +14,27 @@ QCoro::Task<void> AppStore::loadFuelRecords()
                       ListCacheSlot<FuelRecord>{&LocalStorageService::cacheFuelRecords,
                                                 &LocalStorageService::loadFuelRecords},
                       OnAuthFailure::Pass, QStringLiteral("/api/fuel-records?status=PENDING"));
+}
+
+QCoro::Task<int> AppStore::countFuelRecords(QString serverStatus)
+{
+    if (!m_api)
+        throw ApiException(0, QStringLiteral("Sem conexao com o servidor"));
+    const Json answer =
+        co_await m_api->get(QStringLiteral("/api/fuel-records?status=%1&page=0&size=1").arg(serverStatus));
+    if (answer.is_object()) {
+        const auto total = answer.find("totalElements");
+        if (total != answer.end() && total->is_number())
+            co_return int(std::min<qint64>(total->get<qint64>(), std::numeric_limits<int>::max()));
+    }
+    // A server that answers a plain list sent all it holds: count the records of that status.
+    int count = 0;
+    for (const Json& item : extractList(answer)) {
+        const auto status = item.is_object() ? item.find("status") : item.end();
+        if (status != item.end() && status->is_string() && status->get<std::string>() == serverStatus.toStdString())
+            ++count;
+    }
+    co_return count;
 }
 
 QCoro::Task<void> AppStore::addFuelRecord(FuelRecordInput input, bool offline)

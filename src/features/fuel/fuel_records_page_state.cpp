@@ -28,14 +28,14 @@ QVariantMap photoLink(const QString& label, const std::optional<QString>& refere
 } // namespace
 
 FuelRecordsPageState::FuelRecordsPageState(QObject* parent)
-    : QObject(parent), m_model(this), m_shown(this), m_status(listTexts(), this)
+    : QObject(parent), m_model(this), m_status(listTexts(), this)
 {
     m_model.addRole<FuelRecord>("card", [](const FuelRecord& record) { return QVariant(tileOf(record)); });
     m_model.addRole<FuelRecord>("busy",
                                 [this](const FuelRecord& record) { return QVariant(m_busy.contains(recordKey(record))); });
-    m_shown.setSourceModel(&m_model);
-    // The store loads and polls the list; the status only counts its rows.
-    m_status.setModels(&m_model, &m_shown);
+    m_model.setPath(QStringLiteral("/api/fuel-records"));
+    m_model.setSort(reviewSort());
+    m_status.follow(&m_model);
 }
 
 FuelRecordsPageState::~FuelRecordsPageState() = default;
@@ -180,23 +180,14 @@ void FuelRecordsPageState::setStore(AppStore* store)
         return;
     disconnect(m_listConnection);
     m_store = store;
-    m_shown.setLessThan(nullptr);
-    m_model.setList(store ? &store->fuelRecordList() : nullptr);
+    m_model.setStore(store);
     if (store) {
-        RecordList<FuelRecord>* list = &store->fuelRecordList();
-        m_shown.setLessThan([list](int left, int right) {
-            const FuelRecord& a = list->at(left);
-            const FuelRecord& b = list->at(right);
-            if (reviewLess(a, b))
-                return true;
-            // Equal places keep the store's order.
-            return !reviewLess(b, a) && left < right;
-        });
-        m_listConnection = connect(list, &RecordListBase::changed, this, [this] {
+        // A poll or an action changed the store's records: the pages shown follow in place.
+        m_listConnection = connect(&store->fuelRecordList(), &RecordListBase::changed, this, [this] {
+            m_model.refresh();
             recount();
             openPendingWhenListed();
         });
-        m_status.finished();
     }
     recount();
     Q_EMIT storeChanged();
@@ -261,12 +252,10 @@ QVariantMap FuelRecordsPageState::detail() const
 
 bool FuelRecordsPageState::openDetail(const QString& key)
 {
-    if (!m_store)
+    std::optional<FuelRecord> record = findByKey(key);
+    if (!record)
         return false;
-    const qsizetype row = m_store->fuelRecordList().indexOfKey(key);
-    if (row < 0)
-        return false;
-    setDetailRecord(m_store->fuelRecordList().at(row));
+    setDetailRecord(std::move(record));
     setDetailOpen(true);
     return true;
 }
@@ -306,10 +295,15 @@ QCoro::Task<bool> FuelRecordsPageState::reviewTask(Review review)
         co_return false;
     (review == Review::Register ? m_marking : m_rejecting) = false;
     // The sheet may have moved on to another record while the request ran.
-    if (sent && m_detailRecord && m_detailRecord->id() == id) {
+    if (sent) {
         std::optional<FuelRecord> listed = m_store ? m_store->fuelRecordList().findById(id) : std::nullopt;
-        setDetailRecord(listed ? *listed
-                               : record.copyWith(review == Review::Register ? registeredLabel() : rejectedLabel()));
+        const FuelRecord now =
+            listed ? *listed : record.copyWith(review == Review::Register ? registeredLabel() : rejectedLabel());
+        // The row shows the new status at once; the next refresh moves it to its place.
+        m_model.replaceRecord(now);
+        // The sheet may have moved on to another record while the request ran.
+        if (m_detailRecord && m_detailRecord->id() == id)
+            setDetailRecord(now);
     }
     Q_EMIT actionsChanged();
     co_return sent;
@@ -324,18 +318,20 @@ QCoro::Task<bool> FuelRecordsPageState::quickRegisterTask(QString key)
 {
     if (!m_store || m_busy.contains(key))
         co_return false;
-    const std::optional<FuelRecord> record =
-        m_store->fuelRecordList().findIf([&key](const FuelRecord& r) { return recordKey(r) == key; });
+    const std::optional<FuelRecord> record = findByKey(key);
     if (!record || !record->id() || !isPending(*record))
         co_return false;
     QPointer<FuelRecordsPageState> self(this);
     const bool sent = co_await sendReview(*record, Review::Register);
     if (!self)
         co_return false;
-    // The sheet, if it shows this record, follows the store.
-    if (sent && m_detailRecord && recordKey(*m_detailRecord) == key && m_store) {
-        if (const std::optional<FuelRecord> listed = m_store->fuelRecordList().findById(*record->id()))
-            setDetailRecord(*listed);
+    if (sent) {
+        std::optional<FuelRecord> listed = m_store ? m_store->fuelRecordList().findById(*record->id()) : std::nullopt;
+        const FuelRecord now = listed ? *listed : record->copyWith(registeredLabel());
+        m_model.replaceRecord(now);
+        // The sheet, if it shows this record, follows.
+        if (m_detailRecord && recordKey(*m_detailRecord) == key)
+            setDetailRecord(now);
     }
     co_return sent;
 }
@@ -385,20 +381,51 @@ void FuelRecordsPageState::componentComplete()
 void FuelRecordsPageState::recount()
 {
     int pending = 0;
-    int registered = 0;
     if (m_store) {
         for (const FuelRecord& record : m_store->fuelRecordList()) {
             if (isPending(record))
                 ++pending;
-            else if (isRegistered(record))
-                ++registered;
         }
     }
-    if (pending == m_pendingCount && registered == m_registeredCount)
-        return;
-    m_pendingCount = pending;
-    m_registeredCount = registered;
+    if (pending != m_pendingCount) {
+        m_pendingCount = pending;
+        Q_EMIT countsChanged();
+    }
+    countRegistered();
+}
+
+QCoro::Task<void> FuelRecordsPageState::countRegistered()
+{
+    if (!m_store)
+        co_return;
+    const quint64 ticket = ++m_countTicket;
+    QPointer<FuelRecordsPageState> self(this);
+    std::optional<int> registered;
+    try {
+        registered = co_await m_store->countFuelRecords(QStringLiteral("APPROVED"));
+    } catch (const ApiException& e) {
+        if (self && m_store)
+            m_store->reportSessionRefused(e);
+    } catch (...) {
+    }
+    // A failed count keeps the last one; only the latest request's answer counts.
+    if (!self || ticket != m_countTicket || !registered || *registered == m_registeredCount)
+        co_return;
+    m_registeredCount = *registered;
     Q_EMIT countsChanged();
+}
+
+std::optional<FuelRecord> FuelRecordsPageState::findByKey(const QString& key) const
+{
+    const qsizetype row = m_model.records().indexOfKey(key);
+    if (row >= 0)
+        return m_model.records().at(row);
+    if (m_store) {
+        const qsizetype held = m_store->fuelRecordList().indexOfKey(key);
+        if (held >= 0)
+            return m_store->fuelRecordList().at(held);
+    }
+    return std::nullopt;
 }
 
 void FuelRecordsPageState::openPendingWhenListed()

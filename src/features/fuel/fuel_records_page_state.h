@@ -1,8 +1,7 @@
 #pragma once
 
 #include "data/store/app_store.h"
-#include "data/store/record_filter_model.h"
-#include "data/store/record_list_model.h"
+#include "data/store/paged_list_model.h"
 #include "models/fuel_record.h"
 #include "shared/widgets/list_status.h"
 
@@ -17,9 +16,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-// State of the administrators' fuel records review: the store's records in review order (open work
-// first), the two counts, the detail sheet's record with its two actions, the tiles' quick
-// "Cadastrar", and the record the shell asked to open after a notification.
+// State of the administrators' fuel records review: the server's records in review order (open work
+// first), a page at a time as the list scrolls, the two counts, the detail sheet's record with its
+// two actions, the tiles' quick "Cadastrar", and the record the shell asked to open after a
+// notification. The store holds every pending record (the count and the notifications' records
+// come from it); the server holds the history, however long.
 //
 // Each action's outcome goes out with `message`; a failed one leaves the record's status as it was
 // and its buttons come back.
@@ -29,11 +30,14 @@ class FuelRecordsPageState : public QObject, public QQmlParserStatus
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY storeChanged)
-    // The store's fuel records in review order; roles are FuelRecord's properties, `record`, `key`,
-    // `card` (see tileOf) and `busy` (an action on the record is under way).
-    Q_PROPERTY(RecordFilterModel* records READ records CONSTANT)
+    // The server's fuel records in review order, paged; roles are FuelRecord's properties, `record`,
+    // `key`, `card` (see tileOf) and `busy` (an action on the record is under way). Refreshed in
+    // place whenever the store's records change (a poll, an action).
+    Q_PROPERTY(PagedListModel* records READ records CONSTANT)
     Q_PROPERTY(ListStatus* status READ status CONSTANT)
-    // Records labelled "Pendente" and "Cadastrado"; rejected ones count in neither.
+    // Records labelled "Pendente" (the store's, which holds every one) and "Cadastrado" (the server's
+    // count, asked again whenever the store's records change; 0 until it answers); rejected ones
+    // count in neither.
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY countsChanged)
     Q_PROPERTY(int registeredCount READ registeredCount NOTIFY countsChanged)
     // The record to open as soon as it is listed (a number), or null; only the value given when the
@@ -64,8 +68,10 @@ public:
     static bool isRegistered(const FuelRecord& record) { return record.status() == registeredLabel(); }
     // A pending record the server can be told about (one without id cannot be addressed).
     static bool isActionable(const FuelRecord& record) { return isPending(record) && record.id().has_value(); }
-    // Review order: every record not labelled "Cadastrado" before the registered ones, each group by
-    // id descending (a record without id counts as 0).
+    // The order the list asks the server for.
+    static QString reviewSort() { return QStringLiteral("review"); }
+    // Review order, as the server gives it: every record not labelled "Cadastrado" before the
+    // registered ones, each group by id descending (a record without id counts as 0).
     static bool reviewLess(const FuelRecord& a, const FuelRecord& b);
     // The BadgeLevel of a status: Ok for "Cadastrado", Danger for "Rejeitado", Warning otherwise.
     static int statusLevel(const QString& status);
@@ -94,7 +100,7 @@ public:
     // ---- Properties ----------------------------------------------------------------------------
     AppStore* store() const { return m_store; }
     void setStore(AppStore* store);
-    RecordFilterModel* records() { return &m_shown; }
+    PagedListModel* records() { return &m_model; }
     ListStatus* status() { return &m_status; }
     int pendingCount() const { return m_pendingCount; }
     int registeredCount() const { return m_registeredCount; }
@@ -148,13 +154,16 @@ private:
     QCoro::Task<bool> sendReview(FuelRecord record, Review review);
     void setBusy(const QString& key, bool busy);
     void recount();
+    QCoro::Task<void> countRegistered();
+    // The record of that key as the list or the store holds it.
+    std::optional<FuelRecord> findByKey(const QString& key) const;
     void openPendingWhenListed();
     void setDetailRecord(std::optional<FuelRecord> record);
 
     QPointer<AppStore> m_store;
     QMetaObject::Connection m_listConnection;
-    RecordListModel m_model;
-    RecordFilterModel m_shown;
+    PagedRecordModel<FuelRecord> m_model;
+    quint64 m_countTicket = 0; // the latest registered-count request; earlier answers are dropped
     ListStatus m_status;
     int m_pendingCount = 0;
     int m_registeredCount = 0;
