@@ -156,6 +156,7 @@ AdaptiveSheet {
         iconName: "place"
         text: link.text ?? ""
         enabled: link.available === true
+        labelColor: enabled ? Theme.brandBlue : Theme.muted
         onClicked: sheet.controller.openInMaps(which)
     }
 }
