@@ -149,6 +149,23 @@ void registerTripRoutes(Router& r, Services& s)
         return Response::json(list);
     });
 
+    // How many of the trips the list's filters select are still open and how many are finished. A
+    // trip is finished once it has its end odometer, whatever its status says.
+    r.get(QStringLiteral("/api/trips/summary"), Allow::All, [&s](Request& req) {
+        ListQuery filter(req, kTripColumns);
+        if (req.user.isDriver())
+            filter.restrictToDriver(req.user.driverId.value_or(-1));
+        const std::optional<Row> row = s.db.one(
+            QStringLiteral("SELECT COALESCE(SUM(CASE WHEN t.end_km IS NULL THEN 1 ELSE 0 END), 0) AS open_count,"
+                           " COALESCE(SUM(CASE WHEN t.end_km IS NULL THEN 0 ELSE 1 END), 0) AS finished_count"
+                           " FROM trips t") + kTripColumns.joins + filter.where(),
+            filter.binds());
+        Json j = Json::object();
+        j["open"] = row ? row->i("open_count") : 0;
+        j["finished"] = row ? row->i("finished_count") : 0;
+        return Response::json(j);
+    });
+
     r.get(QStringLiteral("/api/trips/{id}"), Allow::All, [&s](Request& req) {
         return Response::json(tripJson(visibleTrip(s.db, req, req.idArg())));
     });

@@ -602,6 +602,13 @@ private:
         }
     }
 
+    // The GPS distance of the next completed trip: now and then a phone lost its signal for part of
+    // the way, and the trip's km and its recorded route disagree (the trip list warns about those).
+    double gpsKm(double measured, qint64 driven) const
+    {
+        return m_trips.size() % 13 == 6 ? round2(double(driven) * 0.6) : measured;
+    }
+
     // A trip leaves its department's base for a place and comes back, with errands on the way.
     void addCompletedTrip(SeedVehicle& v, const SeedDriver& d, const Place& a, const Place& b, const QDateTime& start)
     {
@@ -626,7 +633,7 @@ private:
              endPhoto.isEmpty() ? sqlNull() : QVariant(endPhoto),
              m_rng.bounded(7) == 0 ? QVariant(QStringLiteral("Transito lento na volta")) : sqlNull(), ts(start), ts(end),
              a.latitude, a.longitude, a.latitude + uniform(-0.0002, 0.0002), a.longitude + uniform(-0.0002, 0.0002),
-             round2(double(driven) * uniform(0.9, 1.02)), ts(start)});
+             gpsKm(round2(double(driven) * uniform(0.9, 1.02)), driven), ts(start)});
         addTrail(id, a, b, start, middle, d.heavyFoot);
         addTrail(id, b, a, middle.addSecs(between(300, 900)), end, d.heavyFoot);
         v.km = endKm;

@@ -272,6 +272,8 @@ private Q_SLOTS:
                                        << QStringLiteral("Busca");
         QTest::newRow("unknown order") << QStringLiteral("/api/fuel-records?sort=price") << QStringLiteral("Ordem");
         QTest::newRow("vehicle on the audit") << QStringLiteral("/api/audit?vehicleId=1") << QStringLiteral("vehicleId");
+        QTest::newRow("trip summary, period backwards")
+            << QStringLiteral("/api/trips/summary?from=2024-02-01&to=2024-01-31") << QStringLiteral("Periodo");
     }
 
     void badFilterValuesAreRefused()
@@ -307,6 +309,21 @@ private Q_SLOTS:
         QTest::newRow("driver B by maintenance")
             << QStringLiteral("maint") << QStringLiteral("/api/drivers/{driverB}/stats")
             << QByteArray(R"({"tripCount":3,"tripKm":0,"fuelCount":2,"fuelCost":300.09})");
+        // Open trips have no end km (T2 cancelled, T3, T4), finished ones have one (T1, T5, T6).
+        QTest::newRow("trip summary, all") << QStringLiteral("admin") << QStringLiteral("/api/trips/summary")
+                                           << QByteArray(R"({"open":3,"finished":3})");
+        QTest::newRow("trip summary, one vehicle") << QStringLiteral("admin")
+                                                   << QStringLiteral("/api/trips/summary?vehicleId={vehicle2}")
+                                                   << QByteArray(R"({"open":2,"finished":0})");
+        QTest::newRow("trip summary, period and text")
+            << QStringLiteral("admin") << QStringLiteral("/api/trips/summary?from=2024-01-11&q=centro")
+            << QByteArray(R"({"open":1,"finished":1})");
+        QTest::newRow("trip summary, nothing selected")
+            << QStringLiteral("admin") << QStringLiteral("/api/trips/summary?driverId={driverA}&status=PAUSED")
+            << QByteArray(R"({"open":0,"finished":0})");
+        QTest::newRow("trip summary, a driver's own") << QStringLiteral("driverA")
+                                                      << QStringLiteral("/api/trips/summary?driverId={driverB}")
+                                                      << QByteArray(R"({"open":1,"finished":2})");
     }
 
     void sums()

@@ -267,6 +267,7 @@ Rectangle {
         id: operationsPage
         OperationsPage {
             store: shell.store
+            device: shell.device
             pendingFuelRecordId: shellState.pendingFuelRecordId
             pendingTripId: shellState.pendingTripId
             onPendingFuelRecordCleared: shellState.clearPendingFuelRecordId()

@@ -24,7 +24,8 @@ TestCase {
     function test_tabs_data() {
         return [
             { tag: "Frota", page: fleet, labels: ["Veiculos", "Documentos", "Vistorias", "Reservas"] },
-            { tag: "Operacao", page: operations, labels: ["Abastecimentos", "Viagens", "Mapa ao Vivo", "Acidentes", "Postos"] },
+            { tag: "Operacao", page: operations, labels: ["Abastecimentos", "Viagens", "Mapa ao Vivo", "Acidentes", "Postos"],
+              second: "adminTripsPage" },
             { tag: "Manutencao", page: maintenance, labels: ["Revisoes", "Multas", "Oficinas", "Pecas", "Templates"] },
             { tag: "Pessoas", page: people, labels: ["Usuarios", "Motoristas", "Scoring"], second: "driversPage" },
             { tag: "Mais", page: more, labels: ["Relatorios", "Orcamento", "Auditoria", "Configuracoes"] }

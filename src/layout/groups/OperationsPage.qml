@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Veloma.Data
 import Veloma.Fuel
+import Veloma.Trips
 import Veloma.Layout.Groups
 
 // "Operacao": fuel records, trips, live map, accidents and stations. Told by the shell which fuel
@@ -9,6 +10,7 @@ import Veloma.Layout.Groups
 GroupPage {
     id: page
     required property AppStore store
+    property DeviceFacilities device
     property var pendingFuelRecordId: null
     property var pendingTripId: null
     signal pendingFuelRecordCleared()
@@ -45,7 +47,19 @@ GroupPage {
             }
         }
     }
-    Component { id: tripsTab; ComingSoonPage { title: "Viagens"; iconName: "route" } }
+    Component {
+        id: tripsTab
+        AdminTripsPage {
+            store: page.store
+            device: page.device
+            pendingTripId: page.pendingTripId
+            // The trip is opened once: coming back to this tab must not open it again.
+            onPendingTripCleared: {
+                page.pendingTripId = null
+                page.pendingTripCleared()
+            }
+        }
+    }
     Component { id: liveMapTab; ComingSoonPage { title: "Mapa ao Vivo"; iconName: "map" } }
     Component { id: accidentsTab; ComingSoonPage { title: "Acidentes"; iconName: "car_crash" } }
     Component { id: stationsTab; FuelStationPage { store: page.store } }
