@@ -1,0 +1,84 @@
+import QtQuick
+import QtCharts
+import Veloma.Theme
+
+// A bar chart of the page state's chart map (DashboardPageState::chartToVariant): categories along
+// the bottom, the value axis labelled at the state's ticks, one bar set per colour or per rod.
+// "Sem dados" stands in for a chart without bars.
+Item {
+    id: root
+    property var chart: ({})
+    // Colours by DashboardPageState.Accent.
+    property var accentColors: []
+    readonly property bool empty: root.chart.empty ?? true
+
+    onChartChanged: root.rebuild()
+    onAccentColorsChanged: root.rebuild()
+    Component.onCompleted: root.rebuild()
+
+    function rebuild() {
+        view.removeAllSeries()
+        if (root.empty || root.accentColors.length === 0)
+            return
+        for (const label of yAxis.categoriesLabels)
+            yAxis.remove(label)
+        const top = root.chart.top
+        yAxis.startValue = -top / 1000
+        yAxis.min = 0
+        yAxis.max = top
+        for (const tick of root.chart.ticks)
+            yAxis.append(tick.label, tick.value)
+        xAxis.categories = root.chart.categories
+        const series = view.createSeries(root.chart.stacked ? ChartView.SeriesTypeStackedBar : ChartView.SeriesTypeBar,
+                                         "", xAxis, yAxis)
+        series.barWidth = root.chart.stacked ? 0.45 : 0.75
+        for (const set of root.chart.sets) {
+            const barSet = series.append("", set.values)
+            barSet.color = root.accentColors[set.accent]
+            barSet.borderColor = root.accentColors[set.accent]
+            barSet.borderWidth = 0
+        }
+    }
+
+    ChartView {
+        id: view
+        anchors.fill: parent
+        visible: !root.empty
+        legend.visible: false
+        antialiasing: true
+        backgroundColor: "transparent"
+        backgroundRoundness: 0
+        margins.left: 0
+        margins.right: 0
+        margins.top: 4
+        margins.bottom: 0
+        animationOptions: ChartView.SeriesAnimations
+        animationDuration: 150
+        animationEasingCurve.type: Easing.Linear
+
+        BarCategoryAxis {
+            id: xAxis
+            gridVisible: false
+            labelsFont: Theme.labelSmall
+            labelsColor: Theme.onSurfaceVariant
+            lineVisible: true
+            color: Theme.outlineVariant
+        }
+        CategoryAxis {
+            id: yAxis
+            labelsPosition: CategoryAxis.AxisLabelsPositionOnValue
+            labelsFont: Theme.labelSmall
+            labelsColor: Theme.onSurfaceVariant
+            gridLineColor: Theme.outlineVariant
+            lineVisible: false
+        }
+    }
+
+    Text {
+        anchors.centerIn: parent
+        visible: root.empty
+        text: "Sem dados"
+        font: Theme.bodyMedium
+        color: Theme.onSurfaceVariant
+    }
+}
