@@ -46,7 +46,9 @@ Rectangle {
         property string iconName
         property bool selected
         implicitHeight: 36
-        implicitWidth: segmentRow.implicitWidth + 24
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        leftPadding: 12
+        rightPadding: 12
         Accessible.name: segment.text
         Accessible.role: Accessible.RadioButton
         Accessible.checked: segment.selected
@@ -54,23 +56,19 @@ Rectangle {
             radius: 18
             color: segment.selected ? Theme.primaryContainer : "transparent"
         }
-        contentItem: Item {
-            Row {
-                id: segmentRow
-                anchors.centerIn: parent
-                spacing: 6
-                Icon {
-                    name: segment.iconName
-                    size: 18
-                    color: segment.selected ? Theme.onPrimaryContainer : Theme.onSurfaceVariant
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                Text {
-                    text: segment.text
-                    font: Theme.labelLarge
-                    color: segment.selected ? Theme.onPrimaryContainer : Theme.onSurfaceVariant
-                    anchors.verticalCenter: parent.verticalCenter
-                }
+        contentItem: Row {
+            spacing: 6
+            Icon {
+                name: segment.iconName
+                size: 18
+                color: segment.selected ? Theme.onPrimaryContainer : Theme.onSurfaceVariant
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                text: segment.text
+                font: Theme.labelLarge
+                color: segment.selected ? Theme.onPrimaryContainer : Theme.onSurfaceVariant
+                anchors.verticalCenter: parent.verticalCenter
             }
         }
     }

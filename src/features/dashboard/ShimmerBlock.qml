@@ -6,7 +6,6 @@ Rectangle {
     id: block
     radius: Theme.cardRadius
     color: Theme.surfaceContainerHighest
-    opacity: 0.2
 
     SequentialAnimation on opacity {
         running: block.visible
