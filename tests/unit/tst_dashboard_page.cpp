@@ -354,7 +354,9 @@ private Q_SLOTS:
         QCOMPARE(DonutPainter::arcsOf({7}).value(0).sweep, 360.0);
         QVERIFY(DonutPainter::arcsOf({}).isEmpty());
         QVERIFY(DonutPainter::arcsOf({0, 0}).isEmpty());
-        QCOMPARE(DonutPainter::radiusOf(QSizeF(200, 260)), 92.0);
+        // The ring's outer edge stays 8 inside the narrower side.
+        const qreal r = DonutPainter::radiusOf(QSizeF(200, 260));
+        QVERIFY(qAbs(r * (1 + 0.45 / 2) - 92.0) < 1e-9);
     }
 
     // ---- the page over the store ---------------------------------------------------------------

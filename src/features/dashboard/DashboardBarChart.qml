@@ -18,12 +18,12 @@ Item {
 
     function rebuild() {
         view.removeAllSeries()
-        if (root.empty || root.accentColors.length === 0)
+        if ((root.chart.empty ?? true) || root.accentColors.length === 0)
             return
-        for (const label of yAxis.categoriesLabels)
-            yAxis.remove(label)
+        while (yAxis.count > 0)
+            yAxis.remove(yAxis.categoriesLabels[0])
         const top = root.chart.top
-        yAxis.startValue = -top / 1000
+        yAxis.startValue = -top / 100
         yAxis.min = 0
         yAxis.max = top
         for (const tick of root.chart.ticks)
@@ -43,7 +43,8 @@ Item {
     ChartView {
         id: view
         anchors.fill: parent
-        visible: !root.empty
+        // Hidden by opacity: a chart view shown after it was created invisible draws nothing.
+        opacity: root.empty ? 0 : 1
         legend.visible: false
         antialiasing: true
         backgroundColor: "transparent"
@@ -59,6 +60,9 @@ Item {
         BarCategoryAxis {
             id: xAxis
             gridVisible: false
+            // Upright labels when the bars are too close for them side by side.
+            labelsAngle: view.width / Math.max(1, (root.chart.categories ?? []).length) < 56 ? -90 : 0
+            truncateLabels: false
             labelsFont: Theme.labelSmall
             labelsColor: Theme.onSurfaceVariant
             lineVisible: true

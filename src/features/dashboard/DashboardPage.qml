@@ -18,7 +18,7 @@ Rectangle {
     readonly property var accentColors: [Theme.primary, Theme.secondary, Theme.tertiary, Theme.error]
     readonly property var containerColors: [Theme.primaryContainer, Theme.secondaryContainer, Theme.tertiaryContainer,
                                             Theme.errorContainer]
-    readonly property var onContainerColors: [Theme.onPrimaryContainer, Theme.onSecondaryContainer,
+    readonly property var contentColors: [Theme.onPrimaryContainer, Theme.onSecondaryContainer,
                                               Theme.onTertiaryContainer, Theme.onErrorContainer]
     readonly property var departmentPalette: [Theme.primary, Theme.secondary, Theme.tertiary, Theme.primaryContainer,
                                               Theme.secondaryContainer, Theme.tertiaryContainer]
@@ -298,7 +298,7 @@ Rectangle {
                                     Text {
                                         text: alertCard.modelData.text
                                         font: Theme.labelLarge
-                                        color: page.onContainerColors[alertCard.modelData.accent]
+                                        color: page.contentColors[alertCard.modelData.accent]
                                         anchors.verticalCenter: parent.verticalCenter
                                     }
                                 }

@@ -173,7 +173,8 @@ QList<DonutPainter::Arc> DonutPainter::arcsOf(const QList<qreal>& values)
 
 qreal DonutPainter::radiusOf(const QSizeF& size)
 {
-    return std::min(size.width(), size.height()) / 2 - 8;
+    // The stroke straddles the radius: its outer edge (1 + 0.45 / 2) r stays 8 inside the surface.
+    return (std::min(size.width(), size.height()) / 2 - 8) / (1 + kStrokeRatio / 2);
 }
 
 void DonutPainter::setValues(const QList<qreal>& values)
@@ -204,7 +205,7 @@ void DonutPainter::paint(QPainter* painter)
     const QRectF box(width() / 2 - r, height() / 2 - r, 2 * r, 2 * r);
     for (qsizetype i = 0; i < arcs.size(); ++i) {
         const QColor color = m_palette.isEmpty() ? QColor(Qt::gray) : m_palette[i % m_palette.size()].value<QColor>();
-        painter->setPen(QPen(color, 0.45 * r, Qt::SolidLine, Qt::FlatCap));
+        painter->setPen(QPen(color, kStrokeRatio * r, Qt::SolidLine, Qt::FlatCap));
         QPainterPath arc;
         // QPainterPath counts angles counter-clockwise; the arcs run clockwise.
         arc.arcMoveTo(box, -arcs[i].start);

@@ -93,7 +93,10 @@ public:
     // drawn at no less than kMinSweepDegrees and no more than a full turn; each arc starts where the
     // true sweep of the one before ends.
     static QList<Arc> arcsOf(const QList<qreal>& values);
-    // The ring's radius on a surface of that size (its stroke is 0.45 of it).
+    // The ring's stroke width as a share of its radius.
+    static constexpr qreal kStrokeRatio = 0.45;
+    // The radius the ring's stroke is centred on, on a surface of that size: the whole stroke stays
+    // inside, 8 from the nearer edges.
     static qreal radiusOf(const QSizeF& size);
 
     QList<qreal> values() const { return m_values; }
