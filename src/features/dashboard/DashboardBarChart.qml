@@ -31,7 +31,8 @@ Item {
         xAxis.categories = root.chart.categories
         const series = view.createSeries(root.chart.stacked ? ChartView.SeriesTypeStackedBar : ChartView.SeriesTypeBar,
                                          "", xAxis, yAxis)
-        series.barWidth = root.chart.stacked ? 0.45 : 0.75
+        // Slim bars: a few categories do not stretch them across the card.
+        series.barWidth = Math.min(root.chart.stacked ? 0.45 : 0.75, 0.2 * root.chart.categories.length)
         for (const set of root.chart.sets) {
             const barSet = series.append("", set.values)
             barSet.color = root.accentColors[set.accent]
