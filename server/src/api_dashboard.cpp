@@ -1,13 +1,17 @@
 #include "domain.h"
 #include "records.h"
 
+#include <QRegularExpression>
+
 #include <array>
 #include <map>
 
 namespace veloma::server {
 
 // Figures of the indicator endpoints, all computed from the stored records:
-// - Periods are calendar years of the server's local time ("this year" unless a year is asked).
+// - Periods are calendar years of the server's local time ("this year" unless a year is asked), or
+//   the days from `from` to `to` (ISO dates, both included) when either is given; a missing `from`
+//   is the first day of `to`'s year, a missing `to` is today.
 // - Fuel cost and litres: fuel records not rejected, dated by their creation.
 // - Maintenance cost: actual cost of completed schedules, dated by completion.
 // - Fines cost: fine amounts, dated by the fine.
@@ -41,18 +45,23 @@ int workingDays(const QDate& from, const QDate& to)   // Monday to Saturday, bot
     return n;
 }
 
-Period yearPeriod(Db& db, int year, const QDate& today)
+Period dayPeriod(Db& db, const QDate& fromDay, const QDate& lastDay, const QDate& today)
 {
     Period p;
-    p.from = isoDate(QDate(year, 1, 1));
-    p.to = isoDate(QDate(year + 1, 1, 1));
+    p.from = isoDate(fromDay);
+    p.to = isoDate(lastDay.addDays(1));
     const auto first = db.one(QStringLiteral("SELECT MIN(started_at) AS first FROM trips WHERE started_at >= ? AND started_at < ?"),
                               {p.from, p.to});
     const auto firstDay = first && !first->isNull("first") ? parseDate(first->s("first")) : std::nullopt;
-    const QDate last = std::min(today, QDate(year, 12, 31));
+    const QDate last = std::min(today, lastDay);
     if (firstDay && *firstDay <= last)
         p.elapsedDays = workingDays(*firstDay, last);
     return p;
+}
+
+Period yearPeriod(Db& db, int year, const QDate& today)
+{
+    return dayPeriod(db, QDate(year, 1, 1), QDate(year, 12, 31), today);
 }
 
 struct VehicleFigures
@@ -163,14 +172,62 @@ int askedYear(const Request& req)
     return int(*y);
 }
 
+std::optional<QDate> askedDay(const Request& req, const char* key)
+{
+    const QString text = req.queryValue(QLatin1String(key)).value_or(QString()).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression dateOnly(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const auto day = dateOnly.match(text).hasMatch() ? parseDate(text) : std::nullopt;
+    if (!day || day->year() < 2000 || day->year() > 2100)
+        fail(422, QStringLiteral("Filtro %1 invalido: use a data AAAA-MM-DD").arg(QLatin1String(key)));
+    return day;
+}
+
+// The days asked with from/to, or none when neither is given.
+std::optional<std::pair<QDate, QDate>> askedDays(const Request& req)
+{
+    const auto from = askedDay(req, "from");
+    const auto to = askedDay(req, "to");
+    if (!from && !to)
+        return std::nullopt;
+    const QDate last = to.value_or(req.now.date());
+    const QDate first = from.value_or(QDate(last.year(), 1, 1));
+    if (first > last)
+        fail(422, QStringLiteral("Periodo invalido: a data inicial (from) e posterior a final (to)"));
+    return std::pair{first, last};
+}
+
+Period askedPeriod(Db& db, const Request& req)
+{
+    const QDate today = req.now.date();
+    if (const auto days = askedDays(req))
+        return dayPeriod(db, days->first, days->second, today);
+    return yearPeriod(db, askedYear(req), today);
+}
+
+// Months shown by the monthly costs: those of the asked days (at most the last 36), or the last 12.
+std::pair<QDate, int> monthRange(const Request& req)
+{
+    const QDate today = req.now.date();
+    if (const auto days = askedDays(req)) {
+        const QDate first(days->first.year(), days->first.month(), 1);
+        const QDate last(days->second.year(), days->second.month(), 1);
+        const int count = (last.year() - first.year()) * 12 + last.month() - first.month() + 1;
+        constexpr int kMostMonths = 36;
+        return count > kMostMonths ? std::pair{last.addMonths(1 - kMostMonths), kMostMonths} : std::pair{first, count};
+    }
+    return {QDate(today.year(), today.month(), 1).addMonths(-11), 12};
+}
+
 } // namespace
 
 void registerDashboardRoutes(Router& r, Services& s)
 {
     r.get(QStringLiteral("/api/dashboard"), Allow::Admin, [&s](Request& req) {
         const QDate today = req.now.date();
-        const Period year = yearPeriod(s.db, today.year(), today);
-        const auto figures = fleetFigures(s.db, year);
+        const Period period = askedPeriod(s.db, req);
+        const auto figures = fleetFigures(s.db, period);
 
         double fuel = 0, consumptionLiters = 0, maintenance = 0, fines = 0;
         qint64 km = 0;
@@ -208,10 +265,12 @@ void registerDashboardRoutes(Router& r, Services& s)
         out["avgConsumption"] = consumptionLiters > 0 ? round1(double(consumptionKm) / consumptionLiters) : 0.0;
 
         Json monthly = Json::array();
-        const QDate firstMonth = QDate(today.year(), today.month(), 1).addMonths(-11);
+        const auto [firstMonth, monthCount] = monthRange(req);
         std::map<QString, std::array<double, 3>> byMonth;
-        const QString from = isoDate(firstMonth);
-        const QString to = isoDate(QDate(today.year(), today.month(), 1).addMonths(1));
+        // Whole months; with asked days, cut to those days at both ends.
+        const bool daysAsked = askedDays(req).has_value();
+        const QString from = daysAsked ? period.from : isoDate(firstMonth);
+        const QString to = daysAsked ? period.to : isoDate(firstMonth.addMonths(monthCount));
         auto addMonthly = [&](const QString& sql, int slot) {
             for (const Row& row : s.db.rows(sql, {from, to}))
                 byMonth[row.s("ym")][size_t(slot)] = row.d("cost");
@@ -222,7 +281,7 @@ void registerDashboardRoutes(Router& r, Services& s)
                                   " WHERE status = 'DONE' AND completed_at >= ? AND completed_at < ? GROUP BY ym"), 1);
         addMonthly(QStringLiteral("SELECT substr(fine_date, 1, 7) AS ym, SUM(amount) AS cost FROM fines"
                                   " WHERE fine_date >= ? AND fine_date < ? GROUP BY ym"), 2);
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < monthCount; ++i) {
             const QDate m = firstMonth.addMonths(i);
             const auto costs = byMonth[m.toString(QStringLiteral("yyyy-MM"))];
             monthly.push_back(Json{{"month", m.month()}, {"year", m.year()}, {"fuelCost", round2(costs[0])},
@@ -278,7 +337,7 @@ void registerDashboardRoutes(Router& r, Services& s)
     });
 
     r.get(QStringLiteral("/api/dashboard/cost-per-km"), Allow::Admin, [&s](Request& req) {
-        const Period p = yearPeriod(s.db, askedYear(req), req.now.date());
+        const Period p = askedPeriod(s.db, req);
         std::vector<Json> rows;
         for (const auto& [id, f] : fleetFigures(s.db, p)) {
             if (f.km <= 0)
@@ -295,7 +354,7 @@ void registerDashboardRoutes(Router& r, Services& s)
     });
 
     r.get(QStringLiteral("/api/dashboard/consumption"), Allow::Admin, [&s](Request& req) {
-        const Period p = yearPeriod(s.db, askedYear(req), req.now.date());
+        const Period p = askedPeriod(s.db, req);
         std::vector<Json> rows;
         for (const auto& [id, f] : fleetFigures(s.db, p)) {
             if (f.consumptionKm <= 0 || f.consumptionLiters <= 0)
@@ -312,7 +371,7 @@ void registerDashboardRoutes(Router& r, Services& s)
     });
 
     r.get(QStringLiteral("/api/dashboard/utilization"), Allow::Admin, [&s](Request& req) {
-        const Period p = yearPeriod(s.db, askedYear(req), req.now.date());
+        const Period p = askedPeriod(s.db, req);
         std::vector<Json> rows;
         for (const auto& [id, f] : fleetFigures(s.db, p)) {
             if (f.status == QLatin1String("INACTIVE") && f.tripDays == 0)

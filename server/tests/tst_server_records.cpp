@@ -3,6 +3,7 @@
 #include "gazetteer.h"
 
 #include <QTest>
+#include <QUrlQuery>
 
 using namespace veloma::server;
 using namespace veloma::server::test;
@@ -548,6 +549,79 @@ private Q_SLOTS:
         QCOMPARE(cost.size(), size_t(1));
         // (178.5 + 240) over the 400 km between the two readings (the open trip does not count yet).
         QCOMPARE(cost[0]["costPerKm"].get<double>(), round2(418.5 / 400.0));
+    }
+
+    // The fixture's refuelling (178.5) moved 40 days back, and a second one (240, 400 km later) today.
+    void dashboardCountsTheAskedDays_data()
+    {
+        QTest::addColumn<int>("fromDaysAgo");   // -1: not given
+        QTest::addColumn<int>("toDaysAgo");
+        QTest::addColumn<double>("fuelCost");
+        QTest::addColumn<int>("consumptionRows");
+        QTest::newRow("the older day") << 40 << 40 << 178.5 << 0;
+        QTest::newRow("today") << 0 << 0 << 240.0 << 0;
+        QTest::newRow("both days") << 40 << 0 << 418.5 << 1;
+        QTest::newRow("up to today") << 41 << -1 << 418.5 << 1;
+        QTest::newRow("between them") << 39 << 1 << 0.0 << 0;
+    }
+    void dashboardCountsTheAskedDays()
+    {
+        QFETCH(int, fromDaysAgo);
+        QFETCH(int, toDaysAgo);
+        QFETCH(double, fuelCost);
+        QFETCH(int, consumptionRows);
+        QCOMPARE(s->post(QStringLiteral("/api/fuel-records"), f().adminToken,
+                         Json{{"vehicleId", f().vehicle1}, {"odometerKm", 1500}, {"fuelType", "GASOLINA"}, {"liters", 40},
+                              {"totalValue", 240}}).status, 201);
+        const QString created = s->server().db().one(QStringLiteral("SELECT created_at FROM fuel_records WHERE id = ?"),
+                                                     {m_fuel})->s("created_at");
+        const QDateTime moved = QDateTime::fromString(created, Qt::ISODate).addDays(-40);
+        QVERIFY(moved.isValid());
+        s->server().db().exec(QStringLiteral("UPDATE fuel_records SET created_at = ? WHERE id = ?"),
+                              {moved.toString(Qt::ISODate), m_fuel});
+
+        const QDate today = QDateTime::fromString(created, Qt::ISODate).date();
+        QUrlQuery query;
+        if (fromDaysAgo >= 0)
+            query.addQueryItem(QStringLiteral("from"), today.addDays(-fromDaysAgo).toString(Qt::ISODate));
+        if (toDaysAgo >= 0)
+            query.addQueryItem(QStringLiteral("to"), today.addDays(-toDaysAgo).toString(Qt::ISODate));
+        const QString q = QLatin1Char('?') + query.toString();
+        const Reply d = s->get(QStringLiteral("/api/dashboard") + q, f().adminToken);
+        QCOMPARE(d.status, 200);
+        QCOMPARE(d.json["totalFuelCost"].get<double>(), fuelCost);
+        double monthly = 0;
+        for (const Json& m : d.json["monthlyCosts"])
+            monthly += m["fuelCost"].get<double>();
+        QCOMPARE(monthly, fuelCost);
+        const QDate firstMonth = today.addDays(-std::max(fromDaysAgo, 0));
+        QCOMPARE(d.json["monthlyCosts"].front()["month"].get<int>(), fromDaysAgo >= 0 ? firstMonth.month() : 1);
+        double departments = 0;
+        for (const Json& dept : d.json["departmentComparison"])
+            departments += dept["totalFuelCost"].get<double>();
+        QCOMPARE(departments, fuelCost);
+        QCOMPARE(int(s->get(QStringLiteral("/api/dashboard/consumption") + q, f().adminToken).json.size()), consumptionRows);
+        QCOMPARE(s->get(QStringLiteral("/api/dashboard/cost-per-km") + q, f().adminToken).status, 200);
+        QCOMPARE(s->get(QStringLiteral("/api/dashboard/utilization") + q, f().adminToken).status, 200);
+    }
+
+    void dashboardRefusesAWrongPeriod_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("not a date") << "from=ontem";
+        QTest::newRow("no such day") << "from=2026-02-30";
+        QTest::newRow("date and time") << "to=2026-02-01T10:00:00";
+        QTest::newRow("reversed") << "from=2026-03-01&to=2026-02-01";
+    }
+    void dashboardRefusesAWrongPeriod()
+    {
+        QFETCH(QString, query);
+        for (const char* path : {"/api/dashboard", "/api/dashboard/cost-per-km", "/api/dashboard/consumption",
+                                 "/api/dashboard/utilization"}) {
+            const Reply r = s->get(QLatin1String(path) + QLatin1Char('?') + query, f().adminToken);
+            QCOMPARE(r.status, 422);
+            QVERIFY(!r.message().isEmpty());
+        }
     }
 
     void routeEstimateFromTheGazetteer_data()

@@ -11,6 +11,7 @@ import Veloma.Trips
 import Veloma.Fuel
 import Veloma.Vehicles
 import Veloma.Account
+import Veloma.Dashboard
 
 // The frame of the signed-in application: the role's destinations (side rail from 920 wide, bottom
 // bar below), status and active-trip banners, greeting header with the bell, one page at a time.
@@ -261,7 +262,7 @@ Rectangle {
     }
     Component.onCompleted: showPage(false)
 
-    Component { id: dashboardPage; ComingSoonPage { title: "Painel"; iconName: "dashboard" } }
+    Component { id: dashboardPage; DashboardPage { store: shell.store } }
     Component { id: fleetPage; FleetPage { store: shell.store; api: shell.api; device: shell.device } }
     Component {
         id: operationsPage

@@ -1,6 +1,7 @@
 #include "fixture_store.h"
 #include "kit_samples.h"
 
+#include <QApplication>
 #include <QCoroQml>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -48,6 +49,8 @@ void watchForQmlFaults(QtMsgType type, const QMessageLogContext& context, const 
 int main(int argc, char** argv)
 {
     QTEST_SET_MAIN_SOURCE_PATH
+    // The test runner makes a QGuiApplication only when no application exists yet.
+    QApplication app(argc, argv);
     previousHandler = qInstallMessageHandler(watchForQmlFaults);
     Setup setup;
     const int result = quick_test_main_with_setup(argc, argv, "veloma_qml", QUICK_TEST_SOURCE_DIR, &setup);

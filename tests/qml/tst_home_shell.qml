@@ -201,7 +201,7 @@ TestCase {
         })
         verify(shell.controller.isLoading)
         tryCompare(fixture, "ready", true)
-        tryVerify(() => shell.currentPage !== null && shell.currentPage.objectName === "comingSoon_Painel")
+        tryVerify(() => shell.currentPage !== null && shell.currentPage.objectName === "dashboardPage")
     }
 
     function test_storeChangesKeepThePage() {

@@ -139,6 +139,11 @@ QVariant FixtureStore::answerOf(const QString& method, const QString& path) cons
     return m_answers.value(method + QLatin1Char(' ') + path);
 }
 
+void FixtureStore::delay(const QString& method, const QString& path, int milliseconds)
+{
+    m_server.setDelay(method.toUtf8(), path, std::chrono::milliseconds(milliseconds));
+}
+
 QByteArray FixtureStore::sampleJpeg()
 {
     QImage image(16, 12, QImage::Format_RGB32);

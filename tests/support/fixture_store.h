@@ -118,6 +118,8 @@ public:
     // The JSON value the route answers now (the fixture's or the last answer's), or null; for a test
     // that scripts what the server holds after an action from what it held before.
     Q_INVOKABLE QVariant answerOf(const QString& method, const QString& path) const;
+    // Holds every answer of a route back that long (a load still on its way in a scene).
+    Q_INVOKABLE void delay(const QString& method, const QString& path, int milliseconds);
     // What a poll or a synchronisation does: the store reloads the operations lists and notifies.
     Q_INVOKABLE void refresh();
     // Runs the store's initialize for the role to its end (C++ tests).

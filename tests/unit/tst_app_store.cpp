@@ -85,8 +85,7 @@ private Q_SLOTS:
     void initializeRefusedSession_data();
     void initializeRefusedSession();
     void refreshOperationsPassesRefusal();
-    void documentsAndChartsSwallowRefusal();
-    void utilizationAsksForCurrentYear();
+    void documentsSwallowRefusal();
     void poll_data();
     void poll();
     void connectionBackStartsSync();
@@ -467,34 +466,12 @@ void TestAppStore::refreshOperationsPassesRefusal()
     QCOMPARE(env.store->trips().size(), 1);
 }
 
-void TestAppStore::documentsAndChartsSwallowRefusal()
+void TestAppStore::documentsSwallowRefusal()
 {
     Env env;
     env.server.on("GET", QStringLiteral("/api/documents"), ScriptedAnswer::json(403, "{}"));
-    env.server.on("GET", QStringLiteral("/api/dashboard/cost-per-km"), ScriptedAnswer::json(401, "{}"));
-    env.server.on("GET", QStringLiteral("/api/dashboard"), ScriptedAnswer::json(401, "{}"));
     runTask(env.store->loadDocuments());
-    runTask(env.store->loadCostPerKm());
-    QVERIFY_THROWS_EXCEPTION(ApiException, runTask(env.store->loadDashboard()));
-
-    env.server.on("GET", QStringLiteral("/api/dashboard"), ScriptedAnswer::json(200, "{}"));
-    env.server.on("GET", QStringLiteral("/api/dashboard/consumption"),
-                  ScriptedAnswer::json(200, R"([{"month":"01","liters":3}])"));
-    QSignalSpy changed(env.store.get(), &AppStore::changed);
-    runTask(env.store->loadDashboard());
-    runTask(env.store->loadConsumption());
-    QVERIFY(env.store->dashboard().has_value());
-    QCOMPARE(env.store->consumption().size(), 1);
-    QCOMPARE(env.store->consumption().first().at("liters").get<int>(), 3);
-    QCOMPARE(changed.count(), 2);
-}
-
-void TestAppStore::utilizationAsksForCurrentYear()
-{
-    Env env;
-    env.clock.current = QDateTime(QDate(2031, 5, 1), QTime(8, 0));
-    runTask(env.store->loadUtilization());
-    QCOMPARE(env.server.requests().first().query, QStringLiteral("year=2031"));
+    QVERIFY(env.store->documents().isEmpty());
 }
 
 // ---- poll ---------------------------------------------------------------------------------------

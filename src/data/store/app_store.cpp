@@ -3,6 +3,7 @@
 #include "data/connectivity_service.h"
 #include "data/local_storage_service.h"
 #include "data/photo_address.h"
+#include "data/store/dashboard_area.h"
 #include "data/offline_service.h"
 #include "data/offline_trip_service.h"
 #include "data/store/store_list_load.h"
@@ -25,6 +26,7 @@ AppStore::AppStore(ApiService* api, ConnectivityService* connectivity, Preferenc
     m_offline = std::make_unique<OfflineService>(preferences, files, m_clock);
     m_offlineTrips = std::make_unique<OfflineTripService>(preferences, m_clock);
     m_tripAdmin = std::make_unique<TripAdminArea>(this);
+    m_dashboardArea = std::make_unique<DashboardArea>(*this);
     m_pollTimer.setSingleShot(false);
 
     forward(m_vehicles, &AppStore::vehiclesChanged);
@@ -143,10 +145,6 @@ void AppStore::setSyncing(bool syncing)
         Q_EMIT isSyncingChanged();
 }
 
-QVariant AppStore::dashboardForQml() const
-{
-    return m_dashboard ? QVariant::fromValue(*m_dashboard) : QVariant();
-}
 
 QVariant AppStore::driverIdForQml() const
 {

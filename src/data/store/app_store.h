@@ -8,7 +8,6 @@
 #include "data/store/record_list.h"
 #include "data/store/store_inputs.h"
 #include "models/app_notification.h"
-#include "models/dashboard_summary.h"
 #include "models/driver.h"
 #include "models/fine_record.h"
 #include "models/fuel_record.h"
@@ -38,6 +37,7 @@
 #include <vector>
 
 class Clock;
+class DashboardArea;
 class FileSystem;
 class LocalStorageService;
 class OfflineService;
@@ -63,8 +63,6 @@ class AppStore : public QObject
     Q_OBJECT
     Q_PROPERTY(ApiService* api READ api CONSTANT)
     Q_PROPERTY(ConnectivityService* connectivity READ connectivity CONSTANT)
-    // A DashboardSummary, or null before the first successful load.
-    Q_PROPERTY(QVariant dashboard READ dashboardForQml NOTIFY dashboardChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     // True while a synchronisation of the offline queues runs.
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
@@ -137,11 +135,8 @@ public:
     RecordList<OfflineFuelRecord>& offlineQueueList() { return m_offlineQueue; }
     RecordList<OfflineTrip>& offlineTripList() { return m_offlineTripList; }
 
-    const std::optional<DashboardSummary>& dashboard() const { return m_dashboard; }
-    // Chart rows as the server sent them.
-    const QList<Json>& costPerKm() const { return m_costPerKm; }
-    const QList<Json>& consumption() const { return m_consumption; }
-    const QList<Json>& utilization() const { return m_utilization; }
+    // The administrators' indicators (dashboard_area.h).
+    DashboardArea* dashboard() const { return m_dashboardArea.get(); }
     bool isLoading() const { return m_isLoading; }
     // True while initialize, a poll tick or refreshOperations runs: their lists load side by side,
     // so some may already hold the new answer while others do not yet.
@@ -159,7 +154,6 @@ public:
     // initialize; without a user nothing is cached).
     void setUserId(std::optional<int> userId);
     std::optional<int> userId() const { return m_userId; }
-    QVariant dashboardForQml() const;
     QVariant driverIdForQml() const;
 
     // ---- Loading, polling, notifications (app_store.cpp, store_notifications.cpp) -------------
@@ -306,15 +300,6 @@ public:
     // The signed-in user changing their own password: the server checks the current one.
     QCoro::Task<void> changeOwnPassword(int userId, QString currentPassword, QString newPassword);
 
-    // ---- Dashboard (store_dashboard.cpp) -------------------------------------------------------
-
-    QCoro::Task<void> loadDashboard();
-    QCoro::Task<void> loadCostPerKm();
-    QCoro::Task<void> loadConsumption();
-    // Asks for the current calendar year.
-    QCoro::Task<void> loadUtilization();
-
-
     // A 401/403 met by work nobody awaits through the store (a paged list asking for its next
     // page): sends sessionRefused so that the root signs the user out, as after initialize. Other
     // failures and a disposed store send nothing.
@@ -336,10 +321,6 @@ Q_SIGNALS:
     void offlineQueueChanged();
     void offlineTripsChanged();
     void pendingSyncCountChanged();
-    void dashboardChanged();
-    void costPerKmChanged();
-    void consumptionChanged();
-    void utilizationChanged();
     void isLoadingChanged();
     // The last running reload (see isReloading) has ended: every list it loaded is in.
     void reloadEnded();
@@ -386,7 +367,6 @@ private:
     QCoro::Task<void> loadTrips();
     QCoro::Task<void> loadUsers();
     QCoro::Task<void> loadNotifications(UserRole role);
-    QCoro::Task<void> loadChart(QString path, QList<Json>* rows, void (AppStore::*signal)());
     void loadOfflineQueue();
     void loadOfflineTrips();
 
@@ -471,10 +451,7 @@ private:
     RecordList<VehicleDocument> m_documents;
     RecordList<OfflineFuelRecord> m_offlineQueue;
     RecordList<OfflineTrip> m_offlineTripList;
-    std::optional<DashboardSummary> m_dashboard;
-    QList<Json> m_costPerKm;
-    QList<Json> m_consumption;
-    QList<Json> m_utilization;
+    std::unique_ptr<DashboardArea> m_dashboardArea;
     bool m_isLoading = false;
     int m_reloads = 0;
     std::optional<int> m_driverId;
