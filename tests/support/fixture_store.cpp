@@ -132,6 +132,11 @@ void FixtureStore::answer(const QString& method, const QString& path, int status
     m_server.on(method.toUtf8(), path, text.isEmpty() ? ScriptedAnswer::empty(status) : ScriptedAnswer::json(status, text));
 }
 
+void FixtureStore::delay(const QString& method, const QString& path, int milliseconds)
+{
+    m_server.setDelay(method.toUtf8(), path, std::chrono::milliseconds(milliseconds));
+}
+
 QByteArray FixtureStore::sampleJpeg()
 {
     QImage image(16, 12, QImage::Format_RGB32);

@@ -114,6 +114,8 @@ public:
 
     // Answers one route (replacing the fixture's), e.g. before a reload or to script a failure.
     Q_INVOKABLE void answer(const QString& method, const QString& path, int status, const QVariant& value);
+    // Every answer of the route waits this long (a load still on its way in a scene).
+    Q_INVOKABLE void delay(const QString& method, const QString& path, int milliseconds);
     // What a poll or a synchronisation does: the store reloads the operations lists and notifies.
     Q_INVOKABLE void refresh();
     // Runs the store's initialize for the role to its end (C++ tests).

@@ -5,6 +5,7 @@
 #include "data/photo_address.h"
 #include "data/offline_service.h"
 #include "data/offline_trip_service.h"
+#include "data/store/reports_area.h"
 #include "data/store/store_list_load.h"
 #include "data/store/store_support.h"
 #include "platform/clock.h"
@@ -23,6 +24,7 @@ AppStore::AppStore(ApiService* api, ConnectivityService* connectivity, Preferenc
     }
     m_offline = std::make_unique<OfflineService>(preferences, files, m_clock);
     m_offlineTrips = std::make_unique<OfflineTripService>(preferences, m_clock);
+    m_reports = std::make_unique<ReportsArea>(this, files);
     m_pollTimer.setSingleShot(false);
 
     forward(m_vehicles, &AppStore::vehiclesChanged);

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import QtQuick.Pdf
+import Veloma.Theme
+import Veloma.Widgets
+import Veloma.Reports
+
+// "Imprimir": the general report as the PDF it is, with the orientation switch, printing (where a
+// printer is installed) and a copy saved where the user chooses.
+Item {
+    id: tab
+    required property ReportsPageState pageState
+
+    Component.onCompleted: if (tab.pageState.loaded) tab.pageState.buildPreview()
+    Connections {
+        target: tab.pageState
+        function onLoadedChanged() { if (tab.pageState.loaded) tab.pageState.buildPreview() }
+        function onLandscapeChanged() { tab.pageState.buildPreview() }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 8
+
+        Flow {
+            Layout.fillWidth: true
+            spacing: 8
+            AppButton {
+                objectName: "printButton"
+                text: "Imprimir"
+                iconName: "print"
+                enabled: tab.pageState.canPrint && tab.pageState.loaded
+                onClicked: tab.pageState.print()
+            }
+            AppButton {
+                objectName: "savePdfButton"
+                kind: "outlined"
+                text: "Salvar PDF"
+                iconName: "share"
+                enabled: tab.pageState.loaded && !tab.pageState.pdfBuilding
+                onClicked: saveDialog.open()
+            }
+            Switch {
+                objectName: "landscapeSwitch"
+                text: "Paisagem"
+                checked: tab.pageState.landscape
+                onToggled: tab.pageState.landscape = checked
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            color: Theme.surfaceContainer
+            radius: Theme.cardRadius
+            clip: true
+
+            PdfDocument {
+                id: pdf
+                source: tab.pageState.previewUrl
+            }
+            PdfMultiPageView {
+                objectName: "pdfView"
+                anchors.fill: parent
+                visible: tab.pageState.previewUrl.toString() !== "" && tab.pageState.pdfError === ""
+                document: pdf
+            }
+            BusyIndicator {
+                objectName: "pdfBuilding"
+                anchors.centerIn: parent
+                running: tab.pageState.pdfBuilding || tab.pageState.loading
+                visible: running
+            }
+            EmptyState {
+                anchors.fill: parent
+                visible: tab.pageState.pdfError !== "" && !tab.pageState.pdfBuilding
+                iconName: "error_outline"
+                title: "Nao foi possivel gerar o PDF"
+                message: tab.pageState.pdfError
+                actionLabel: "Tentar novamente"
+                actionIcon: "refresh"
+                action: () => tab.pageState.buildPreview()
+            }
+        }
+    }
+
+    FileDialog {
+        id: saveDialog
+        title: "Salvar relatorio"
+        fileMode: FileDialog.SaveFile
+        nameFilters: ["PDF (*.pdf)"]
+        defaultSuffix: "pdf"
+        onAccepted: tab.pageState.savePdfAs(saveDialog.selectedFile)
+    }
+}
