@@ -7,6 +7,7 @@
 #include "fixture_store.h"
 #include "shared/widgets/badge_level.h"
 
+#include <QImage>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSignalSpy>
@@ -419,17 +420,26 @@ private Q_SLOTS:
         state.setStore(fx.store());
         runTask(state.loadTask());
         QVERIFY(runTask(state.buildPreviewTask()));
-        const QString first = state.previewUrl().toLocalFile();
-        QVERIFY(first.startsWith(QStringLiteral("/fake/tmp/")));
-        const QByteArray pdf = fx.files().files.value(first);
-        const QString text = pdfPages(pdf).join(QLatin1Char('\n')).simplified();
+        QVERIFY(state.hasPreview());
+        QCOMPARE(state.previewPages()->rowCount(), 1);
+        const QString source = state.previewPages()->data(state.previewPages()->index(0, 0),
+                                                           state.previewPages()->roleNames().key("source")).toString();
+        QVERIFY(source.startsWith(QStringLiteral("data:image/png;base64,")));
+        const QImage page = QImage::fromData(QByteArray::fromBase64(source.mid(22).toLatin1()), "PNG");
+        QCOMPARE(page.width(), ReportsPageState::kPreviewWidth);
+        QVERIFY(page.height() > page.width());
+        // Paper, not a transparent or black sheet.
+        QCOMPARE(page.pixelColor(5, 5), QColor(Qt::white));
+        const QString text = pdfPages(state.previewPdf()).join(QLatin1Char('\n')).simplified();
         QVERIFY2(text.contains(QStringLiteral("Abastecimentos: 3 Litros: 90.50 Valor total: R$ 560.50 Rejeitados: 1")), qPrintable(text.left(400)));
         QVERIFY(text.contains(QStringLiteral("Periodo: 01/12/2026 a 15/12/2026")));
-        // A rebuild (the orientation changed) replaces the preview's file.
+        // The orientation changed: the preview is built again, wider than tall.
         state.setLandscape(true);
         QVERIFY(runTask(state.buildPreviewTask()));
-        QVERIFY(state.previewUrl().toLocalFile() != first);
-        QVERIFY(!fx.files().files.contains(first));
+        const QString wide = state.previewPages()->data(state.previewPages()->index(0, 0),
+                                                         state.previewPages()->roleNames().key("source")).toString();
+        const QImage landscape = QImage::fromData(QByteArray::fromBase64(wide.mid(22).toLatin1()), "PNG");
+        QVERIFY(landscape.width() > landscape.height());
     }
     // ---- Budget ----
     void budgetFigures_data()

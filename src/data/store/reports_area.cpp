@@ -147,19 +147,3 @@ void ReportsArea::saveFile(const QString& path, const QByteArray& bytes)
     if (!m_files || !m_files->writeFile(path, bytes))
         throw ApiException(0, QStringLiteral("nao foi possivel gravar %1").arg(QDir::toNativeSeparators(path)));
 }
-
-QString ReportsArea::saveTemporary(const QString& fileName, const QByteArray& bytes)
-{
-    const QString folder = m_files ? m_files->tempPath() : QString();
-    if (folder.isEmpty() || !m_files->makePath(folder))
-        throw ApiException(0, QStringLiteral("pasta temporaria indisponivel"));
-    const QString path = folder + QLatin1Char('/') + fileName;
-    saveFile(path, bytes);
-    return path;
-}
-
-void ReportsArea::removeFile(const QString& path)
-{
-    if (m_files && !path.isEmpty())
-        m_files->removeFile(path);
-}

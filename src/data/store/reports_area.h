@@ -62,9 +62,6 @@ public:
     QString saveDocument(const QString& fileName, const QByteArray& bytes);
     // The same for a path the user chose.
     void saveFile(const QString& path, const QByteArray& bytes);
-    // The same in the folder of short-lived files (a preview), answering its path.
-    QString saveTemporary(const QString& fileName, const QByteArray& bytes);
-    void removeFile(const QString& path);
 
 Q_SIGNALS:
     // Records read so far while a period loads, and how many the server has in all (0 until known).

@@ -49,13 +49,13 @@ ListPageFrame {
         }
         footer: Item {
             width: list.width - list.leftMargin - list.rightMargin
-            height: pageState.entries.hasMore ? 48 : 8
+            height: pageState.hasMore ? 48 : 8
             BusyIndicator {
                 objectName: "loadingMore"
                 anchors.centerIn: parent
                 width: 28
                 height: 28
-                running: pageState.entries.loading && list.count > 0
+                running: pageState.loading && list.count > 0
                 visible: running
             }
             AppButton {
@@ -63,8 +63,8 @@ ListPageFrame {
                 anchors.centerIn: parent
                 kind: "text"
                 text: "Tentar novamente"
-                visible: pageState.entries.errorText !== "" && list.count > 0 && !pageState.entries.loading
-                onClicked: pageState.entries.retry()
+                visible: pageState.failed && list.count > 0 && !pageState.loading
+                onClicked: pageState.retry()
             }
         }
 

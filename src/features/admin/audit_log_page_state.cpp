@@ -17,6 +17,9 @@ AuditLogPageState::AuditLogPageState(QObject* parent) : QObject(parent)
         return QVariant(e.entityId().isEmpty() ? QString() : QLatin1Char('#') + e.entityId());
     });
     m_status.follow(&m_entries);
+    connect(&m_entries, &PagedListModel::hasMoreChanged, this, &AuditLogPageState::pagingChanged);
+    connect(&m_entries, &PagedListModel::loadingChanged, this, &AuditLogPageState::pagingChanged);
+    connect(&m_entries, &PagedListModel::errorTextChanged, this, &AuditLogPageState::pagingChanged);
 }
 
 AuditLogPageState::~AuditLogPageState() = default;

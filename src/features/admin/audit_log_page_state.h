@@ -21,6 +21,12 @@ class AuditLogPageState : public QObject
     // (a BadgeLevel), `entityChip` ("#12", or empty).
     Q_PROPERTY(PagedListModel* entries READ entries CONSTANT)
     Q_PROPERTY(ListStatus* status READ status CONSTANT)
+    // More entries wait on the server (the list's end asks for them).
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY pagingChanged)
+    // A request is on its way.
+    Q_PROPERTY(bool loading READ loading NOTIFY pagingChanged)
+    // The last request failed (the list asks nothing more until retry()).
+    Q_PROPERTY(bool failed READ failed NOTIFY pagingChanged)
 
 public:
     static constexpr int kPageSize = 30;
@@ -50,11 +56,18 @@ public:
     const PagedRecordModel<AuditEntry>& entryModel() const { return m_entries; }
     ListStatus* status() { return &m_status; }
 
+    bool hasMore() const { return m_entries.hasMore(); }
+    bool loading() const { return m_entries.loading(); }
+    bool failed() const { return !m_entries.errorText().isEmpty(); }
+
     // Pull to refresh: the first page again.
     Q_INVOKABLE void refresh();
+    // Repeats the request that failed.
+    Q_INVOKABLE void retry() { m_entries.retry(); }
 
 Q_SIGNALS:
     void storeChanged();
+    void pagingChanged();
 
 private:
     QPointer<AppStore> m_store;

@@ -1,8 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
-import QtQuick.Pdf
 import Veloma.Theme
 import Veloma.Widgets
 import Veloma.Reports
@@ -57,15 +57,37 @@ Item {
             radius: Theme.cardRadius
             clip: true
 
-            PdfDocument {
-                id: pdf
-                source: tab.pageState.previewUrl
-            }
-            PdfMultiPageView {
+            ListView {
+                id: pages
                 objectName: "pdfView"
                 anchors.fill: parent
-                visible: tab.pageState.previewUrl.toString() !== "" && tab.pageState.pdfError === ""
-                document: pdf
+                anchors.margins: 12
+                visible: tab.pageState.hasPreview && tab.pageState.pdfError === ""
+                spacing: 12
+                clip: true
+                model: tab.pageState.previewPages
+                delegate: Rectangle {
+                    id: sheet
+                    required property string source
+                    required property int number
+                    width: Math.min(pages.width, 900)
+                    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+                    height: pageImage.implicitWidth > 0 ? width * pageImage.implicitHeight / pageImage.implicitWidth : width * 1.414
+                    color: "white"
+                    border.width: 1
+                    border.color: Theme.line
+                    Image {
+                        id: pageImage
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        source: sheet.source
+                        fillMode: Image.PreserveAspectFit
+                        smooth: true
+                        mipmap: true
+                        asynchronous: true
+                        Accessible.name: "Pagina " + sheet.number
+                    }
+                }
             }
             BusyIndicator {
                 objectName: "pdfBuilding"

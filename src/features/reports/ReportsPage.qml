@@ -150,7 +150,7 @@ Item {
                         GridLayout {
                             Layout.fillWidth: true
                             Layout.topMargin: 8
-                            columns: ReportsPageState.summaryColumns(summary.width)
+                            columns: pageState.summaryColumns(summary.width)
                             columnSpacing: 12
                             rowSpacing: 12
                             ReportKpiCard { Layout.fillWidth: true; iconName: "payments"; label: "Total Combustivel"; value: pageState.totalFuelText; tint: "#1F6FEB" }

@@ -4,7 +4,11 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QImage>
+#include <QPainter>
 #include <QPageSize>
+#include <QPdfDocument>
+#include <QTemporaryFile>
 #include <QPdfWriter>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -146,4 +150,39 @@ QByteArray ReportPdf::pdf(const Input& input, QPageLayout::Orientation orientati
         doc->print(&writer);
     }
     return bytes;
+}
+
+QList<QByteArray> ReportPdf::pageImages(const QByteArray& pdf, int width)
+{
+    // Qt PDF reads a file synchronously; a device would be read in the background.
+    QTemporaryFile file;
+    if (!file.open() || file.write(pdf) != pdf.size() || !file.flush())
+        return {};
+    QPdfDocument document;
+    if (document.load(file.fileName()) != QPdfDocument::Error::None)
+        return {};
+    QList<QByteArray> pages;
+    for (int i = 0; i < document.pageCount(); ++i) {
+        const QSizeF points = document.pagePointSize(i);
+        if (points.width() <= 0)
+            continue;
+        const QSize size(width, int(width * points.height() / points.width()));
+        QImage image = document.render(i, size);
+        if (image.isNull())
+            continue;
+        // Pages come with a transparent background: lay them on paper.
+        QImage paper(image.size(), QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        {
+            QPainter painter(&paper);
+            painter.drawImage(0, 0, image);
+        }
+        image = paper;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        pages.append(png);
+    }
+    return pages;
 }

@@ -30,4 +30,6 @@ public:
     static std::unique_ptr<QTextDocument> document(const Input& input);
     // The document written as A4 with margins of 2 cm in the given orientation.
     static QByteArray pdf(const Input& input, QPageLayout::Orientation orientation);
+    // Each page of a PDF drawn `width` pixels wide, as PNG bytes (empty when it cannot be read).
+    static QList<QByteArray> pageImages(const QByteArray& pdf, int width);
 };

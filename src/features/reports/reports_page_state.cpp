@@ -32,6 +32,7 @@ ReportsPageState::ReportsPageState(QObject* parent) : QObject(parent)
             return QVariant(int(BadgeLevel::Danger));
         return QVariant(int(BadgeLevel::Warning));
     });
+    m_previewModel.setList(&m_previewPages);
     m_tripModel.setList(&m_trips);
     m_tripModel.addRole<Trip>("title", [](const Trip& t) { return QVariant(t.plate() + QStringLiteral(" \u2014 ") + t.driver()); });
     m_tripModel.addRole<Trip>("line", [](const Trip& t) { return QVariant(ReportFigures::tripLine(t)); });
@@ -41,8 +42,7 @@ ReportsPageState::ReportsPageState(QObject* parent) : QObject(parent)
 
 ReportsPageState::~ReportsPageState()
 {
-    if (m_store && m_store->reports() && !m_previewUrl.isEmpty())
-        m_store->reports()->removeFile(m_previewUrl.toLocalFile());
+    m_previewModel.setList(nullptr);
     m_departmentModel.setList(nullptr);
     m_fuelModel.setList(nullptr);
     m_tripModel.setList(nullptr);
@@ -316,36 +316,45 @@ void ReportsPageState::buildPreview()
 
 QCoro::Task<bool> ReportsPageState::buildPreviewTask()
 {
-    if (!m_store || !m_store->reports())
-        co_return false;
     QPointer<ReportsPageState> self(this);
     const quint64 generation = ++m_pdfGeneration;
     m_pdfBuilding = true;
     Q_EMIT pdfChanged();
-    const QByteArray bytes = co_await pdfBytes();
+    const ReportPdf::Input input = pdfInput();
+    const QPageLayout::Orientation orientation = m_landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    struct Built
+    {
+        QByteArray pdf;
+        QList<QByteArray> pages;
+    };
+    QFuture<Built> future = QtConcurrent::run([input, orientation] {
+        Built built;
+        built.pdf = ReportPdf::pdf(input, orientation);
+        built.pages = ReportPdf::pageImages(built.pdf, kPreviewWidth);
+        return built;
+    });
+    const Built built = co_await future;
     if (!self || generation != m_pdfGeneration)
         co_return false;
     m_pdfBuilding = false;
-    if (!m_store || !m_store->reports()) {
+    if (built.pdf.isEmpty() || built.pages.isEmpty()) {
+        m_pdfError = QStringLiteral("Nao foi possivel gerar o PDF.");
+        m_previewPages.replaceAll({});
         Q_EMIT pdfChanged();
         co_return false;
     }
-    ReportsArea* area = m_store->reports();
-    try {
-        if (bytes.isEmpty())
-            throw ApiException(0, QStringLiteral("o documento ficou vazio"));
-        // A new name each time: the viewer reads a file again only when its address changes.
-        const QString path =
-            area->saveTemporary(QStringLiteral("veloma-relatorio-%1-%2.pdf").arg(quintptr(this)).arg(++m_previewCount), bytes);
-        if (!m_previewUrl.isEmpty())
-            area->removeFile(m_previewUrl.toLocalFile());
-        m_previewUrl = QUrl::fromLocalFile(path);
-        m_pdfError.clear();
-    } catch (const std::exception& e) {
-        m_pdfError = QStringLiteral("Nao foi possivel gerar o PDF: %1").arg(errorMessageOf(e));
+    QList<PreviewPage> pages;
+    for (qsizetype i = 0; i < built.pages.size(); ++i) {
+        PreviewPage page;
+        page.number = int(i) + 1;
+        page.source = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(built.pages.at(i).toBase64());
+        pages.append(std::move(page));
     }
+    m_previewPdf = built.pdf;
+    m_previewPages.replaceAll(std::move(pages));
+    m_pdfError.clear();
     Q_EMIT pdfChanged();
-    co_return m_pdfError.isEmpty();
+    co_return true;
 }
 
 void ReportsPageState::savePdfAs(const QUrl& target)

@@ -20,6 +20,20 @@
 // State of "Relatorios": the period's fuel records and trips read from the server, their summary and
 // spending by department, the two CSV exports into the documents folder, and the PDF report (built
 // off the user-interface thread) for the preview, the copy the user saves and printing.
+// A page of the PDF preview.
+class PreviewPage
+{
+    Q_GADGET
+    Q_PROPERTY(QString source MEMBER source CONSTANT)
+    Q_PROPERTY(int number MEMBER number CONSTANT)
+
+public:
+    QString source;
+    int number = 0;
+    QString key() const { return QString::number(number) + QLatin1Char(':') + QString::number(qHash(source)); }
+    bool operator==(const PreviewPage&) const = default;
+};
+
 class ReportsPageState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -67,8 +81,9 @@ class ReportsPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool landscape READ landscape WRITE setLandscape NOTIFY landscapeChanged)
     // The PDF is being built.
     Q_PROPERTY(bool pdfBuilding READ pdfBuilding NOTIFY pdfChanged)
-    // The preview's file (a fresh name per build, so the viewer reloads), or empty.
-    Q_PROPERTY(QUrl previewUrl READ previewUrl NOTIFY pdfChanged)
+    // The preview: the PDF's pages drawn as pictures (rows with `source`, an inline PNG address).
+    Q_PROPERTY(RecordListModel* previewPages READ previewPages CONSTANT)
+    Q_PROPERTY(bool hasPreview READ hasPreview NOTIFY pdfChanged)
     Q_PROPERTY(QString pdfError READ pdfError NOTIFY pdfChanged)
     // A printer is installed.
     Q_PROPERTY(bool canPrint READ canPrint CONSTANT)
@@ -130,7 +145,12 @@ public:
     bool landscape() const { return m_landscape; }
     void setLandscape(bool landscape);
     bool pdfBuilding() const { return m_pdfBuilding; }
-    QUrl previewUrl() const { return m_previewUrl; }
+    RecordListModel* previewPages() { return &m_previewModel; }
+    bool hasPreview() const { return m_previewPages.size() > 0; }
+    // The PDF the preview shows.
+    const QByteArray& previewPdf() const { return m_previewPdf; }
+    // Pixels across a preview page.
+    static constexpr int kPreviewWidth = 1000;
     QString pdfError() const { return m_pdfError; }
     static bool canPrint();
     // What the PDF is built from now.
@@ -202,8 +222,9 @@ private:
     QString m_savedPath;
     bool m_landscape = false;
     bool m_pdfBuilding = false;
-    QUrl m_previewUrl;
+    RecordList<PreviewPage> m_previewPages;
+    RecordListModel m_previewModel;
+    QByteArray m_previewPdf;
     QString m_pdfError;
     quint64 m_pdfGeneration = 0;
-    int m_previewCount = 0;
 };

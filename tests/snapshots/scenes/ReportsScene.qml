@@ -1,6 +1,7 @@
 // snapshot: reports widths=400,1280 height=800 settle=1500
 // snapshot: reports-fuel widths=400,1280 height=800 settle=1500 params={"tab":1}
 // snapshot: reports-trips widths=400,1280 height=800 settle=1500 params={"tab":2}
+// snapshot: reports-print widths=400,1280 height=800 settle=4000 params={"tab":3}
 // snapshot: reports-empty widths=400,1280 height=800 settle=1200 params={"empty":true}
 // snapshot: reports-error widths=400,1280 height=800 settle=1200 params={"failed":true}
 // snapshot: reports-loading widths=400,1280 height=800 settle=600 params={"slow":true}
