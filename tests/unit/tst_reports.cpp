@@ -175,6 +175,7 @@ private Q_SLOTS:
         const QList<DepartmentSpending> groups = ReportFigures::byDepartment(records, vehicles);
         QCOMPARE(groups.size(), 3);
         QCOMPARE(groups.at(0).name, QString());
+        QCOMPARE(groups.at(0).title(), QStringLiteral("Sem secretaria"));
         QCOMPARE(groups.at(0).detail(), QStringLiteral("1 abastecimento \u2022 10.0 L"));
         QCOMPARE(groups.at(1).name, QStringLiteral("Saude"));
         QCOMPARE(groups.at(1).count, 2);

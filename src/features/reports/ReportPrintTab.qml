@@ -12,12 +12,24 @@ import Veloma.Reports
 Item {
     id: tab
     required property ReportsPageState pageState
+    // The tab is on screen: the report is built only then, and again when its data or orientation change.
+    property bool shown: false
+    property bool stale: true
 
-    Component.onCompleted: if (tab.pageState.loaded) tab.pageState.buildPreview()
+    function refresh() {
+        if (tab.shown && tab.pageState.loaded) {
+            tab.stale = false
+            tab.pageState.buildPreview()
+        } else {
+            tab.stale = true
+        }
+    }
+    onShownChanged: if (tab.shown && tab.stale) tab.refresh()
+    Component.onCompleted: tab.refresh()
     Connections {
         target: tab.pageState
-        function onLoadedChanged() { if (tab.pageState.loaded) tab.pageState.buildPreview() }
-        function onLandscapeChanged() { tab.pageState.buildPreview() }
+        function onLoadedChanged() { tab.refresh() }
+        function onLandscapeChanged() { tab.refresh() }
     }
 
     ColumnLayout {

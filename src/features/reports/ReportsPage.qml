@@ -184,7 +184,7 @@ Item {
                             model: pageState.departments
                             delegate: Rectangle {
                                 id: deptCard
-                                required property string name
+                                required property string title
                                 required property string detail
                                 required property string totalText
                                 Layout.fillWidth: true
@@ -207,7 +207,7 @@ Item {
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 2
-                                        Text { Layout.fillWidth: true; text: deptCard.name; font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.Bold; color: Theme.ink; elide: Text.ElideRight }
+                                        Text { Layout.fillWidth: true; text: deptCard.title; font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.Bold; color: Theme.ink; elide: Text.ElideRight }
                                         Text { Layout.fillWidth: true; text: deptCard.detail; font: Theme.bodySmall; color: Theme.muted; elide: Text.ElideRight }
                                     }
                                     Text { text: deptCard.totalText; font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.Bold; color: Theme.ink }
@@ -335,9 +335,9 @@ Item {
                 }
 
                 // "Imprimir"
-                Loader {
-                    active: tabs.currentIndex === 3
-                    sourceComponent: ReportPrintTab { pageState: pageState }
+                ReportPrintTab {
+                    pageState: pageState
+                    shown: tabs.currentIndex === 3
                 }
             }
         }

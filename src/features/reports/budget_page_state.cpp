@@ -30,6 +30,7 @@ void BudgetPageState::setStore(AppStore* store)
         return;
     m_store = store;
     Q_EMIT storeChanged();
+    Q_EMIT figuresChanged();
     if (m_complete && m_store)
         load();
 }

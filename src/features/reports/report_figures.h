@@ -17,6 +17,8 @@ class DepartmentSpending
     Q_PROPERTY(int count MEMBER count CONSTANT)
     Q_PROPERTY(double liters MEMBER liters CONSTANT)
     Q_PROPERTY(double total MEMBER total CONSTANT)
+    // The department as shown: "Sem secretaria" for vehicles without one.
+    Q_PROPERTY(QString title READ title CONSTANT)
     // "3 abastecimentos • 120.5 L"
     Q_PROPERTY(QString detail READ detail CONSTANT)
     // "R$ 1520.30"
@@ -29,6 +31,7 @@ public:
     double total = 0.0;
 
     QString key() const { return name; }
+    QString title() const { return name.isEmpty() ? QStringLiteral("Sem secretaria") : name; }
     QString detail() const;
     QString totalText() const;
     bool operator==(const DepartmentSpending&) const = default;

@@ -76,7 +76,6 @@ std::unique_ptr<QTextDocument> ReportPdf::document(const Input& input)
     QTextCursor cursor(doc.get());
 
     QTextBlockFormat heading;
-    heading.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
     heading.setBottomMargin(4);
     cursor.setBlockFormat(heading);
     cursor.setBlockCharFormat(textFormat(20, true));

@@ -104,6 +104,8 @@ void ReportsPageState::setStore(AppStore* store)
         return;
     m_store = store;
     Q_EMIT storeChanged();
+    // The period counts from the store's today.
+    Q_EMIT periodChanged();
     if (m_complete && m_store)
         load();
 }
