@@ -115,16 +115,27 @@ void BM_Pdf(benchmark::State& state)
 }
 BENCHMARK(BM_Pdf)->Unit(benchmark::kMillisecond);
 
-// What the page does on its own thread once a period arrived.
-void BM_ShowPeriodOnUiThread(benchmark::State& state)
+// Counting the period's figures (done off the user-interface thread).
+void BM_CountFigures(benchmark::State& state)
 {
     const QList<Vehicle> fleet = vehicles();
     for (auto _ : state) {
+        benchmark::DoNotOptimize(ReportFigures::summarize(fuelData(), tripData()));
+        benchmark::DoNotOptimize(ReportFigures::byDepartment(fuelData(), fleet));
+    }
+    peakMemory(state);
+}
+BENCHMARK(BM_CountFigures)->Unit(benchmark::kMillisecond);
+
+// What stays on the user-interface thread once a period arrived: the lists take the records.
+void BM_ShowPeriodOnUiThread(benchmark::State& state)
+{
+    const QList<DepartmentSpending> departments = ReportFigures::byDepartment(fuelData(), vehicles());
+    for (auto _ : state) {
         RecordList<FuelRecord> fuel;
         RecordList<Trip> trip;
-        RecordList<DepartmentSpending> departments;
-        benchmark::DoNotOptimize(ReportFigures::summarize(fuelData(), tripData()));
-        departments.replaceAll(ReportFigures::byDepartment(fuelData(), fleet));
+        RecordList<DepartmentSpending> shown;
+        shown.replaceAll(departments);
         fuel.replaceAll(fuelData());
         trip.replaceAll(tripData());
     }

@@ -70,7 +70,7 @@ private Q_SLOTS:
         QCOMPARE(page.savedPath(), QDir::toNativeSeparators(docs.filePath(ReportCsv::kTripsFileName)));
 
         QVERIFY(runTask(page.buildPreviewTask()));
-        const QByteArray pdf = readFile(page.previewUrl().toLocalFile());
+        const QByteArray pdf = page.previewPdf();
         QVERIFY(pdf.startsWith("%PDF"));
     }
 

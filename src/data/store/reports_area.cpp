@@ -5,7 +5,9 @@
 #include "data/store/store_support.h"
 #include "platform/file_system.h"
 
+#include <QCoroFuture>
 #include <QDir>
+#include <QtConcurrent>
 #include <QFileInfo>
 
 using store_support::buildList;
@@ -60,20 +62,25 @@ QCoro::Task<ReportsArea::PeriodRecords> ReportsArea::loadPeriod(QDate from, QDat
     const QString range = QStringLiteral("from=%1&to=%2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
     int read = 0;
     int total = 0;
-    const Json fuel = co_await allPages(QStringLiteral("/api/fuel-records?") + range, &read, &total);
+    Json fuel = co_await allPages(QStringLiteral("/api/fuel-records?") + range, &read, &total);
     if (!self)
         co_return PeriodRecords{};
-    const Json trips = co_await allPages(QStringLiteral("/api/trips?") + range, &read, &total);
+    Json trips = co_await allPages(QStringLiteral("/api/trips?") + range, &read, &total);
     if (!self)
         co_return PeriodRecords{};
-    PeriodRecords records;
-    try {
-        records.fuelRecords = buildList<FuelRecord>(fuel);
-        records.trips = buildList<Trip>(trips);
-    } catch (const RecordFormatError&) {
+    // Thousands of records: built off the user-interface thread.
+    QFuture<std::optional<PeriodRecords>> built =
+        QtConcurrent::run([fuel = std::move(fuel), trips = std::move(trips)]() -> std::optional<PeriodRecords> {
+            try {
+                return PeriodRecords{buildList<FuelRecord>(fuel), buildList<Trip>(trips)};
+            } catch (const RecordFormatError&) {
+                return std::nullopt;
+            }
+        });
+    std::optional<PeriodRecords> records = co_await built;
+    if (!records)
         throw ApiException(0, QStringLiteral("Resposta invalida do servidor"));
-    }
-    co_return records;
+    co_return std::move(*records);
 }
 
 QCoro::Task<QList<FuelRecord>> ReportsArea::loadFuelRecords(QDate from, QDate to)

@@ -241,9 +241,22 @@ QCoro::Task<void> ReportsPageState::loadTask()
         Q_EMIT loadedChanged();
         co_return;
     }
+    // The figures of a large period are counted off the user-interface thread.
+    struct Figures
+    {
+        ReportFigures::Summary summary;
+        QList<DepartmentSpending> departments;
+    };
+    const QList<Vehicle> vehicles = m_store ? m_store->vehicles() : QList<Vehicle>{};
+    QFuture<Figures> counting = QtConcurrent::run([fuel = records.fuelRecords, trips = records.trips, vehicles] {
+        return Figures{ReportFigures::summarize(fuel, trips), ReportFigures::byDepartment(fuel, vehicles)};
+    });
+    Figures figures = co_await counting;
+    if (!self || generation != m_loadGeneration)
+        co_return;
     m_errorText.clear();
-    m_summary = ReportFigures::summarize(records.fuelRecords, records.trips);
-    m_departments.replaceAll(ReportFigures::byDepartment(records.fuelRecords, m_store->vehicles()));
+    m_summary = figures.summary;
+    m_departments.replaceAll(std::move(figures.departments));
     m_fuel.replaceAll(std::move(records.fuelRecords));
     m_trips.replaceAll(std::move(records.trips));
     m_loaded = true;
