@@ -277,7 +277,7 @@ Rectangle {
     }
     Component { id: maintenanceGroupPage; MaintenanceGroupPage { store: shell.store } }
     Component { id: peoplePage; PeoplePage { store: shell.store; api: shell.api } }
-    Component { id: morePage; MorePage { store: shell.store; themeState: shell.themeState } }
+    Component { id: morePage; MorePage { store: shell.store; themeState: shell.themeState; device: shell.device } }
 
     Component {
         id: fuelFormPage

@@ -6,6 +6,7 @@
 #include "data/store/dashboard_area.h"
 #include "data/offline_service.h"
 #include "data/offline_trip_service.h"
+#include "data/store/reports_area.h"
 #include "data/store/store_list_load.h"
 #include "data/store/store_support.h"
 #include "data/store/trip_admin_area.h"
@@ -27,6 +28,7 @@ AppStore::AppStore(ApiService* api, ConnectivityService* connectivity, Preferenc
     m_offlineTrips = std::make_unique<OfflineTripService>(preferences, m_clock);
     m_tripAdmin = std::make_unique<TripAdminArea>(this);
     m_dashboardArea = std::make_unique<DashboardArea>(*this);
+    m_reports = std::make_unique<ReportsArea>(this, files);
     m_pollTimer.setSingleShot(false);
 
     forward(m_vehicles, &AppStore::vehiclesChanged);

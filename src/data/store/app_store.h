@@ -44,6 +44,7 @@ class OfflineService;
 class OfflineTripService;
 class PreferencesStore;
 class TripAdminArea;
+class ReportsArea;
 
 // The one observable store of the signed-in application: the lists the pages show, their loads
 // by role with the cache fallback, the notification poll, the server operations and the offline
@@ -305,6 +306,10 @@ public:
     // failures and a disposed store send nothing.
     void reportSessionRefused(const ApiException& error);
 
+    // ---- Areas ----
+    // Reports: the period's records read from the server and the exported files.
+    ReportsArea* reports() const { return m_reports.get(); }
+
 Q_SIGNALS:
     // The store's general notification.
     void changed();
@@ -475,4 +480,6 @@ private:
     bool m_retryNeeded = false;      // the running synchronisation left an item to retry
     QueueRetry::Backoff m_backoff;
     QTimer m_retryTimer;
+
+    std::unique_ptr<ReportsArea> m_reports;
 };

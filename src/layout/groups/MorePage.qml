@@ -1,7 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Veloma.Layout.Groups
 import Veloma.Data
 import Veloma.Theme
+import Veloma.Reports
+import Veloma.Admin
 
 // "Mais": reports, budget, audit log and settings.
 GroupPage {
@@ -9,6 +12,8 @@ GroupPage {
     required property AppStore store
     // The root's theme state (mode and its change), handed on to the settings page.
     property ThemeState themeState
+    // Opening the folder of an exported file.
+    property DeviceFacilities device
 
     tabs: [
         { tab: GroupTab.Reports, label: "Relatorios", icon: "analytics", page: reportsTab },
@@ -17,8 +22,8 @@ GroupPage {
         { tab: GroupTab.Settings, label: "Configuracoes", icon: "settings", page: settingsTab }
     ]
 
-    Component { id: reportsTab; ComingSoonPage { title: "Relatorios"; iconName: "analytics" } }
-    Component { id: budgetTab; ComingSoonPage { title: "Orcamento"; iconName: "account_balance_wallet" } }
-    Component { id: auditTab; ComingSoonPage { title: "Auditoria"; iconName: "shield" } }
-    Component { id: settingsTab; ComingSoonPage { title: "Configuracoes"; iconName: "settings" } }
+    Component { id: reportsTab; ReportsPage { store: page.store; device: page.device } }
+    Component { id: budgetTab; BudgetPage { store: page.store } }
+    Component { id: auditTab; AuditLogPage { store: page.store } }
+    Component { id: settingsTab; SettingsPage { themeState: page.themeState } }
 }
