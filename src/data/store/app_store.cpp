@@ -7,6 +7,7 @@
 #include "data/offline_trip_service.h"
 #include "data/store/store_list_load.h"
 #include "data/store/store_support.h"
+#include "data/store/tracking_area.h"
 #include "platform/clock.h"
 
 using namespace store_support;
@@ -23,6 +24,7 @@ AppStore::AppStore(ApiService* api, ConnectivityService* connectivity, Preferenc
     }
     m_offline = std::make_unique<OfflineService>(preferences, files, m_clock);
     m_offlineTrips = std::make_unique<OfflineTripService>(preferences, m_clock);
+    m_tracking = std::make_unique<TrackingArea>(this);
     m_pollTimer.setSingleShot(false);
 
     forward(m_vehicles, &AppStore::vehiclesChanged);

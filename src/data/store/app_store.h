@@ -43,6 +43,7 @@ class LocalStorageService;
 class OfflineService;
 class OfflineTripService;
 class PreferencesStore;
+class TrackingArea;
 
 // The one observable store of the signed-in application: the lists the pages show, their loads
 // by role with the cache fallback, the notification poll, the server operations and the offline
@@ -108,6 +109,8 @@ public:
 
     OfflineService* offlineService() const { return m_offline.get(); }
     OfflineTripService* offlineTripService() const { return m_offlineTrips.get(); }
+    // Live positions and recorded routes of trips.
+    TrackingArea* tracking() const { return m_tracking.get(); }
 
     const QList<Vehicle>& vehicles() const { return m_vehicles.items(); }
     const QList<Driver>& drivers() const { return m_drivers.items(); }
@@ -452,6 +455,7 @@ private:
     std::unique_ptr<LocalStorageService> m_cache;
     std::unique_ptr<OfflineService> m_offline;
     std::unique_ptr<OfflineTripService> m_offlineTrips;
+    std::unique_ptr<TrackingArea> m_tracking;
 
     RecordList<Vehicle> m_vehicles;
     RecordList<Driver> m_drivers;

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Veloma.Data
 import Veloma.Fuel
+import Veloma.Tracking
 import Veloma.Layout.Groups
 
 // "Operacao": fuel records, trips, live map, accidents and stations. Told by the shell which fuel
@@ -46,7 +47,7 @@ GroupPage {
         }
     }
     Component { id: tripsTab; ComingSoonPage { title: "Viagens"; iconName: "route" } }
-    Component { id: liveMapTab; ComingSoonPage { title: "Mapa ao Vivo"; iconName: "map" } }
+    Component { id: liveMapTab; LiveMapPage { store: page.store } }
     Component { id: accidentsTab; ComingSoonPage { title: "Acidentes"; iconName: "car_crash" } }
     Component { id: stationsTab; FuelStationPage { store: page.store } }
 }
