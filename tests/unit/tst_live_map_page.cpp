@@ -307,7 +307,7 @@ private Q_SLOTS:
         server.on("GET", pointsPath(1), ScriptedAnswer::json(200, points(1, 3, -23.5)));
         server.on("GET", pointsPath(2), ScriptedAnswer::json(200, points(10, 3, -23.6)));
         page.poll();
-        QVERIFY(page.state.panel().isEmpty());
+        QVERIFY(!page.state.panelShown());
         for (const MapLine& line : page.state.trails()->lines())
             QVERIFY(line.opacity == 1.0 && line.width == 3.5);
 
@@ -335,7 +335,7 @@ private Q_SLOTS:
         page.state.toggle(1);
         // The trip ends: the panel goes, the selection (and the fading) stays until cleared.
         page.poll();
-        QVERIFY(page.state.panel().isEmpty());
+        QVERIFY(!page.state.panelShown());
         QCOMPARE(page.state.selectedTripId(), QVariant(1));
         QCOMPARE(page.state.trails()->lines().first().opacity, 0.35);
         page.state.clearSelection();

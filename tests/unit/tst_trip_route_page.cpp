@@ -169,8 +169,8 @@ private Q_SLOTS:
         QCOMPARE(state.title(), QStringLiteral("ABC1D23 → Centro"));
         QCOMPARE(state.durationText(), QStringLiteral("40 min"));
         QCOMPARE(state.maxText(), QStringLiteral("40 km/h"));
-        QCOMPARE(state.start().value(QStringLiteral("latitude")).toDouble(), -23.5);
-        QCOMPARE(state.end().value(QStringLiteral("latitude")).toDouble(), -23.54);
+        QCOMPARE(state.startLatitude(), -23.5);
+        QCOMPARE(state.endLatitude(), -23.54);
         QCOMPARE(state.line()->lines().size(), 1);
         QCOMPARE(state.line()->lines().first().points.size(), 5);
         QCOMPARE(state.line()->lines().first().width, 5.0);
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(state.line()->lines().size(), points >= 2 ? 1 : 0);
         QCOMPARE(state.title(), QStringLiteral("Rota da viagem"));
         if (points == 1)
-            QCOMPARE(state.start(), state.end());
+            QVERIFY(state.startLatitude() == state.endLatitude() && state.startLongitude() == state.endLongitude());
     }
 };
 

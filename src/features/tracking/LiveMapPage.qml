@@ -176,7 +176,8 @@ Rectangle {
                     id: pill
                     required property var modelData
                     height: 32
-                    width: pillRow.implicitWidth + 24
+                    leftPadding: 12
+                    rightPadding: 12
                     enabled: pill.modelData.hasLocation
                     Accessible.name: pill.modelData.plate
                     onClicked: pageState.toggle(pill.modelData.tripId)
@@ -186,31 +187,27 @@ Rectangle {
                         border.color: pill.modelData.color
                         border.width: 1
                     }
-                    contentItem: Item {
-                        Row {
-                            id: pillRow
-                            anchors.centerIn: parent
-                            spacing: 6
-                            Rectangle {
-                                width: 8
-                                height: 8
-                                radius: 4
-                                color: pill.modelData.selected ? "white" : pill.modelData.color
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
-                            Text {
-                                text: pill.modelData.plate
-                                font: Theme.labelLarge
-                                color: pill.modelData.selected ? "white" : Theme.ink
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
-                            Icon {
-                                visible: !pill.modelData.hasLocation
-                                name: "gps_not_fixed"
-                                size: 14
-                                color: Theme.muted
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
+                    contentItem: Row {
+                        spacing: 6
+                        Rectangle {
+                            width: 8
+                            height: 8
+                            radius: 4
+                            color: pill.modelData.selected ? "white" : pill.modelData.color
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Text {
+                            text: pill.modelData.plate
+                            font: Theme.labelLarge
+                            color: pill.modelData.selected ? "white" : Theme.ink
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Icon {
+                            visible: !pill.modelData.hasLocation
+                            name: "gps_not_fixed"
+                            size: 14
+                            color: Theme.muted
+                            anchors.verticalCenter: parent.verticalCenter
                         }
                     }
                 }
@@ -224,7 +221,7 @@ Rectangle {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 12
-            visible: pageState.body === LiveMapPageState.Map && pageState.panel.tripId !== undefined
+            visible: pageState.body === LiveMapPageState.Map && pageState.panelShown
             card: pageState.panel
             onCloseClicked: pageState.clearSelection()
             onRouteClicked: pageState.openRoute()

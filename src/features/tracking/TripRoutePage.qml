@@ -141,16 +141,16 @@ Rectangle {
                 }
                 RoutePin {
                     visible: routeState.hasPoints
-                    latitude: routeState.start.latitude ?? 0
-                    longitude: routeState.start.longitude ?? 0
+                    latitude: routeState.startLatitude
+                    longitude: routeState.startLongitude
                     label: "Início"
                     iconName: "play_arrow"
                     tint: "#1F8C4C"
                 }
                 RoutePin {
                     visible: routeState.hasPoints
-                    latitude: routeState.end.latitude ?? 0
-                    longitude: routeState.end.longitude ?? 0
+                    latitude: routeState.endLatitude
+                    longitude: routeState.endLongitude
                     label: "Fim"
                     iconName: "flag"
                     tint: "#C62828"

@@ -44,6 +44,7 @@ class LiveMapPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QVariant selectedTripId READ selectedTripId NOTIFY changed)
     // The vehicle panel (an entry of `vehicles`), or an empty map while no listed vehicle is selected.
     Q_PROPERTY(QVariantMap panel READ panel NOTIFY changed)
+    Q_PROPERTY(bool panelShown READ panelShown NOTIFY changed)
     Q_PROPERTY(MapLineSet* trails READ trails CONSTANT)
     Q_PROPERTY(MapController* camera READ camera CONSTANT)
     // A vehicle whose last position is older than this is "sem sinal".
@@ -96,6 +97,7 @@ public:
     bool showLegend() const { return m_vehicles.size() > 1; }
     QVariant selectedTripId() const { return m_selected ? QVariant(*m_selected) : QVariant(); }
     QVariantMap panel() const;
+    bool panelShown() const { return !panel().isEmpty(); }
     MapLineSet* trails() const { return m_lines; }
     MapController* camera() const { return m_camera; }
     int signalTimeoutMinutes() const { return m_timeoutMinutes; }

@@ -75,23 +75,6 @@ QString TripRoutePageState::maxText() const
     return RouteFigures::speedText(m_maxKmh);
 }
 
-namespace {
-QVariantMap pin(const RoutePoint& p)
-{
-    return {{QStringLiteral("latitude"), p.latitude}, {QStringLiteral("longitude"), p.longitude}};
-}
-} // namespace
-
-QVariantMap TripRoutePageState::start() const
-{
-    return m_points.isEmpty() ? QVariantMap() : pin(m_points.first());
-}
-
-QVariantMap TripRoutePageState::end() const
-{
-    return m_points.isEmpty() ? QVariantMap() : pin(m_points.last());
-}
-
 void TripRoutePageState::componentComplete()
 {
     load();

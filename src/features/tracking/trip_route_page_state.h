@@ -32,9 +32,11 @@ class TripRoutePageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
     Q_PROPERTY(QString averageText READ averageText NOTIFY changed)
     Q_PROPERTY(QString maxText READ maxText NOTIFY changed)
-    // The pins: {latitude, longitude} of the first and last points (empty maps without points).
-    Q_PROPERTY(QVariantMap start READ start NOTIFY changed)
-    Q_PROPERTY(QVariantMap end READ end NOTIFY changed)
+    // The pins: the first and last points (0 without points).
+    Q_PROPERTY(double startLatitude READ startLatitude NOTIFY changed)
+    Q_PROPERTY(double startLongitude READ startLongitude NOTIFY changed)
+    Q_PROPERTY(double endLatitude READ endLatitude NOTIFY changed)
+    Q_PROPERTY(double endLongitude READ endLongitude NOTIFY changed)
     Q_PROPERTY(MapLineSet* line READ line CONSTANT)
     Q_PROPERTY(MapController* camera READ camera CONSTANT)
 
@@ -67,8 +69,10 @@ public:
     QString durationText() const;
     QString averageText() const;
     QString maxText() const;
-    QVariantMap start() const;
-    QVariantMap end() const;
+    double startLatitude() const { return m_points.isEmpty() ? 0.0 : m_points.first().latitude; }
+    double startLongitude() const { return m_points.isEmpty() ? 0.0 : m_points.first().longitude; }
+    double endLatitude() const { return m_points.isEmpty() ? 0.0 : m_points.last().latitude; }
+    double endLongitude() const { return m_points.isEmpty() ? 0.0 : m_points.last().longitude; }
     MapLineSet* line() const { return m_line; }
     MapController* camera() const { return m_camera; }
     const QList<RoutePoint>& points() const { return m_points; }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Veloma.Theme
@@ -32,24 +33,25 @@ Item {
         Repeater {
             model: [{ icon: "add", label: "Aproximar" }, { icon: "remove", label: "Afastar" }]
             delegate: RoundButton {
+                id: zoomButton
                 required property var modelData
                 required property int index
                 width: 40
                 height: 40
                 padding: 0
                 focusPolicy: Qt.NoFocus
-                Accessible.name: modelData.label
+                Accessible.name: zoomButton.modelData.label
                 background: Rectangle {
                     radius: 20
-                    color: parent.down ? Theme.chip : Theme.white
+                    color: zoomButton.down ? Theme.chip : Theme.white
                     border.color: Theme.line
                 }
                 contentItem: Icon {
-                    name: modelData.icon
+                    name: zoomButton.modelData.icon
                     size: 22
                     color: Theme.ink
                 }
-                onClicked: index === 0 ? tileMap.zoomIn() : tileMap.zoomOut()
+                onClicked: zoomButton.index === 0 ? frame.map.zoomIn() : frame.map.zoomOut()
             }
         }
     }
