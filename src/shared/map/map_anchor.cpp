@@ -51,8 +51,8 @@ void MapAnchor::itemChange(ItemChange change, const ItemChangeData& data)
         return;
     disconnect(m_connection);
     m_map = map;
-    if (m_map)
-        m_connection = connect(m_map, &TileMap::viewChanged, this, &MapAnchor::place);
+    if (map)
+        m_connection = connect(map, &TileMap::viewChanged, this, &MapAnchor::place);
     place();
 }
 
@@ -68,7 +68,7 @@ void MapAnchor::place()
     if (!m_map || m_placing)
         return;
     m_placing = true;
-    const QPointF at = m_map->toScreen(m_point);
+    const QPointF at = map()->toScreen(m_point);
     setPosition(at - QPointF(width() * m_anchorX, height() * m_anchorY));
     m_placing = false;
 }

@@ -41,7 +41,9 @@ protected:
 private:
     void place();
 
-    QPointer<TileMap> m_map;
+    // Held as an item: while the map is being destroyed its children are told of it as a plain item.
+    QPointer<QQuickItem> m_map;
+    TileMap* map() const { return static_cast<TileMap*>(m_map.data()); }
     QMetaObject::Connection m_connection;
     GeoPoint m_point;
     double m_anchorX = 0.5;

@@ -39,8 +39,8 @@ void MapPolylineLayer::attach()
         return;
     disconnect(m_viewConnection);
     m_map = map;
-    if (m_map)
-        m_viewConnection = connect(m_map, &TileMap::viewChanged, this, [this] { follow(false); });
+    if (map)
+        m_viewConnection = connect(map, &TileMap::viewChanged, this, [this] { follow(false); });
     follow(true);
 }
 
@@ -62,7 +62,7 @@ void MapPolylineLayer::follow(bool force)
 {
     if (!m_map)
         return;
-    const MapView& view = m_map->view();
+    const MapView& view = map()->view();
     const QSizeF viewport = m_map->size();
     const QPointF topLeft = MapProjection::project(view.center, view.zoom)
                             - QPointF(viewport.width() / 2.0, viewport.height() / 2.0);

@@ -42,7 +42,9 @@ private:
     void reproject();
     void follow(bool force);
 
-    QPointer<TileMap> m_map;
+    // Held as an item: while the map is being destroyed its children are told of it as a plain item.
+    QPointer<QQuickItem> m_map;
+    TileMap* map() const { return static_cast<TileMap*>(m_map.data()); }
     QPointer<MapLineSet> m_lines;
     QMetaObject::Connection m_viewConnection;
     QMetaObject::Connection m_linesConnection;

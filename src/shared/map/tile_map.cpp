@@ -165,9 +165,10 @@ GeoPoint TileMap::fromScreen(const QPointF& point) const
 
 void TileMap::requestTiles()
 {
-    if (!m_loader || !m_loader->enabled() || width() <= 0 || height() <= 0)
+    if (!m_loader || !m_loader->enabled())
         return;
-    m_loader->want(this, isVisible() ? MapProjection::visibleTiles(m_view, size()) : QList<TileKey>());
+    const bool shown = isVisible() && width() > 0 && height() > 0;
+    m_loader->want(this, shown ? MapProjection::visibleTiles(m_view, size()) : QList<TileKey>());
 }
 
 void TileMap::paint(QPainter* painter)
@@ -337,4 +338,12 @@ void TileMap::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
+}
+
+void TileMap::itemChange(ItemChange change, const ItemChangeData& data)
+{
+    QQuickPaintedItem::itemChange(change, data);
+    // A hidden map wants no tiles; shown again, it asks for its view's.
+    if (change == ItemVisibleHasChanged)
+        requestTiles();
 }

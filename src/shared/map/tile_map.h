@@ -84,6 +84,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void touchEvent(QTouchEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
 
 private:
     void applyRequest();
