@@ -47,11 +47,17 @@ Item {
         }
     }
 
-    readonly property bool mapShown: loader.item !== null && loader.item.controller.body === LiveMapPageState.Map
-                                     && scene.Window.window !== null
+    // The selection once the first poll has drawn the map.
     Timer {
-        interval: 400
-        running: scene.mapShown && scene.params.select !== undefined
-        onTriggered: loader.item.controller.select(scene.params.select)
+        interval: 300
+        repeat: true
+        running: scene.params.select !== undefined
+        onTriggered: {
+            const page = loader.item
+            if (page === null || scene.Window.window === null || page.controller.body !== LiveMapPageState.Map)
+                return
+            page.controller.select(scene.params.select)
+            stop()
+        }
     }
 }
