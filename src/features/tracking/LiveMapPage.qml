@@ -22,13 +22,8 @@ Rectangle {
         id: pageState
         store: page.store
         // Polls only while the map itself is on screen.
-        active: page.visible && !routeLoader.active
-        onRouteRequested: (tripId, plate, destination) => {
-            routeLoader.tripId = tripId
-            routeLoader.plate = plate
-            routeLoader.destination = destination
-            routeLoader.active = true
-        }
+        active: page.visible && routeLoader.status === Loader.Null
+        onRouteRequested: (tripId, plate, destination) => routeLoader.open(tripId, plate, destination)
     }
 
     RowLayout {
@@ -228,19 +223,16 @@ Rectangle {
         }
     }
 
+    // The route page is loaded by address: a component declared here would be bound to this file's
+    // context, which the loader cannot use in this Qt version.
     Loader {
         id: routeLoader
-        property int tripId: 0
-        property string plate
-        property string destination
         anchors.fill: parent
-        active: false
-        sourceComponent: TripRoutePage {
-            store: page.store
-            tripId: routeLoader.tripId
-            plate: routeLoader.plate
-            destination: routeLoader.destination
-            onCloseRequested: routeLoader.active = false
+        function open(tripId, plate, destination) {
+            routeLoader.setSource(Qt.resolvedUrl("TripRoutePage.qml"), {
+                store: page.store, tripId: tripId, plate: plate, destination: destination,
+                closeAction: () => routeLoader.source = ""
+            })
         }
     }
 }

@@ -19,6 +19,8 @@ Rectangle {
     property string plate
     property string destination
     readonly property alias controller: routeState
+    // Called (when set) as the user goes back, after closeRequested.
+    property var closeAction: null
     signal closeRequested()
 
     color: Theme.page
@@ -42,7 +44,12 @@ Rectangle {
             objectName: "routeBack"
             Accessible.name: "Voltar"
             contentItem: Icon { name: "arrow_back"; size: 22; color: Theme.ink }
-            onClicked: page.closeRequested()
+            onClicked: {
+                page.closeRequested()
+                const close = page.closeAction
+                if (typeof close === "function")
+                    close()
+            }
         }
         Text {
             objectName: "routeTitle"
