@@ -11,6 +11,9 @@
 #include "data/location_service.h"
 #include "data/update_service.h"
 #include "features/auth/login_page_state.h"
+#include "features/tracking/live_map_page_state.h"
+#include "shared/map/tile_loader.h"
+#include "platform/cache_location.h"
 #include "platform/clock.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/qsettings_preferences_store.h"
@@ -158,6 +161,14 @@ int main(int argc, char* argv[])
     QNetworkAccessManager network;
     ApiService::setDefaultBase(config.baseUrl);
     ApiService api(&network, config.baseUrl);
+    // Map tiles come through the same network manager, with their own disk cache.
+    if (!TileLoader::isAllowedTemplate(config.tileServerUrl))
+        qWarning("maps/tileServerUrl is not an https address (or http on this machine): maps show no tiles");
+    const QString tileCache = config.tileCacheMegabytes > 0 ? appCachePath() + QStringLiteral("/tiles") : QString();
+    TileLoader tiles(&network, config.tileServerUrl, config.tileAppId, tileCache,
+                     static_cast<qint64>(config.tileCacheMegabytes) * 1024 * 1024);
+    TileLoader::setShared(&tiles);
+    LiveMapPageState::setDefaultSignalTimeoutMinutes(config.liveSignalTimeoutMinutes);
 
     QSettingsPreferencesStore preferences;
     KeychainCredentialStore credentials;

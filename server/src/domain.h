@@ -66,6 +66,7 @@ void registerComplianceRoutes(Router& r, Services& s);
 void registerNotificationRoutes(Router& r, Services& s);
 void registerDashboardRoutes(Router& r, Services& s);
 void registerAdminRoutes(Router& r, Services& s);
+void registerTileRoutes(Router& r, Services& s);
 
 } // namespace veloma::server
 

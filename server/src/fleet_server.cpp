@@ -190,6 +190,7 @@ bool FleetServer::open(QString* error)
     registerNotificationRoutes(m_router, *m_services);
     registerDashboardRoutes(m_router, *m_services);
     registerAdminRoutes(m_router, *m_services);
+    registerTileRoutes(m_router, *m_services);
     m_router.get(QStringLiteral("/healthz"), Allow::Public, [this](Request&) {
         try {
             if (m_db->scalarInt(QStringLiteral("SELECT 1")) == 1)

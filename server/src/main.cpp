@@ -13,6 +13,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
 #include <QSocketNotifier>
@@ -99,6 +100,9 @@ int main(int argc, char** argv)
                                                      " alone (default: veloma-server/files in the data folder,"
                                                      " $XDG_DATA_HOME or ~/.local/share)."),
                                       QStringLiteral("dir"));
+    const QCommandLineOption tilesOpt(QStringLiteral("tiles"), QStringLiteral("Folder of map tiles (z/x/y.png) served under"
+                                                     " /tiles/{z}/{x}/{y}.png for clients on a closed network."),
+                                      QStringLiteral("dir"));
     const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed data set: demo."), QStringLiteral("name"));
     const QCommandLineOption bulkOpt(QStringLiteral("seed-bulk"), QStringLiteral("Add N drivers, trips and fuel records, or the sizes given"
                                                     " (vehicles=N,drivers=N,trips=N,fuel=N) over five years."),
@@ -140,7 +144,7 @@ int main(int argc, char** argv)
                                      QStringLiteral("How far above a vehicle's km a refuelling's reading may lie (default 2000)."),
                                      QStringLiteral("km"));
     const QCommandLineOption quietOpt(QStringLiteral("quiet"), QStringLiteral("No log line per request on stderr."));
-    parser.addOptions({dbOpt, listenOpt, filesOpt, seedOpt, bulkOpt, noImagesOpt, ttlOpt, configOpt, opsOpt, memOpt, nmeaOpt,
+    parser.addOptions({dbOpt, listenOpt, filesOpt, tilesOpt, seedOpt, bulkOpt, noImagesOpt, ttlOpt, configOpt, opsOpt, memOpt, nmeaOpt,
                        zoneOpt, proxyOpt, uploadRateOpt, uploadQuotaOpt, speedOpt, jumpOpt, quietOpt});
     parser.process(app);
 
@@ -162,6 +166,9 @@ int main(int argc, char** argv)
     if (config.dbPath.isEmpty())
         return failWith(QStringLiteral("--db PATH|URL (or db= in the --config file's [server] section) is required"));
     config.filesDir = parser.value(filesOpt);
+    config.tilesDir = parser.value(tilesOpt);
+    if (!config.tilesDir.isEmpty() && !QFileInfo(config.tilesDir).isDir())
+        return failWith(QStringLiteral("--tiles %1 is not a folder").arg(config.tilesDir));
 
     const QString listen = parser.value(listenOpt);
     const qsizetype colon = listen.lastIndexOf(QLatin1Char(':'));

@@ -587,6 +587,7 @@ private:
         const int n = std::clamp(int(road * 5), 6, 60);
         const auto path = Gazetteer::path(a, b, n);
         const int last = std::max(1, int((n - 1) * upTo));
+        // The points recorded so far span start to end: a trip under way was last heard of at `end`.
         const qint64 span = start.secsTo(end);
         for (int i = 0; i <= last && i < int(path.size()); ++i) {
             double speed = i == 0 || i == n - 1 ? uniform(0, 10) : uniform(25, 60);
@@ -598,7 +599,7 @@ private:
             m_db.insert(QStringLiteral("INSERT INTO tracking_points (trip_id, latitude, longitude, speed_kmh, accuracy,"
                                        " bearing, recorded_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                         {tripId, path[i].y() + uniform(-0.00004, 0.00004), path[i].x() + uniform(-0.00004, 0.00004),
-                         round1(speed), round1(uniform(4, 15)), round1(bearing), ts(start.addSecs(span * i / (n - 1)))});
+                         round1(speed), round1(uniform(4, 15)), round1(bearing), ts(start.addSecs(span * i / last))});
         }
     }
 

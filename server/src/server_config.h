@@ -25,6 +25,7 @@ struct ServerConfig
     QHostAddress listenAddress = QHostAddress::LocalHost;
     quint16 port = 8787;
     QString filesDir;                 // uploaded and generated images; empty: defaultFilesDir()
+    QString tilesDir;                 // map tiles served under /tiles (z/x/y.png); empty: none
     qint64 accessTtlSeconds = 15 * 60;
     qint64 refreshTtlSeconds = 30LL * 24 * 3600;
     // How long a spent refresh token still gets the answer its refresh got (a retry after a lost

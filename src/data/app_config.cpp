@@ -47,6 +47,19 @@ AppConfig AppConfig::fromFile(const QString& path)
             qWarning("trips/odometerTolerancePercent is not a percentage (keeping %g)",
                      c.odometerTolerancePercent);
     }
+    const auto takeCount = [&s](const char* key, int& target, int minimum) {
+        const QString k = QString::fromLatin1(key);
+        if (!s.contains(k))
+            return;
+        bool ok = false;
+        const int value = s.value(k).toString().trimmed().toInt(&ok);
+        if (ok && value >= minimum)
+            target = value;
+        else
+            qWarning("%s is not a whole number of at least %d (keeping %d)", key, minimum, target);
+    };
+    takeCount("maps/tileCacheMegabytes", c.tileCacheMegabytes, 0);
+    takeCount("trips/liveSignalTimeoutMinutes", c.liveSignalTimeoutMinutes, 1);
     c.settingsDir = QFileInfo(path).absolutePath();
     while (c.baseUrl.endsWith(QLatin1Char('/')))
         c.baseUrl.chop(1);

@@ -25,6 +25,10 @@ struct AppConfig
     QString tileServerUrl;
     QString tileAppId;
     QString webMapsHost;
+    // Size bound of the map tiles' disk cache (MB); 0 keeps no tiles on disk.
+    int tileCacheMegabytes = 100;
+    // The live map shows a vehicle "sem sinal" when its last position is older than this.
+    int liveSignalTimeoutMinutes = 2;
     // Where positions come from: "" or "default" (the platform), "nmea:FILE" (a replayed log), "none".
     QString locationSource;
     // Odometer and recorded route may differ by this much before a trip is flagged (percent).

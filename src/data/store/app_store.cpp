@@ -10,6 +10,7 @@
 #include "data/store/store_list_load.h"
 #include "data/store/store_support.h"
 #include "data/store/trip_admin_area.h"
+#include "data/store/tracking_area.h"
 #include "platform/clock.h"
 
 using namespace store_support;
@@ -29,6 +30,7 @@ AppStore::AppStore(ApiService* api, ConnectivityService* connectivity, Preferenc
     m_tripAdmin = std::make_unique<TripAdminArea>(this);
     m_dashboardArea = std::make_unique<DashboardArea>(*this);
     m_reports = std::make_unique<ReportsArea>(this, files);
+    m_tracking = std::make_unique<TrackingArea>(this);
     m_pollTimer.setSingleShot(false);
 
     forward(m_vehicles, &AppStore::vehiclesChanged);

@@ -45,6 +45,7 @@ class OfflineTripService;
 class PreferencesStore;
 class TripAdminArea;
 class ReportsArea;
+class TrackingArea;
 
 // The one observable store of the signed-in application: the lists the pages show, their loads
 // by role with the cache fallback, the notification poll, the server operations and the offline
@@ -110,6 +111,8 @@ public:
     OfflineTripService* offlineTripService() const { return m_offlineTrips.get(); }
     // The administrators' trip list: one trip by id and the open/finished counts.
     TripAdminArea* tripAdmin() const { return m_tripAdmin.get(); }
+    // Live positions and recorded routes of trips.
+    TrackingArea* tracking() const { return m_tracking.get(); }
 
     const QList<Vehicle>& vehicles() const { return m_vehicles.items(); }
     const QList<Driver>& drivers() const { return m_drivers.items(); }
@@ -444,6 +447,7 @@ private:
     std::unique_ptr<OfflineService> m_offline;
     std::unique_ptr<OfflineTripService> m_offlineTrips;
     std::unique_ptr<TripAdminArea> m_tripAdmin;
+    std::unique_ptr<TrackingArea> m_tracking;
 
     RecordList<Vehicle> m_vehicles;
     RecordList<Driver> m_drivers;

@@ -3,6 +3,7 @@ import QtQuick
 import Veloma.Data
 import Veloma.Fuel
 import Veloma.Trips
+import Veloma.Tracking
 import Veloma.Layout.Groups
 
 // "Operacao": fuel records, trips, live map, accidents and stations. Told by the shell which fuel
@@ -49,18 +50,33 @@ GroupPage {
     }
     Component {
         id: tripsTab
-        AdminTripsPage {
-            store: page.store
-            device: page.device
-            pendingTripId: page.pendingTripId
-            // The trip is opened once: coming back to this tab must not open it again.
-            onPendingTripCleared: {
-                page.pendingTripId = null
-                page.pendingTripCleared()
+        Item {
+            AdminTripsPage {
+                anchors.fill: parent
+                store: page.store
+                device: page.device
+                pendingTripId: page.pendingTripId
+                routePageAvailable: true
+                // The trip is opened once: coming back to this tab must not open it again.
+                onPendingTripCleared: {
+                    page.pendingTripId = null
+                    page.pendingTripCleared()
+                }
+                onRouteRequested: (tripId) => tripRoute.open(tripId)
+            }
+            // The recorded route over the list, loaded by address like the live map's.
+            Loader {
+                id: tripRoute
+                anchors.fill: parent
+                function open(tripId) {
+                    tripRoute.setSource("qrc:/qt/qml/Veloma/Tracking/TripRoutePage.qml", {
+                        store: page.store, tripId: tripId, closeAction: () => tripRoute.source = ""
+                    })
+                }
             }
         }
     }
-    Component { id: liveMapTab; ComingSoonPage { title: "Mapa ao Vivo"; iconName: "map" } }
+    Component { id: liveMapTab; LiveMapPage { store: page.store } }
     Component { id: accidentsTab; ComingSoonPage { title: "Acidentes"; iconName: "car_crash" } }
     Component { id: stationsTab; FuelStationPage { store: page.store } }
 }
