@@ -1,6 +1,7 @@
 #include "data/store/app_store.h"
 
 #include "data/connectivity_service.h"
+#include "data/store/compliance_area.h"
 #include "data/local_storage_service.h"
 #include "data/photo_address.h"
 #include "data/offline_service.h"
@@ -23,6 +24,7 @@ AppStore::AppStore(ApiService* api, ConnectivityService* connectivity, Preferenc
     }
     m_offline = std::make_unique<OfflineService>(preferences, files, m_clock);
     m_offlineTrips = std::make_unique<OfflineTripService>(preferences, m_clock);
+    m_compliance = std::make_unique<ComplianceArea>(*this);
     m_pollTimer.setSingleShot(false);
 
     forward(m_vehicles, &AppStore::vehiclesChanged);

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Veloma.Data
+import Veloma.Accidents
 import Veloma.Fuel
 import Veloma.Layout.Groups
 
@@ -47,6 +48,6 @@ GroupPage {
     }
     Component { id: tripsTab; ComingSoonPage { title: "Viagens"; iconName: "route" } }
     Component { id: liveMapTab; ComingSoonPage { title: "Mapa ao Vivo"; iconName: "map" } }
-    Component { id: accidentsTab; ComingSoonPage { title: "Acidentes"; iconName: "car_crash" } }
+    Component { id: accidentsTab; AccidentsPage { store: page.store } }
     Component { id: stationsTab; FuelStationPage { store: page.store } }
 }
