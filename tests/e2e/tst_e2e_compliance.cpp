@@ -12,6 +12,7 @@
 #include "features/fines/fines_page_state.h"
 #include "features/reservations/reservation_form.h"
 #include "features/reservations/reservations_page_state.h"
+#include "scripted_server.h"
 #include "server_process.h"
 #include "shared/widgets/badge_level.h"
 
@@ -177,7 +178,7 @@ private Q_SLOTS:
         };
         QVERIFY(request(u"Visita E2E"_s, u"08:00"_s, u"12:00"_s));
         QVERIFY(waitForLoad(mine.reservations()));
-        const Reservation requested = mine.reservationModel().records().first();
+        const Reservation requested = mine.reservationModel().records().at(0);
         QCOMPARE(requested.title(), u"Visita E2E"_s);
         QCOMPARE(requested.status(), u"PENDING"_s);
 

@@ -112,6 +112,6 @@ TestCase {
         const page = open(scoringComponent, scoring)
         tryVerify(() => findChild(page, "scoreCard_6") !== null)
         compare(findChild(page, "countText").text, "4 motoristas")
-        compare(findChild(findChild(page, "scoreCard_9"), "tierChip").children[0].text, "RUIM")
+        compare(findChild(findChild(page, "scoreCard_9"), "tierChip").text, "RUIM")
     }
 }

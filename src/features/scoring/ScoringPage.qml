@@ -94,20 +94,20 @@ ListPageFrame {
                         elide: Text.ElideRight
                     }
                 }
-                Rectangle {
+                Label {
                     objectName: "tierChip"
-                    implicitWidth: tierLabel.implicitWidth + 20
-                    implicitHeight: tierLabel.implicitHeight + 8
-                    radius: 8
-                    color: Theme.badgeText(row.level)
-                    Text {
-                        id: tierLabel
-                        anchors.centerIn: parent
-                        text: row.card.tier ?? ""
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 12
-                        font.weight: Font.DemiBold
-                        color: Theme.white
+                    text: row.card.tier ?? ""
+                    leftPadding: 10
+                    rightPadding: 10
+                    topPadding: 4
+                    bottomPadding: 4
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: Theme.white
+                    background: Rectangle {
+                        radius: 8
+                        color: Theme.badgeText(row.level)
                     }
                 }
             }
