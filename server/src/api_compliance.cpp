@@ -192,6 +192,7 @@ void registerComplianceRoutes(Router& r, Services& s)
                                        storedFileAddress(s.db, req, body, "fileUrl"), isoDateTime(req.now)});
         audit(s.db, req, QStringLiteral("CREATE"), QStringLiteral("DOCUMENT"), id,
               QStringLiteral("%1 de %2 vence em %3").arg(type, vehicle.s("plate"), expiry.toString(QStringLiteral("dd/MM/yyyy"))));
+        remindDueDocuments(s.db, req.now, s.config.documentReminderDays, id);
         return Response::json(documentJson(*s.db.one(kDocumentSelect + QStringLiteral(" WHERE doc.id = ?"), {id})), 201);
     });
 

@@ -36,44 +36,10 @@ Audience audienceOf(const Request& req)
 
 } // namespace
 
-// Date-based reminders, made when the administrators next look at their notifications: each
-// document due within the window gets one "vencendo" reminder, and one "vencido" once its day has
-// passed. A reminder is known by its document and its title, so each is made once.
-static void remindDueDocuments(Db& db, const QDateTime& now, int windowDays)
-{
-    const QDate today = inServiceZone(now).date();
-    const auto due = db.rows(QStringLiteral("SELECT doc.id, doc.document_type, doc.expiry_date, v.plate FROM documents doc"
-                                            " JOIN vehicles v ON v.id = doc.vehicle_id WHERE doc.expiry_date <= ?"
-                                            " ORDER BY doc.expiry_date, doc.id"),
-                             {isoDate(today.addDays(windowDays))});
-    const QString nowText = isoDateTime(now);
-    for (const Row& doc : due) {
-        const QDate expiry = QDate::fromString(doc.s("expiry_date").left(10), Qt::ISODate);
-        if (!expiry.isValid())
-            continue;
-        const bool expired = expiry < today;
-        const QString title = (expired ? QStringLiteral("Documento vencido: %1 de %2")
-                                       : QStringLiteral("Documento vencendo: %1 de %2"))
-                                  .arg(doc.s("document_type"), doc.s("plate"));
-        if (db.one(QStringLiteral("SELECT id FROM notifications WHERE entity_type = 'DOCUMENT' AND entity_id = ? AND title = ?"),
-                   {doc.i("id"), title}))
-            continue;
-        const qint64 days = today.daysTo(expiry);
-        const QString message = expired ? QStringLiteral("Venceu em %1.").arg(expiry.toString(QStringLiteral("dd/MM/yyyy")))
-                                : days == 0 ? QStringLiteral("Vence hoje.")
-                                            : QStringLiteral("Vence em %1 (%2 dias).")
-                                                  .arg(expiry.toString(QStringLiteral("dd/MM/yyyy")))
-                                                  .arg(days);
-        notify(db, nowText, title, message, Role::Admin, std::nullopt, QStringLiteral("DOCUMENT"), doc.i("id"));
-    }
-}
-
 void registerNotificationRoutes(Router& r, Services& s)
 {
     r.get(QStringLiteral("/api/notifications/unread"), Allow::All, [&s](Request& req) {
         const Audience a = audienceOf(req);
-        if (a.role == Role::Admin)
-            remindDueDocuments(s.db, req.now, s.config.documentReminderDays);
         QString sql = QStringLiteral("SELECT * FROM notifications WHERE read_at IS NULL AND target_role = ?");
         QVariantList binds{roleText(a.role)};
         if (a.role == Role::Driver) {

@@ -289,6 +289,8 @@ int main(int argc, char** argv)
             return failWith(QStringLiteral("bulk seeding failed: %1").arg(error));
     }
 
+    // The seeded documents get their reminders before anyone signs in.
+    server.cleanup();
     const quint16 bound = server.listen();
     if (bound == 0)
         return failWith(QStringLiteral("cannot listen on %1").arg(listen));

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -177,21 +178,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("window");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("default window") << 30
-                                        << QStringList{u"Documento vencido: Seguro de ABC1D23"_s,
-                                                       u"Documento vencendo: IPVA de ABC1D23"_s};
-        QTest::newRow("short window") << 5 << QStringList{u"Documento vencido: Seguro de ABC1D23"_s};
+        QTest::addColumn<int>("laterDays");
+        QTest::addColumn<QStringList>("expectedLater");
+        // Recorded today: IPVA due in 10 days, Seguro 2 days past, Licenca due in 60 days.
+        QTest::newRow("default window")
+            << 30 << QStringList{u"Documento vencido: Seguro"_s, u"Documento vencendo: IPVA"_s}
+            << 31
+            << QStringList{u"Documento vencido: Seguro"_s, u"Documento vencendo: IPVA"_s, u"Documento vencido: IPVA"_s,
+                           u"Documento vencendo: Licenca"_s};
+        QTest::newRow("short window")
+            << 5 << QStringList{u"Documento vencido: Seguro"_s} << 56
+            << QStringList{u"Documento vencido: Seguro"_s, u"Documento vencido: IPVA"_s, u"Documento vencendo: Licenca"_s};
     }
 
     void documentsDueAreRemindedOncePerWindow()
     {
         QFETCH(int, window);
         QFETCH(QStringList, expected);
+        QFETCH(int, laterDays);
+        QFETCH(QStringList, expectedLater);
         m_server = std::make_unique<TestServer>([window](ServerConfig& c) { c.documentReminderDays = window; });
         m_f = m_server->seedFixture();
-        const QString plate = QString::fromStdString(
-            m_server->get(QStringLiteral("/api/vehicles/%1").arg(m_f.vehicle1), m_f.adminToken).json.at("plate").get<std::string>());
-        const QDate today = m_server->server().now().date();
+        const QDate today = inServiceZone(m_server->server().now()).date();
         const auto document = [this](const char* type, const QDate& expiry) {
             return m_server->post(QStringLiteral("/api/documents"), m_f.adminToken,
                                   Json{{"vehicleId", m_f.vehicle1}, {"documentType", type},
@@ -202,23 +210,36 @@ private Q_SLOTS:
         QCOMPARE(document("Seguro", today.addDays(-2)), 201);
         QCOMPARE(document("Licenca", today.addDays(60)), 201);
 
-        const auto reminders = [this]() {
+        // Titles without the plate, in the order they were made.
+        const auto stored = [this]() {
             QStringList titles;
-            for (const Json& n : m_server->get(QStringLiteral("/api/notifications/unread"), m_f.adminToken).json) {
-                if (n.value("entityType", Json()).is_string() && n["entityType"].get<std::string>() == "DOCUMENT")
-                    titles << QString::fromStdString(n["title"].get<std::string>());
-            }
-            titles.sort();
+            for (const Row& n : db().rows(QStringLiteral("SELECT title FROM notifications WHERE entity_type = 'DOCUMENT'"
+                                                         " AND target_role = 'ADMIN' ORDER BY id")))
+                titles << n.s("title").section(u" de "_s, 0, 0);
             return titles;
         };
         QStringList want = expected;
-        want.replaceInStrings(u"ABC1D23"_s, plate);
-        want.sort();
-        QCOMPARE(reminders(), want);
-        QCOMPARE(reminders(), want); // once, however often the inbox is read
-        // Drivers are not told.
-        const Reply driver = m_server->get(QStringLiteral("/api/notifications/unread"), m_f.driverTokenA);
-        QVERIFY(!driver.body.contains("Documento"));
+        std::sort(want.begin(), want.end());
+        QStringList got = stored();
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, want);
+        // The administrators read them; drivers are not told.
+        const Reply inbox = m_server->get(QStringLiteral("/api/notifications/unread"), m_f.adminToken);
+        for (const QString& title : expected)
+            QVERIFY2(inbox.body.contains(title.toUtf8()), inbox.body.constData());
+        QVERIFY(!m_server->get(QStringLiteral("/api/notifications/unread"), m_f.driverTokenA).body.contains("Documento"));
+
+        // The housekeeping makes no second copy, and later makes what the passing days bring.
+        m_server->server().cleanup();
+        got = stored();
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, want);
+        m_server->advanceClock(qint64(laterDays) * 24 * 3600);
+        m_server->server().cleanup();
+        QStringList later = stored();
+        std::sort(later.begin(), later.end());
+        std::sort(expectedLater.begin(), expectedLater.end());
+        QCOMPARE(later, expectedLater);
     }
 };
 
