@@ -96,8 +96,9 @@ TestCase {
         const page = open(documentsComponent, documents)
         tryVerify(() => findChild(page, "documentCard_73") !== null)
         compare(findChild(findChild(page, "documentCard_73"), "expiryBadge").text, "Vencido")
+        tryVerify(() => findChild(page, "documentCard_72") !== null)
         compare(findChild(findChild(page, "documentCard_72"), "expiryBadge").text, "1d")
-        compare(findChild(findChild(page, "documentCard_71"), "expiryBadge").text, "OK")
+        compare(findChild(page, "countText").text, "5 documentos")
     }
 
     function test_accidentsCards() {

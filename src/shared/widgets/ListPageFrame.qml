@@ -21,7 +21,8 @@ Rectangle {
     property string title
     property string subtitle
     property string emptyIcon: "inbox"
-    // A line under the title of an empty list (how to add the first record); none by default.
+    // A line under the title when no row is shown and the load did not fail (how to add a record);
+    // none by default.
     property string emptyMessage
     // The add button's label; no button while empty.
     property string addText
@@ -125,7 +126,8 @@ Rectangle {
                       : (frame.status.view === ListStatus.NoMatch ? "search_off" : frame.emptyIcon)
             title: frame.status.emptyText
             message: frame.status.view === ListStatus.Failed ? frame.status.errorText
-                     : (frame.status.view === ListStatus.Empty ? frame.emptyMessage : "")
+                     : (frame.status.view === ListStatus.Empty || frame.status.view === ListStatus.NoMatch
+                        ? frame.emptyMessage : "")
             actionLabel: frame.status.view === ListStatus.Failed ? frame.status.retryLabel : ""
             actionIcon: "refresh"
             action: frame.status.view === ListStatus.Failed ? (() => frame.status.retry()) : null
