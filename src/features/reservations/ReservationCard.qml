@@ -110,7 +110,7 @@ ItemDelegate {
             }
         }
 
-        RowLayout {
+        Flow {
             Layout.fillWidth: true
             Layout.leftMargin: 56
             visible: tile.hasActions
@@ -138,7 +138,6 @@ ItemDelegate {
                 Accessible.name: "Cancelar reserva " + (tile.card.title ?? "")
                 onClicked: tile.cancelClicked()
             }
-            Item { Layout.fillWidth: true }
         }
     }
 }
