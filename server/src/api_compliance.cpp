@@ -18,6 +18,22 @@ QVariant textOrNull(const Body& b, const char* key, int maxLength = 2000)
     return v->trimmed();
 }
 
+// The driver of the vehicle on the fine's day: the latest trip of it that started before the day
+// ended and ended (or, still open, started) after the day began, in the service's time zone.
+std::optional<qint64> probableFineDriver(Db& db, qint64 vehicleId, const QDate& day)
+{
+    const QString dayStart = isoDateTime(startOfServiceDay(day));
+    const QString dayEnd = isoDateTime(startOfServiceDay(day.addDays(1)));
+    const auto trip = db.one(QStringLiteral("SELECT driver_id FROM trips WHERE vehicle_id = ? AND driver_id IS NOT NULL"
+                                            " AND started_at IS NOT NULL AND started_at < ?"
+                                            " AND COALESCE(finished_at, started_at) > ?"
+                                            " ORDER BY started_at DESC, id DESC LIMIT 1"),
+                             {vehicleId, dayEnd, dayStart});
+    if (!trip)
+        return std::nullopt;
+    return trip->i("driver_id");
+}
+
 Json fineById(Db& db, qint64 id)
 {
     return fineJson(requireRow(db, kFineSelect, QStringLiteral("f.id"), id, QStringLiteral("Multa nao encontrada")));
@@ -88,7 +104,8 @@ Json leaderboard(Db& db, const QDate& today)
 }
 
 const ListColumns kFineColumns{
-    QStringLiteral("multas"), nullptr, {}, "f.vehicle_id", "f.driver_id", "f.fine_date", true,
+    QStringLiteral("multas"), "(CASE WHEN f.paid = 1 THEN 'PAID' ELSE 'OPEN' END)",
+    {QStringLiteral("OPEN"), QStringLiteral("PAID")}, "f.vehicle_id", "f.driver_id", "f.fine_date", true,
     {QStringLiteral("v.plate"), QStringLiteral("d.name"), QStringLiteral("f.infraction"), QStringLiteral("f.location")},
     QStringLiteral("fines f"),
     QStringLiteral(" JOIN vehicles v ON v.id = f.vehicle_id LEFT JOIN drivers d ON d.id = f.driver_id")};
@@ -122,12 +139,14 @@ void registerComplianceRoutes(Router& r, Services& s)
     r.post(QStringLiteral("/api/fines"), Allow::Admin, [&s](Request& req) {
         const Body body(req.jsonObject());
         const Row vehicle = requireVehicle(s.db, body.reqInt("vehicleId"));
-        const auto driverId = body.optInt("driverId");
+        auto driverId = body.optInt("driverId");
         if (driverId)
             requireDriver(s.db, *driverId);
         const QDate date = body.reqDate("fineDate");
         if (date > req.now.date())
             fail(422, QStringLiteral("Data da multa no futuro"));
+        if (!driverId)
+            driverId = probableFineDriver(s.db, vehicle.i("id"), date);
         const double amount = body.reqNumber("amount");
         if (amount <= 0 || amount > 1000000)
             fail(422, QStringLiteral("Valor da multa invalido"));
@@ -173,6 +192,7 @@ void registerComplianceRoutes(Router& r, Services& s)
                                        storedFileAddress(s.db, req, body, "fileUrl"), isoDateTime(req.now)});
         audit(s.db, req, QStringLiteral("CREATE"), QStringLiteral("DOCUMENT"), id,
               QStringLiteral("%1 de %2 vence em %3").arg(type, vehicle.s("plate"), expiry.toString(QStringLiteral("dd/MM/yyyy"))));
+        remindDueDocuments(s.db, req.now, s.config.documentReminderDays, id);
         return Response::json(documentJson(*s.db.one(kDocumentSelect + QStringLiteral(" WHERE doc.id = ?"), {id})), 201);
     });
 
@@ -271,6 +291,55 @@ void registerComplianceRoutes(Router& r, Services& s)
                Role::Admin, std::nullopt, QStringLiteral("RESERVATION"), id);
         audit(s.db, req, QStringLiteral("CREATE"), QStringLiteral("RESERVATION"), id, QStringLiteral("Reserva solicitada: %1").arg(title));
         return Response::json(reservationJson(*s.db.one(kReservationSelect + QStringLiteral(" WHERE r.id = ?"), {id})), 201);
+    });
+
+    // Administrators approve a pending request; it must still not overlap another live reservation
+    // of the vehicle. The driver is told.
+    r.post(QStringLiteral("/api/v1/reservations/{id}/approve"), Allow::Admin, [&s](Request& req) {
+        const qint64 id = req.idArg();
+        const Row row = requireRow(s.db, kReservationSelect, QStringLiteral("r.id"), id, QStringLiteral("Reserva nao encontrada"));
+        if (row.s("status") != QLatin1String("PENDING"))
+            fail(409, QStringLiteral("Somente reservas pendentes podem ser aprovadas"));
+        if (!row.isNull("vehicle_id")
+            && s.db.one(QStringLiteral("SELECT id FROM reservations WHERE vehicle_id = ? AND id <> ? AND status IN ('APPROVED', 'IN_USE')"
+                                       " AND start_datetime < ? AND end_datetime > ?"),
+                        {row.i("vehicle_id"), id, row.s("end_datetime"), row.s("start_datetime")}))
+            fail(409, QStringLiteral("Veiculo ja reservado neste periodo"));
+        const QString now = isoDateTime(req.now);
+        s.db.exec(QStringLiteral("UPDATE reservations SET status = 'APPROVED' WHERE id = ?"), {id});
+        if (!row.isNull("driver_id"))
+            notify(s.db, now, QStringLiteral("Reserva aprovada: %1").arg(row.s("title")),
+                   QStringLiteral("Sua reserva%1 foi aprovada")
+                       .arg(row.isNull("vehicle_id") ? QString() : QStringLiteral(" de ") + row.s("v_plate")),
+                   Role::Driver, row.i("driver_id"), QStringLiteral("RESERVATION"), id);
+        audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("RESERVATION"), id,
+              QStringLiteral("Reserva aprovada: %1").arg(row.s("title")));
+        return Response::json(reservationJson(*s.db.one(kReservationSelect + QStringLiteral(" WHERE r.id = ?"), {id})));
+    });
+
+    // Administrators cancel a pending or approved reservation; a driver cancels only his own pending one.
+    r.post(QStringLiteral("/api/v1/reservations/{id}/cancel"), Allow::Admin | Allow::Driver, [&s](Request& req) {
+        const qint64 id = req.idArg();
+        const Row row = requireRow(s.db, kReservationSelect, QStringLiteral("r.id"), id, QStringLiteral("Reserva nao encontrada"));
+        const QString status = row.s("status");
+        if (req.user.isDriver()) {
+            if (row.isNull("driver_id") || row.i("driver_id") != ownDriverId(req))
+                fail(403, QStringLiteral("Voce so pode cancelar as suas reservas"));
+            if (status != QLatin1String("PENDING"))
+                fail(409, QStringLiteral("Somente reservas pendentes podem ser canceladas"));
+        } else if (status != QLatin1String("PENDING") && status != QLatin1String("APPROVED")) {
+            fail(409, QStringLiteral("Esta reserva nao pode ser cancelada"));
+        }
+        const QString now = isoDateTime(req.now);
+        s.db.exec(QStringLiteral("UPDATE reservations SET status = 'CANCELLED' WHERE id = ?"), {id});
+        if (!req.user.isDriver() && !row.isNull("driver_id"))
+            notify(s.db, now, QStringLiteral("Reserva cancelada: %1").arg(row.s("title")),
+                   QStringLiteral("Sua reserva%1 foi cancelada pela administracao")
+                       .arg(row.isNull("vehicle_id") ? QString() : QStringLiteral(" de ") + row.s("v_plate")),
+                   Role::Driver, row.i("driver_id"), QStringLiteral("RESERVATION"), id);
+        audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("RESERVATION"), id,
+              QStringLiteral("Reserva cancelada: %1").arg(row.s("title")));
+        return Response::json(reservationJson(*s.db.one(kReservationSelect + QStringLiteral(" WHERE r.id = ?"), {id})));
     });
 
     r.get(QStringLiteral("/api/v1/scoring/leaderboard"), Allow::Admin, [&s](Request& req) {

@@ -118,4 +118,35 @@ Row requireDriver(Db& db, qint64 id)
     return *row;
 }
 
+void remindDueDocuments(Db& db, const QDateTime& now, int windowDays, std::optional<qint64> documentId)
+{
+    const QDate today = inServiceZone(now).date();
+    QString sql = QStringLiteral("SELECT doc.id, doc.document_type, doc.expiry_date, v.plate FROM documents doc"
+                                 " JOIN vehicles v ON v.id = doc.vehicle_id WHERE doc.expiry_date <= ?");
+    QVariantList binds{isoDate(today.addDays(windowDays))};
+    if (documentId) {
+        sql += QStringLiteral(" AND doc.id = ?");
+        binds << *documentId;
+    }
+    const QString nowText = isoDateTime(now);
+    for (const Row& doc : db.rows(sql + QStringLiteral(" ORDER BY doc.expiry_date, doc.id"), binds)) {
+        const QDate expiry = QDate::fromString(doc.s("expiry_date").left(10), Qt::ISODate);
+        if (!expiry.isValid())
+            continue;
+        const bool expired = expiry < today;
+        const QString title = (expired ? QStringLiteral("Documento vencido: %1 de %2")
+                                       : QStringLiteral("Documento vencendo: %1 de %2"))
+                                  .arg(doc.s("document_type"), doc.s("plate"));
+        if (db.one(QStringLiteral("SELECT id FROM notifications WHERE entity_type = 'DOCUMENT' AND entity_id = ? AND title = ?"),
+                   {doc.i("id"), title}))
+            continue;
+        const qint64 days = today.daysTo(expiry);
+        const QString date = expiry.toString(QStringLiteral("dd/MM/yyyy"));
+        const QString message = expired     ? QStringLiteral("Venceu em %1.").arg(date)
+                                : days == 0 ? QStringLiteral("Vence hoje.")
+                                            : QStringLiteral("Vence em %1 (%2 dias).").arg(date).arg(days);
+        notify(db, nowText, title, message, Role::Admin, std::nullopt, QStringLiteral("DOCUMENT"), doc.i("id"));
+    }
+}
+
 } // namespace veloma::server

@@ -34,6 +34,12 @@ void auditAs(Db& db, const QString& nowText, std::optional<qint64> userId, const
 qint64 notify(Db& db, const QString& nowText, const QString& title, const QString& message, Role target,
               std::optional<qint64> targetDriverId, const QString& entityType, std::optional<qint64> entityId);
 
+// Date-based reminders for the administrators: each vehicle document due within `windowDays` gets
+// one "Documento vencendo" notification, and one "Documento vencido" once its day has passed. A
+// reminder is known by its document and its title, so each is made once however often this runs.
+// `documentId` limits the round to one document.
+void remindDueDocuments(Db& db, const QDateTime& now, int windowDays, std::optional<qint64> documentId = std::nullopt);
+
 // Moves a vehicle's odometer forward (never back). When the move crosses the next maintenance
 // mark, maintenance staff and administrators are told once.
 void advanceOdometer(Db& db, const QString& nowText, qint64 vehicleId, qint64 km);

@@ -214,6 +214,7 @@ void FleetServer::cleanup()
 {
     try {
         m_tokens->purgeExpired(now().toSecsSinceEpoch());
+        remindDueDocuments(*m_db, now(), m_config.documentReminderDays);
         const qint64 removed = removeOrphanFiles(*m_db, m_filesDir, now(), m_config.orphanFileAgeSeconds);
         if (removed > 0 && m_config.logRequests)
             std::fprintf(stderr, "veloma-server: removed %lld uploaded file(s) that no record names\n", qlonglong(removed));

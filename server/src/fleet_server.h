@@ -48,8 +48,8 @@ public:
     quint16 listen();
 
     Response handle(Request req);
-    // Periodic housekeeping (every cleanupIntervalSeconds once open): expired tokens and uploaded
-    // files that no record names.
+    // Periodic housekeeping (every cleanupIntervalSeconds once open): expired tokens, uploaded
+    // files that no record names, and the reminders of documents about to expire.
     void cleanup();
 
     Db& db() { return *m_db; }

@@ -5,7 +5,8 @@
 //                 [--upload-quota BYTES[K|M|G]] [--quiet]
 //   The --config file's [server] section may also set max-speed-kmh=, trip-km-allowance= and
 //   refuel-max-jump-km= (odometer plausibility; defaults 150, 30 and 2000); --max-speed-kmh N and
-//   --refuel-max-jump-km N override them.
+//   --refuel-max-jump-km N override them. document-reminder-days= (default 30) is how long before
+//   a document's expiry the administrators are reminded of it.
 //   veloma-server --write-nmea FILE     (writes the demo drive's NMEA log and exits)
 #include "fleet_server.h"
 #include "nmea_drive.h"
@@ -238,6 +239,11 @@ int main(int argc, char** argv)
             if (!ok || config.maxRefuelJumpKm < 0)
                 return failWith(QStringLiteral("refuel-max-jump-km expects a number of km, 0 or more"));
         }
+        if (const QVariant v = file.value(QStringLiteral("server/document-reminder-days")); v.isValid()) {
+            config.documentReminderDays = v.toInt(&ok);
+            if (!ok || config.documentReminderDays < 0 || config.documentReminderDays > 366)
+                return failWith(QStringLiteral("document-reminder-days expects a number of days from 0 to 366"));
+        }
     }
     if (parser.isSet(speedOpt)) {
         bool ok = false;
@@ -290,6 +296,8 @@ int main(int argc, char** argv)
             return failWith(QStringLiteral("bulk seeding failed: %1").arg(error));
     }
 
+    // The seeded documents get their reminders before anyone signs in.
+    server.cleanup();
     const quint16 bound = server.listen();
     if (bound == 0)
         return failWith(QStringLiteral("cannot listen on %1").arg(listen));

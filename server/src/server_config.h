@@ -54,6 +54,9 @@ struct ServerConfig
     double maxSpeedKmh = 150.0;
     qint64 tripKmAllowance = 30;
     qint64 maxRefuelJumpKm = 2000;
+    // Administrators are reminded of a vehicle document this many days before it expires, and
+    // again once it has expired ([server] document-reminder-days= in the --config file).
+    int documentReminderDays = 30;
     HashCost hashCost;
     // "Now" for tokens and records; tests move it forward to expire tokens without waiting.
     std::function<QDateTime()> clock;

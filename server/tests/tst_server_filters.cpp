@@ -260,7 +260,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("message");
         QTest::newRow("unknown status") << QStringLiteral("/api/trips?status=IN_PROGRESS,VOANDO") << QStringLiteral("VOANDO");
-        QTest::newRow("status where there is none") << QStringLiteral("/api/fines?status=PAID") << QStringLiteral("status");
+        QTest::newRow("status where there is none") << QStringLiteral("/api/accidents?size=10&status=PAID") << QStringLiteral("status");
         QTest::newRow("vehicle not a number") << QStringLiteral("/api/fuel-records?vehicleId=abc") << QStringLiteral("vehicleId");
         QTest::newRow("vehicle not positive") << QStringLiteral("/api/trips?vehicleId=-3") << QStringLiteral("vehicleId");
         QTest::newRow("driver where there is none") << QStringLiteral("/api/v1/inspections?driverId=1") << QStringLiteral("driverId");

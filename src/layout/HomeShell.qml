@@ -10,6 +10,7 @@ import Veloma.Layout.Groups
 import Veloma.Trips
 import Veloma.Fuel
 import Veloma.Vehicles
+import Veloma.Reservations
 import Veloma.Account
 import Veloma.Dashboard
 
@@ -299,7 +300,7 @@ Rectangle {
         }
     }
     Component { id: driverHistoryPage; DriverHistoryPage { store: shell.store; user: shellState.user } }
-    Component { id: reservationsPage; ComingSoonPage { title: "Reservas"; iconName: "calendar_month" } }
+    Component { id: reservationsPage; ReservationsPage { store: shell.store; driverMode: true; driverId: shellState.user.driverId } }
     Component {
         id: profilePage
         ProfilePage {

@@ -23,10 +23,10 @@ TestCase {
 
     function test_tabs_data() {
         return [
-            { tag: "Frota", page: fleet, labels: ["Veiculos", "Documentos", "Vistorias", "Reservas"] },
+            { tag: "Frota", page: fleet, labels: ["Veiculos", "Documentos", "Vistorias", "Reservas"], second: "documentsPage" },
             { tag: "Operacao", page: operations, labels: ["Abastecimentos", "Viagens", "Mapa ao Vivo", "Acidentes", "Postos"],
               second: "adminTripsPage" },
-            { tag: "Manutencao", page: maintenance, labels: ["Revisoes", "Multas", "Oficinas", "Pecas", "Templates"] },
+            { tag: "Manutencao", page: maintenance, labels: ["Revisoes", "Multas", "Oficinas", "Pecas", "Templates"], second: "finesPage" },
             { tag: "Pessoas", page: people, labels: ["Usuarios", "Motoristas", "Scoring"], second: "driversPage" },
             { tag: "Mais", page: more, labels: ["Relatorios", "Orcamento", "Auditoria", "Configuracoes"] }
         ]

@@ -3,6 +3,7 @@
 
 #include "data/api_service.h"
 #include "data/store/app_store.h"
+#include "data/store/compliance_area.h"
 #include "data/connectivity_service.h"
 #include "data/local_storage_service.h"
 #include "fake_file_system.h"
@@ -711,7 +712,7 @@ void TestAppStore::operationBodies()
     } else if (op == QLatin1String("addFine")) {
         FineInput in{QStringLiteral("ABC1D23"), 3, QDateTime(QDate(2026, 3, 4), QTime(15, 0)),
                      QStringLiteral("Velocidade"), std::nullopt, 195.23};
-        runTask(s.addFine(in));
+        runTask(s.compliance()->addFine(in));
     } else if (op == QLatin1String("addSchedule")) {
         ScheduleInput in{10, QDateTime(QDate(2026, 4, 1), QTime(9, 0)), QStringLiteral("Troca de oleo"),
                          QStringLiteral("Oficina"), std::nullopt, 300.0, true, 10000};
@@ -723,7 +724,7 @@ void TestAppStore::operationBodies()
         runTask(s.cancelSchedule(MaintenanceSchedule(MaintenanceSchedule::Data{.id = 6})));
     } else if (op == QLatin1String("addDocument")) {
         DocumentInput in{10, QStringLiteral("CRLV"), QDateTime(QDate(2027, 1, 31), QTime(23, 0)), std::nullopt};
-        runTask(s.addDocument(in));
+        runTask(s.compliance()->addDocument(in));
     } else if (op == QLatin1String("saveDriverNew") || op == QLatin1String("saveDriverOld")) {
         Driver::Data d;
         if (op == QLatin1String("saveDriverOld"))
@@ -802,7 +803,7 @@ void TestAppStore::vehicleNotFound()
         } else {
             FineInput in;
             in.plate = plate;
-            runTask(env.store->addFine(in));
+            runTask(env.store->compliance()->addFine(in));
         }
         QFAIL("expected a failure");
     } catch (const ApiException& e) {
@@ -840,12 +841,12 @@ void TestAppStore::markFinePaidNotListed()
     runTask(env.store->loadFines());
     QSignalSpy changed(env.store.get(), &AppStore::changed);
 
-    runTask(env.store->markFinePaid(FineRecord(FineRecord::Data{.id = 99})));
+    runTask(env.store->compliance()->markFinePaid(FineRecord(FineRecord::Data{.id = 99})));
     QCOMPARE(env.server.count("POST", QStringLiteral("/api/fines/99/pay")), 1);
     QCOMPARE(changed.count(), 1);
     QVERIFY(!env.store->fines().first().paid());
 
-    runTask(env.store->markFinePaid(env.store->fines().first()));
+    runTask(env.store->compliance()->markFinePaid(env.store->fines().first()));
     QVERIFY(env.store->fines().first().paid());
 }
 

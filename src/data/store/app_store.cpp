@@ -1,6 +1,7 @@
 #include "data/store/app_store.h"
 
 #include "data/connectivity_service.h"
+#include "data/store/compliance_area.h"
 #include "data/local_storage_service.h"
 #include "data/photo_address.h"
 #include "data/store/dashboard_area.h"
@@ -31,6 +32,7 @@ AppStore::AppStore(ApiService* api, ConnectivityService* connectivity, Preferenc
     m_dashboardArea = std::make_unique<DashboardArea>(*this);
     m_reports = std::make_unique<ReportsArea>(this, files);
     m_tracking = std::make_unique<TrackingArea>(this);
+    m_compliance = std::make_unique<ComplianceArea>(*this);
     m_pollTimer.setSingleShot(false);
 
     forward(m_vehicles, &AppStore::vehiclesChanged);

@@ -38,6 +38,7 @@
 
 class Clock;
 class DashboardArea;
+class ComplianceArea;
 class FileSystem;
 class LocalStorageService;
 class OfflineService;
@@ -281,9 +282,8 @@ public:
 
     QCoro::Task<void> loadFines();
     QCoro::Task<void> loadDocuments();
-    QCoro::Task<void> addFine(FineInput input);
-    QCoro::Task<void> markFinePaid(FineRecord fine);
-    QCoro::Task<void> addDocument(DocumentInput input);
+    // Recording and changing fines, documents, accidents and reservations (compliance_area.h).
+    ComplianceArea* compliance() const { return m_compliance.get(); }
 
     // ---- Maintenance (store_maintenance.cpp) ---------------------------------------------------
 
@@ -340,6 +340,7 @@ Q_SIGNALS:
     void sessionRefused();
 
 private:
+    friend class ComplianceArea;
     // How a list load reads its answer and treats failures. AllPages: an array, or paging objects
     // asked for page by page (getAllPages) and joined.
     enum class ListShape { ArrayOrPage, AllPages, Array };
@@ -448,6 +449,7 @@ private:
     std::unique_ptr<OfflineTripService> m_offlineTrips;
     std::unique_ptr<TripAdminArea> m_tripAdmin;
     std::unique_ptr<TrackingArea> m_tracking;
+    std::unique_ptr<ComplianceArea> m_compliance;
 
     RecordList<Vehicle> m_vehicles;
     RecordList<Driver> m_drivers;

@@ -1,6 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Veloma.Data
+import Veloma.Reservations
+import Veloma.Documents
 import Veloma.Vehicles
 import Veloma.Layout.Groups
 
@@ -19,7 +21,7 @@ GroupPage {
     ]
 
     Component { id: vehiclesTab; VehiclesPage { store: page.store; device: page.device } }
-    Component { id: documentsTab; ComingSoonPage { title: "Documentos"; iconName: "description" } }
+    Component { id: documentsTab; DocumentsPage { store: page.store } }
     Component { id: inspectionsTab; ComingSoonPage { title: "Vistorias"; iconName: "assignment" } }
-    Component { id: reservationsTab; ComingSoonPage { title: "Reservas"; iconName: "calendar_month" } }
+    Component { id: reservationsTab; ReservationsPage { store: page.store } }
 }

@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Veloma.Layout.Groups
 import Veloma.Data
+import Veloma.Fines
 
 // "Manutencao": schedules, fines, workshops, parts and templates.
 GroupPage {
@@ -16,7 +18,7 @@ GroupPage {
     ]
 
     Component { id: schedulesTab; ComingSoonPage { title: "Revisoes"; iconName: "build_circle" } }
-    Component { id: finesTab; ComingSoonPage { title: "Multas"; iconName: "warning" } }
+    Component { id: finesTab; FinesPage { store: page.store } }
     Component { id: workshopsTab; ComingSoonPage { title: "Oficinas"; iconName: "home_repair_service" } }
     Component { id: partsTab; ComingSoonPage { title: "Pecas"; iconName: "settings" } }
     Component { id: templatesTab; ComingSoonPage { title: "Templates"; iconName: "format_list_bulleted" } }

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Veloma.Data
+import Veloma.Accidents
 import Veloma.Fuel
 import Veloma.Trips
 import Veloma.Tracking
@@ -77,6 +78,6 @@ GroupPage {
         }
     }
     Component { id: liveMapTab; LiveMapPage { store: page.store } }
-    Component { id: accidentsTab; ComingSoonPage { title: "Acidentes"; iconName: "car_crash" } }
+    Component { id: accidentsTab; AccidentsPage { store: page.store } }
     Component { id: stationsTab; FuelStationPage { store: page.store } }
 }

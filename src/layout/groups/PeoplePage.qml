@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Veloma.Data
+import Veloma.Scoring
 import Veloma.People
 import Veloma.Layout.Groups
 
@@ -18,5 +19,5 @@ GroupPage {
 
     Component { id: usersTab; UsersPage { store: page.store } }
     Component { id: driversTab; DriversPage { store: page.store } }
-    Component { id: scoringTab; ComingSoonPage { title: "Scoring"; iconName: "score" } }
+    Component { id: scoringTab; ScoringPage { store: page.store } }
 }

@@ -21,6 +21,9 @@ Rectangle {
     property string title
     property string subtitle
     property string emptyIcon: "inbox"
+    // A line under the title when no row is shown and the load did not fail (how to add a record);
+    // none by default.
+    property string emptyMessage
     // The add button's label; no button while empty.
     property string addText
     // Widest the column of content gets.
@@ -122,7 +125,9 @@ Rectangle {
             iconName: frame.status.view === ListStatus.Failed ? "cloud_off"
                       : (frame.status.view === ListStatus.NoMatch ? "search_off" : frame.emptyIcon)
             title: frame.status.emptyText
-            message: frame.status.view === ListStatus.Failed ? frame.status.errorText : ""
+            message: frame.status.view === ListStatus.Failed ? frame.status.errorText
+                     : (frame.status.view === ListStatus.Empty || frame.status.view === ListStatus.NoMatch
+                        ? frame.emptyMessage : "")
             actionLabel: frame.status.view === ListStatus.Failed ? frame.status.retryLabel : ""
             actionIcon: "refresh"
             action: frame.status.view === ListStatus.Failed ? (() => frame.status.retry()) : null
