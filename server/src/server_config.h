@@ -54,6 +54,9 @@ struct ServerConfig
     qint64 tripKmAllowance = 30;
     qint64 maxRefuelJumpKm = 2000;
     HashCost hashCost;
+    // Pending maintenance dated within this many days (or already late) is announced to the
+    // maintenance staff, so a vehicle that stands still is not forgotten.
+    int maintenanceReminderDays = 30;
     // "Now" for tokens and records; tests move it forward to expire tokens without waiting.
     std::function<QDateTime()> clock;
 };

@@ -11,6 +11,7 @@ import Veloma.Trips
 import Veloma.Fuel
 import Veloma.Vehicles
 import Veloma.Account
+import Veloma.Maintenance
 
 // The frame of the signed-in application: the role's destinations (side rail from 920 wide, bottom
 // bar below), status and active-trip banners, greeting header with the bell, one page at a time.
@@ -273,7 +274,7 @@ Rectangle {
             onPendingTripCleared: shellState.clearPendingTripId()
         }
     }
-    Component { id: maintenanceGroupPage; MaintenanceGroupPage { store: shell.store } }
+    Component { id: maintenanceGroupPage; MaintenanceGroupPage { store: shell.store; device: shell.device } }
     Component { id: peoplePage; PeoplePage { store: shell.store; api: shell.api } }
     Component { id: morePage; MorePage { store: shell.store; themeState: shell.themeState } }
 
@@ -308,6 +309,6 @@ Rectangle {
         }
     }
 
-    Component { id: maintenancePage; ComingSoonPage { title: "Revisoes"; iconName: "build_circle" } }
+    Component { id: maintenancePage; MaintenancePage { store: shell.store; device: shell.device } }
     Component { id: vehiclesPage; VehiclesPage { store: shell.store; readOnly: true } }
 }

@@ -5,6 +5,7 @@
 #include "data/photo_address.h"
 #include "data/offline_service.h"
 #include "data/offline_trip_service.h"
+#include "data/store/maintenance_area.h"
 #include "data/store/store_list_load.h"
 #include "data/store/store_support.h"
 #include "platform/clock.h"
@@ -23,6 +24,7 @@ AppStore::AppStore(ApiService* api, ConnectivityService* connectivity, Preferenc
     }
     m_offline = std::make_unique<OfflineService>(preferences, files, m_clock);
     m_offlineTrips = std::make_unique<OfflineTripService>(preferences, m_clock);
+    m_maintenance = std::make_unique<MaintenanceArea>(this);
     m_pollTimer.setSingleShot(false);
 
     forward(m_vehicles, &AppStore::vehiclesChanged);
@@ -32,7 +34,6 @@ AppStore::AppStore(ApiService* api, ConnectivityService* connectivity, Preferenc
     forward(m_users, &AppStore::usersChanged);
     forward(m_notifications, &AppStore::notificationsChanged);
     forward(m_fines, &AppStore::finesChanged);
-    forward(m_schedules, &AppStore::schedulesChanged);
     forward(m_documents, &AppStore::documentsChanged);
     forward(m_offlineQueue, &AppStore::offlineQueueChanged);
     forward(m_offlineQueue, &AppStore::pendingSyncCountChanged);
@@ -188,11 +189,11 @@ QCoro::Task<void> AppStore::initialize(UserRole role, std::optional<int> driverI
     loadOfflineTrips();
     if (role == UserRole::admin) {
         loads.push_back(loadFines());
-        loads.push_back(loadSchedules());
+        loads.push_back(m_maintenance->loadSchedules());
         loads.push_back(loadDocuments());
         loads.push_back(loadUsers());
     } else if (role == UserRole::maintenance) {
-        loads.push_back(loadSchedules());
+        loads.push_back(m_maintenance->loadSchedules());
     }
 
     std::optional<ApiException> firstAuth;

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Veloma.Data
+import Veloma.Inspections
 import Veloma.Vehicles
 import Veloma.Layout.Groups
 
@@ -20,6 +21,6 @@ GroupPage {
 
     Component { id: vehiclesTab; VehiclesPage { store: page.store; device: page.device } }
     Component { id: documentsTab; ComingSoonPage { title: "Documentos"; iconName: "description" } }
-    Component { id: inspectionsTab; ComingSoonPage { title: "Vistorias"; iconName: "assignment" } }
+    Component { id: inspectionsTab; InspectionsPage { store: page.store } }
     Component { id: reservationsTab; ComingSoonPage { title: "Reservas"; iconName: "calendar_month" } }
 }
