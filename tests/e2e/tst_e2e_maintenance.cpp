@@ -189,7 +189,7 @@ private Q_SLOTS:
         inspections.form()->setTypeIndex(1);
         QVERIFY2(runTask(inspections.saveTask()), qPrintable(inspections.form()->errorText()));
         QTRY_COMPARE_WITH_TIMEOUT(inspections.inspections()->total(), before + 1, 10000);
-        QCOMPARE(inspections.inspectionList().first().inspectionType(), u"PRE_TRIP"_s);
+        QCOMPARE(inspections.inspectionList().at(0).inspectionType(), u"PRE_TRIP"_s);
     }
 
 private:

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Veloma.Theme
-import Veloma.Widgets
 
 // One completed schedule: "{plate} - {service}", the workshop, the lines it has (cost, km, date,
 // checklist, notes) and the workshop's rating.

@@ -13,7 +13,7 @@ Item {
     id: page
     objectName: "maintenancePage"
     required property AppStore store
-    property DeviceFacilities device: null
+    property DeviceFacilities device
     readonly property alias controller: pageState
 
     MaintenancePageState {
