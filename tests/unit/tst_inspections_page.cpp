@@ -106,6 +106,7 @@ private slots:
         QVERIFY(runTask(page.state.openNewTask()));
         InspectionForm& form = *page.state.form();
         QCOMPARE(form.vehicleLabels().size(), 6);
+        QCOMPARE(form.vehicleLabels().first(), u"AAA0A00 - Fiat Strada"_s);
         QCOMPARE(form.vehicleIndex(), 0);
         QCOMPARE(form.templateLabels(), QStringList({u"Sem template"_s, u"Diario"_s, u"Template 2"_s}));
         QCOMPARE(form.templateIndex(), 0);

@@ -9,7 +9,7 @@ QStringList InspectionForm::vehicleLabels() const
 {
     QStringList out;
     for (const Vehicle& v : m_vehicles)
-        out << v.fullName();
+        out << QStringLiteral("%1 - %2").arg(v.plate(), v.fullName());
     return out;
 }
 

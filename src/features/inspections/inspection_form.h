@@ -37,6 +37,7 @@ public:
     static QStringList typeLabels() { return {QStringLiteral("Rotina"), QStringLiteral("Pre-Viagem")}; }
     static QString typeOf(int index) { return index == 1 ? QStringLiteral("PRE_TRIP") : QStringLiteral("ROUTINE"); }
 
+    // "{plate} - {brand} {model}" per vehicle.
     QStringList vehicleLabels() const;
     int vehicleIndex() const { return m_vehicleIndex; }
     void setVehicleIndex(int index);

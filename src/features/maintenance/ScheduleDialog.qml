@@ -59,17 +59,21 @@ FormDialog {
             errorText: dialog.scheduleForm.estimatedCostError
             onEdited: (value) => dialog.scheduleForm.estimatedCost = value
         }
-        SwitchDelegate {
-            objectName: "recurringSwitch"
+        RowLayout {
             Layout.fillWidth: true
-            checked: dialog.scheduleForm.recurring
-            onToggled: dialog.scheduleForm.recurring = checked
-            Accessible.name: "Manutencao recorrente"
-            contentItem: ColumnLayout {
+            spacing: 12
+            ColumnLayout {
+                Layout.fillWidth: true
                 spacing: 2
-                Text { text: "Manutencao recorrente"; font: Theme.bodyLarge; color: Theme.ink }
-                Text { text: "Cria proximo agendamento automaticamente"; font: Theme.bodySmall; color: Theme.muted
-                       Layout.fillWidth: true; wrapMode: Text.Wrap; Layout.rightMargin: 56 }
+                Text { Layout.fillWidth: true; text: "Manutencao recorrente"; font: Theme.bodyLarge; color: Theme.ink }
+                Text { Layout.fillWidth: true; text: "Cria proximo agendamento automaticamente"; wrapMode: Text.Wrap
+                       font: Theme.bodySmall; color: Theme.muted }
+            }
+            Switch {
+                objectName: "recurringSwitch"
+                checked: dialog.scheduleForm.recurring
+                onToggled: dialog.scheduleForm.recurring = checked
+                Accessible.name: "Manutencao recorrente"
             }
         }
         EntryField {
