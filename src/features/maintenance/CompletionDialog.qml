@@ -96,8 +96,12 @@ FormDialog {
             radius: 12
             clip: true
             color: Theme.surfaceContainerLowest
-            border.width: 1
-            border.color: Theme.outline
+            border.width: activeFocus ? 2 : 1
+            border.color: activeFocus ? Theme.brightBlue : Theme.outline
+            activeFocusOnTab: true
+            Keys.onReturnPressed: dialog.invoiceRequested()
+            Keys.onEnterPressed: dialog.invoiceRequested()
+            Keys.onSpacePressed: dialog.invoiceRequested()
             Accessible.role: Accessible.Button
             Accessible.name: "Fotografar nota (opcional)"
             Accessible.onPressAction: dialog.invoiceRequested()
