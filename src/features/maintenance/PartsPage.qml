@@ -49,6 +49,7 @@ ListPageFrame {
             bottomPadding: 12
             leftPadding: 16
             rightPadding: 16
+            focusPolicy: Qt.StrongFocus
             Accessible.name: partCard.card.name + ", estoque " + partCard.card.stockText
             onClicked: pageState.openEdit(partCard.card.key)
             background: Rectangle {
