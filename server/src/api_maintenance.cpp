@@ -195,6 +195,29 @@ void registerMaintenanceRoutes(Router& r, Services& s)
         return Response::json(partJson(*s.db.one(QStringLiteral("SELECT * FROM parts WHERE id = ?"), {id})), 201);
     });
 
+    // Stock counts and the reference price change as parts arrive and are used; code and name stay.
+    r.put(QStringLiteral("/api/parts/{id}"), Allow::Staff, [&s](Request& req) {
+        const qint64 id = req.idArg();
+        const Row part = requireRow(s.db, QStringLiteral("SELECT * FROM parts"), QStringLiteral("id"), id,
+                                    QStringLiteral("Peca nao encontrada"));
+        const Body body(req.jsonObject());
+        // A key left out keeps its value; one sent as null clears it.
+        const auto sent = [&body](const char* key) { return body.json().contains(key); };
+        const qint64 stock = body.optInt("stockQuantity").value_or(part.i("stock_quantity"));
+        const qint64 minStock = body.optInt("minStock").value_or(part.i("min_stock"));
+        if (minStock < 0 || stock < 0)
+            fail(422, QStringLiteral("Estoque nao pode ser negativo"));
+        s.db.exec(QStringLiteral("UPDATE parts SET stock_quantity = ?, min_stock = ?, reference_price = ?,"
+                                 " manufacturer = ?, compatible_vehicles = ? WHERE id = ?"),
+                  {stock, minStock, sent("referencePrice") ? nonNegative(body, "referencePrice") : part.value("reference_price"),
+                   sent("manufacturer") ? textOrNull(body, "manufacturer", 200) : part.value("manufacturer"),
+                   sent("compatibleVehicles") ? textOrNull(body, "compatibleVehicles") : part.value("compatible_vehicles"),
+                   id});
+        audit(s.db, req, QStringLiteral("UPDATE"), QStringLiteral("PART"), id,
+              QStringLiteral("Estoque da peca %1: %2").arg(part.s("code")).arg(stock));
+        return Response::json(partJson(*s.db.one(QStringLiteral("SELECT * FROM parts WHERE id = ?"), {id})));
+    });
+
     r.get(QStringLiteral("/api/templates"), Allow::Staff, [&s](Request&) {
         Json list = Json::array();
         for (const Row& row : s.db.rows(QStringLiteral("SELECT * FROM templates ORDER BY name, id")))

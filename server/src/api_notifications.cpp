@@ -34,12 +34,35 @@ Audience audienceOf(const Request& req)
     return a;
 }
 
+// One notification per pending schedule that is late or dated within the reminder window, the first
+// time the maintenance staff's inbox is read after it became due; the notification itself marks it
+// as announced.
+void announceDueSchedules(Services& s, const Request& req)
+{
+    const QDate today = inServiceZone(req.now).date();
+    // One statement, so that two inboxes read at once hardly ever announce a schedule twice.
+    s.db.exec(QStringLiteral(
+                  "INSERT INTO notifications (title, message, target_role, entity_type, entity_id, created_at)"
+                  " SELECT CASE WHEN substr(s.scheduled_date, 1, 10) < ? THEN 'Revisao atrasada' ELSE 'Revisao proxima' END,"
+                  " 'Revisao de ' || v.plate || ' agendada para ' || substr(s.scheduled_date, 9, 2) || '/'"
+                  " || substr(s.scheduled_date, 6, 2) || '/' || substr(s.scheduled_date, 1, 4),"
+                  " 'MAINTENANCE', 'SCHEDULE_DUE', s.id, ?"
+                  " FROM schedules s JOIN vehicles v ON v.id = s.vehicle_id"
+                  " WHERE s.status = 'PENDING' AND substr(s.scheduled_date, 1, 10) <= ?"
+                  " AND NOT EXISTS (SELECT 1 FROM notifications n WHERE n.entity_type = 'SCHEDULE_DUE'"
+                  " AND n.entity_id = s.id AND n.target_role = 'MAINTENANCE')"),
+              {today.toString(Qt::ISODate), isoDateTime(req.now),
+               today.addDays(s.config.maintenanceReminderDays).toString(Qt::ISODate)});
+}
+
 } // namespace
 
 void registerNotificationRoutes(Router& r, Services& s)
 {
     r.get(QStringLiteral("/api/notifications/unread"), Allow::All, [&s](Request& req) {
         const Audience a = audienceOf(req);
+        if (a.role == Role::Maintenance)
+            announceDueSchedules(s, req);
         QString sql = QStringLiteral("SELECT * FROM notifications WHERE read_at IS NULL AND target_role = ?");
         QVariantList binds{roleText(a.role)};
         if (a.role == Role::Driver) {

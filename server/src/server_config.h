@@ -58,6 +58,9 @@ struct ServerConfig
     // again once it has expired ([server] document-reminder-days= in the --config file).
     int documentReminderDays = 30;
     HashCost hashCost;
+    // Pending maintenance dated within this many days (or already late) is announced to the
+    // maintenance staff, so a vehicle that stands still is not forgotten.
+    int maintenanceReminderDays = 30;
     // "Now" for tokens and records; tests move it forward to expire tokens without waiting.
     std::function<QDateTime()> clock;
 };

@@ -440,6 +440,71 @@ private Q_SLOTS:
         QVERIFY(flagged(50.5));
     }
 
+    // A part starts with the stock it is created with, and its stock, minimum and price change later;
+    // what the update leaves out stays.
+    void partStockIsSetAndChanged()
+    {
+        const Reply created = s->post(QStringLiteral("/api/parts"), f().maintToken,
+                                      Json{{"code", "F-20"}, {"name", "Filtro de ar"}, {"referencePrice", 48.9},
+                                           {"stockQuantity", 12}, {"minStock", 4}});
+        QCOMPARE(created.status, 201);
+        QCOMPARE(created.json["stockQuantity"].get<qint64>(), 12);
+        const qint64 id = created.json["id"].get<qint64>();
+
+        const Reply changed = s->put(QStringLiteral("/api/parts/%1").arg(id), f().maintToken,
+                                     Json{{"stockQuantity", 3}, {"minStock", 6}});
+        QCOMPARE(changed.status, 200);
+        QCOMPARE(changed.json["stockQuantity"].get<qint64>(), 3);
+        QCOMPARE(changed.json["minStock"].get<qint64>(), 6);
+        QCOMPARE(changed.json["referencePrice"].get<double>(), 48.9);
+        QCOMPARE(changed.json["code"].get<std::string>(), std::string("F-20"));
+
+        QCOMPARE(s->put(QStringLiteral("/api/parts/%1").arg(id), f().maintToken, Json{{"stockQuantity", -1}}).status, 422);
+        QCOMPARE(s->put(QStringLiteral("/api/parts/%1").arg(id + 1000), f().maintToken, Json{{"stockQuantity", 1}}).status, 404);
+        QCOMPARE(s->put(QStringLiteral("/api/parts/%1").arg(id), f().driverTokenA, Json{{"stockQuantity", 99}}).status, 403);
+        const Json list = s->get(QStringLiteral("/api/parts"), f().adminToken).json;
+        for (const Json& part : list) {
+            if (part["id"].get<qint64>() == id)
+                QCOMPARE(part["stockQuantity"].get<qint64>(), 3);
+        }
+    }
+
+    // Pending maintenance that is late or due within the window reaches the maintenance staff once.
+    void dueSchedulesAreAnnouncedToMaintenanceOnce()
+    {
+        Db& db = s->server().db();
+        db.exec(QStringLiteral("DELETE FROM schedules"));
+        const QDate today = QDate::currentDate();
+        const auto schedule = [this](int daysFromToday) {
+            const Reply r = s->post(QStringLiteral("/api/schedules"), f().maintToken,
+                                    Json{{"vehicleId", f().vehicle1},
+                                         {"scheduledDate", str(QDate::currentDate().addDays(daysFromToday).toString(Qt::ISODate))}});
+            QCOMPARE(r.status, 201);
+        };
+        schedule(-3);
+        schedule(30);
+        schedule(31);
+        const auto announced = [this] {
+            const Json unread = s->get(QStringLiteral("/api/notifications/unread"), f().maintToken).json;
+            QStringList out;
+            for (const Json& n : unread) {
+                if (n.value("entityType", std::string()) == "SCHEDULE_DUE")
+                    out << QString::fromStdString(n["title"].get<std::string>()) + QStringLiteral(": ")
+                               + QString::fromStdString(n["message"].get<std::string>());
+            }
+            out.sort();
+            return out;
+        };
+        const QString plate = QString::fromStdString(
+            s->get(QStringLiteral("/api/vehicles/%1").arg(f().vehicle1), f().adminToken).json["plate"].get<std::string>());
+        const QStringList expected{
+            QStringLiteral("Revisao atrasada: Revisao de %1 agendada para %2").arg(plate, today.addDays(-3).toString(QStringLiteral("dd/MM/yyyy"))),
+            QStringLiteral("Revisao proxima: Revisao de %1 agendada para %2").arg(plate, today.addDays(30).toString(QStringLiteral("dd/MM/yyyy")))};
+        QCOMPARE(announced(), expected);
+        QCOMPARE(announced(), expected);
+        QCOMPARE(unreadFor(QStringLiteral("ADMIN"), QStringLiteral("SCHEDULE_DUE")), 0);
+    }
+
     void completingAScheduleSetsTheNextMark_data()
     {
         QTest::addColumn<bool>("recurring");

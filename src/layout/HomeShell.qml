@@ -13,6 +13,7 @@ import Veloma.Vehicles
 import Veloma.Reservations
 import Veloma.Account
 import Veloma.Dashboard
+import Veloma.Maintenance
 
 // The frame of the signed-in application: the role's destinations (side rail from 920 wide, bottom
 // bar below), status and active-trip banners, greeting header with the bell, one page at a time.
@@ -276,7 +277,7 @@ Rectangle {
             onPendingTripCleared: shellState.clearPendingTripId()
         }
     }
-    Component { id: maintenanceGroupPage; MaintenanceGroupPage { store: shell.store } }
+    Component { id: maintenanceGroupPage; MaintenanceGroupPage { store: shell.store; device: shell.device } }
     Component { id: peoplePage; PeoplePage { store: shell.store; api: shell.api } }
     Component { id: morePage; MorePage { store: shell.store; themeState: shell.themeState; device: shell.device } }
 
@@ -311,6 +312,6 @@ Rectangle {
         }
     }
 
-    Component { id: maintenancePage; ComingSoonPage { title: "Revisoes"; iconName: "build_circle" } }
+    Component { id: maintenancePage; MaintenancePage { store: shell.store; device: shell.device } }
     Component { id: vehiclesPage; VehiclesPage { store: shell.store; readOnly: true } }
 }

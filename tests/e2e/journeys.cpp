@@ -647,13 +647,46 @@ void TestJourneys::adminJob()
     QTRY_VERIFY_WITH_TIMEOUT(!shownNamed(overlay(), QStringLiteral("Placa")), kWait);
 }
 
-// "Revisoes" is where maintenance work will be done; reaching it is the job today.
+// "Revisoes": the maintenance staff schedule a vehicle's maintenance and then complete a pending one
+// with its checklist and rating.
 void TestJourneys::maintenanceJob()
 {
     const AppDestination reviews = HomeShellState::destinationsFor(UserRole::maintenance).at(0);
     QCOMPARE(reviews.label(), QStringLiteral("Revisoes"));
     STEP(showDestination(reviews));
-    QCOMPARE(currentPage()->objectName(), QStringLiteral("comingSoon_Revisoes"));
+    QQuickItem* page = currentPage();
+    QCOMPARE(page->objectName(), QStringLiteral("maintenancePage"));
+    QObject* controller = page->property("controller").value<QObject*>();
+    QVERIFY(controller);
+    QSignalSpy said(controller, SIGNAL(message(QString)));
+    const auto lastSaid = [&said] { return said.isEmpty() ? QStringLiteral("no message") : said.last().first().toString(); };
+    const int pendingBefore = controller->property("pendingCount").toInt();
+    const int doneBefore = controller->property("doneCount").toInt();
+
+    QQuickItem* schedule = shownWithObjectName(page, QStringLiteral("scheduleButton"));
+    QVERIFY(schedule);
+    STEP(click(schedule));
+    QTRY_VERIFY_WITH_TIMEOUT(shownNamed(overlay(), QStringLiteral("Oficina"), "QQuickTextInput"), kWait);
+    STEP(check(QStringLiteral("Agendar revisao")));
+    STEP(type(overlay(), QStringLiteral("Oficina"), QStringLiteral("Oficina Jornada")));
+    STEP(type(overlay(), QStringLiteral("Custo estimado (R$)"), QStringLiteral("1.250,00")));
+    STEP(click(overlay(), QStringLiteral("Agendar"), "QQuickAbstractButton"));
+    QTRY_VERIFY2_WITH_TIMEOUT(!shownNamed(overlay(), QStringLiteral("Oficina"), "QQuickTextInput"), qPrintable(lastSaid()), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(controller->property("pendingCount").toInt(), pendingBefore + 1, kWait);
+    QCOMPARE(lastSaid(), QStringLiteral("Revisao agendada"));
+
+    STEP(click(page, QStringLiteral("Concluir revisao"), "QQuickAbstractButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(shownNamed(overlay(), QStringLiteral("Custo real (R$)"), "QQuickTextInput"), kWait);
+    STEP(check(QStringLiteral("Concluir revisao")));
+    STEP(type(overlay(), QStringLiteral("Custo real (R$)"), QStringLiteral("980,50")));
+    STEP(click(overlay(), QStringLiteral("Freios conferidos"), "QQuickCheckBox"));
+    STEP(click(overlay(), QStringLiteral("4 estrela(s)"), "QQuickAbstractButton"));
+    STEP(click(overlay(), QStringLiteral("Concluir revisao"), "QQuickAbstractButton"));
+    QTRY_VERIFY2_WITH_TIMEOUT(!shownNamed(overlay(), QStringLiteral("Custo real (R$)"), "QQuickTextInput"),
+                              qPrintable(lastSaid()), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(controller->property("doneCount").toInt(), doneBefore + 1, kWait);
+    QCOMPARE(lastSaid(), QStringLiteral("Revisao concluida"));
+    STEP(check(QStringLiteral("Revisoes")));
 }
 
 // ---- Helpers -----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "e2e_client.h"
 #include "data/offline_service.h"
+#include "data/store/maintenance_area.h"
 #include "data/offline_trip_service.h"
 #include "scripted_server.h"
 #include "server_process.h"
@@ -167,11 +168,11 @@ void TestE2eStore::rolesInitialise()
         QVERIFY(!s.drivers().isEmpty());
         QVERIFY(!s.users().isEmpty());
         QVERIFY(!s.fines().isEmpty());
-        QVERIFY(!s.schedules().isEmpty());
+        QVERIFY(!s.maintenance()->schedules().isEmpty());
         QVERIFY(!s.documents().isEmpty());
     }
     if (userRole == UserRole::maintenance)
-        QVERIFY(!s.schedules().isEmpty());
+        QVERIFY(!s.maintenance()->schedules().isEmpty());
     if (userRole == UserRole::driver) {
         QVERIFY(client.user().driverId().has_value());
         for (const Trip& t : s.trips())

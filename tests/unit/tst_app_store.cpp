@@ -4,6 +4,7 @@
 #include "data/api_service.h"
 #include "data/store/app_store.h"
 #include "data/store/compliance_area.h"
+#include "data/store/maintenance_area.h"
 #include "data/connectivity_service.h"
 #include "data/local_storage_service.h"
 #include "fake_file_system.h"
@@ -179,7 +180,7 @@ void TestAppStore::cachedLoad()
             return int(s.trips().size());
         if (list == QLatin1String("fines"))
             return int(s.fines().size());
-        return int(s.schedules().size());
+        return int(s.maintenance()->schedules().size());
     };
 
     if (preloaded) {
@@ -601,7 +602,7 @@ void TestAppStore::disposeStopsEverything()
     QVERIFY(!env.store->isPolling());
     QSignalSpy changed(env.store.get(), &AppStore::changed);
     env.goOffline();
-    runTask(env.store->loadSchedules());
+    runTask(env.store->maintenance()->loadSchedules());
     QCOMPARE(changed.count(), 0);
 }
 
@@ -716,12 +717,12 @@ void TestAppStore::operationBodies()
     } else if (op == QLatin1String("addSchedule")) {
         ScheduleInput in{10, QDateTime(QDate(2026, 4, 1), QTime(9, 0)), QStringLiteral("Troca de oleo"),
                          QStringLiteral("Oficina"), std::nullopt, 300.0, true, 10000};
-        runTask(s.addSchedule(in));
+        runTask(s.maintenance()->addSchedule(in));
     } else if (op == QLatin1String("completeSchedule")) {
         ScheduleCompletionInput in{280.0, std::nullopt, QStringLiteral("[]"), std::nullopt, 20000, 4};
-        runTask(s.completeSchedule(MaintenanceSchedule(MaintenanceSchedule::Data{.id = 6}), in));
+        runTask(s.maintenance()->completeSchedule(MaintenanceSchedule(MaintenanceSchedule::Data{.id = 6}), in));
     } else if (op == QLatin1String("cancelSchedule")) {
-        runTask(s.cancelSchedule(MaintenanceSchedule(MaintenanceSchedule::Data{.id = 6})));
+        runTask(s.maintenance()->cancelSchedule(MaintenanceSchedule(MaintenanceSchedule::Data{.id = 6})));
     } else if (op == QLatin1String("addDocument")) {
         DocumentInput in{10, QStringLiteral("CRLV"), QDateTime(QDate(2027, 1, 31), QTime(23, 0)), std::nullopt};
         runTask(s.compliance()->addDocument(in));

@@ -8,6 +8,7 @@
 #include "data/offline_service.h"
 #include "data/offline_trip_service.h"
 #include "data/store/reports_area.h"
+#include "data/store/maintenance_area.h"
 #include "data/store/store_list_load.h"
 #include "data/store/store_support.h"
 #include "data/store/trip_admin_area.h"
@@ -33,6 +34,7 @@ AppStore::AppStore(ApiService* api, ConnectivityService* connectivity, Preferenc
     m_reports = std::make_unique<ReportsArea>(this, files);
     m_tracking = std::make_unique<TrackingArea>(this);
     m_compliance = std::make_unique<ComplianceArea>(*this);
+    m_maintenance = std::make_unique<MaintenanceArea>(this);
     m_pollTimer.setSingleShot(false);
 
     forward(m_vehicles, &AppStore::vehiclesChanged);
@@ -42,7 +44,6 @@ AppStore::AppStore(ApiService* api, ConnectivityService* connectivity, Preferenc
     forward(m_users, &AppStore::usersChanged);
     forward(m_notifications, &AppStore::notificationsChanged);
     forward(m_fines, &AppStore::finesChanged);
-    forward(m_schedules, &AppStore::schedulesChanged);
     forward(m_documents, &AppStore::documentsChanged);
     forward(m_offlineQueue, &AppStore::offlineQueueChanged);
     forward(m_offlineQueue, &AppStore::pendingSyncCountChanged);
@@ -194,11 +195,11 @@ QCoro::Task<void> AppStore::initialize(UserRole role, std::optional<int> driverI
     loadOfflineTrips();
     if (role == UserRole::admin) {
         loads.push_back(loadFines());
-        loads.push_back(loadSchedules());
+        loads.push_back(m_maintenance->loadSchedules());
         loads.push_back(loadDocuments());
         loads.push_back(loadUsers());
     } else if (role == UserRole::maintenance) {
-        loads.push_back(loadSchedules());
+        loads.push_back(m_maintenance->loadSchedules());
     }
 
     std::optional<ApiException> firstAuth;

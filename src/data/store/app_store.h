@@ -41,6 +41,7 @@ class DashboardArea;
 class ComplianceArea;
 class FileSystem;
 class LocalStorageService;
+class MaintenanceArea;
 class OfflineService;
 class OfflineTripService;
 class PreferencesStore;
@@ -122,7 +123,6 @@ public:
     const QList<ManagedUser>& users() const { return m_users.items(); }
     const QList<AppNotification>& notifications() const { return m_notifications.items(); }
     const QList<FineRecord>& fines() const { return m_fines.items(); }
-    const QList<MaintenanceSchedule>& schedules() const { return m_schedules.items(); }
     const QList<VehicleDocument>& documents() const { return m_documents.items(); }
     const QList<OfflineFuelRecord>& offlineQueue() const { return m_offlineQueue.items(); }
     const QList<OfflineTrip>& offlineTrips() const { return m_offlineTripList.items(); }
@@ -135,7 +135,6 @@ public:
     RecordList<ManagedUser>& userList() { return m_users; }
     RecordList<AppNotification>& notificationList() { return m_notifications; }
     RecordList<FineRecord>& fineList() { return m_fines; }
-    RecordList<MaintenanceSchedule>& scheduleList() { return m_schedules; }
     RecordList<VehicleDocument>& documentList() { return m_documents; }
     RecordList<OfflineFuelRecord>& offlineQueueList() { return m_offlineQueue; }
     RecordList<OfflineTrip>& offlineTripList() { return m_offlineTripList; }
@@ -285,12 +284,10 @@ public:
     // Recording and changing fines, documents, accidents and reservations (compliance_area.h).
     ComplianceArea* compliance() const { return m_compliance.get(); }
 
-    // ---- Maintenance (store_maintenance.cpp) ---------------------------------------------------
+    // ---- Maintenance (maintenance_area.h) ------------------------------------------------------
 
-    QCoro::Task<void> loadSchedules();
-    QCoro::Task<void> addSchedule(ScheduleInput input);
-    QCoro::Task<void> completeSchedule(MaintenanceSchedule schedule, ScheduleCompletionInput input);
-    QCoro::Task<void> cancelSchedule(MaintenanceSchedule schedule);
+    // The schedules and their operations.
+    MaintenanceArea* maintenance() const { return m_maintenance.get(); }
 
     // ---- People (store_people.cpp) -------------------------------------------------------------
 
@@ -324,7 +321,6 @@ Q_SIGNALS:
     // Also the change signal of unreadCount.
     void notificationsChanged();
     void finesChanged();
-    void schedulesChanged();
     void documentsChanged();
     void offlineQueueChanged();
     void offlineTripsChanged();
@@ -341,6 +337,9 @@ Q_SIGNALS:
 
 private:
     friend class ComplianceArea;
+    // Areas load their lists with loadList and notify after their changes.
+    friend class MaintenanceArea;
+
     // How a list load reads its answer and treats failures. AllPages: an array, or paging objects
     // asked for page by page (getAllPages) and joined.
     enum class ListShape { ArrayOrPage, AllPages, Array };
@@ -428,8 +427,6 @@ private:
 
     QCoro::Task<void> reviewFuelRecord(FuelRecord record, QString action, QString statusLabel);
     QCoro::Task<void> setUserActive(int userId, bool active);
-    // After a schedule changed: the schedules and the vehicles' maintenance marks.
-    QCoro::Task<void> reloadSchedulesAndVehicles();
 
     void notify();
     // Sends `signal` when `list` changes, while the store is not disposed.
@@ -450,6 +447,7 @@ private:
     std::unique_ptr<TripAdminArea> m_tripAdmin;
     std::unique_ptr<TrackingArea> m_tracking;
     std::unique_ptr<ComplianceArea> m_compliance;
+    std::unique_ptr<MaintenanceArea> m_maintenance;
 
     RecordList<Vehicle> m_vehicles;
     RecordList<Driver> m_drivers;
@@ -458,7 +456,6 @@ private:
     RecordList<ManagedUser> m_users;
     RecordList<AppNotification> m_notifications;
     RecordList<FineRecord> m_fines;
-    RecordList<MaintenanceSchedule> m_schedules;
     RecordList<VehicleDocument> m_documents;
     RecordList<OfflineFuelRecord> m_offlineQueue;
     RecordList<OfflineTrip> m_offlineTripList;

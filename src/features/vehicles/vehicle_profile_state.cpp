@@ -1,4 +1,5 @@
 #include "vehicle_profile_state.h"
+#include "data/store/maintenance_area.h"
 
 #include "data/api_service.h"
 #include "shared/widgets/badge_level.h"
@@ -220,7 +221,7 @@ void VehicleProfileState::rebuild()
                 fuelRows << fuelRow(r);
             }
         }
-        for (const MaintenanceSchedule& s : m_store->schedules()) {
+        for (const MaintenanceSchedule& s : m_store->maintenance()->schedules()) {
             if (s.plate() == plate) {
                 schedules << s;
                 scheduleRows << scheduleRow(s);

@@ -3,6 +3,7 @@ import QtQuick
 import Veloma.Data
 import Veloma.Reservations
 import Veloma.Documents
+import Veloma.Inspections
 import Veloma.Vehicles
 import Veloma.Layout.Groups
 
@@ -22,6 +23,6 @@ GroupPage {
 
     Component { id: vehiclesTab; VehiclesPage { store: page.store; device: page.device } }
     Component { id: documentsTab; DocumentsPage { store: page.store } }
-    Component { id: inspectionsTab; ComingSoonPage { title: "Vistorias"; iconName: "assignment" } }
+    Component { id: inspectionsTab; InspectionsPage { store: page.store } }
     Component { id: reservationsTab; ReservationsPage { store: page.store } }
 }

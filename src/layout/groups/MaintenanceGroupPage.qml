@@ -3,11 +3,13 @@ import QtQuick
 import Veloma.Layout.Groups
 import Veloma.Data
 import Veloma.Fines
+import Veloma.Maintenance
 
 // "Manutencao": schedules, fines, workshops, parts and templates.
 GroupPage {
     id: page
     required property AppStore store
+    property DeviceFacilities device
 
     tabs: [
         { tab: GroupTab.Schedules, label: "Revisoes", icon: "build_circle", page: schedulesTab },
@@ -17,9 +19,9 @@ GroupPage {
         { tab: GroupTab.Templates, label: "Templates", icon: "format_list_bulleted", page: templatesTab }
     ]
 
-    Component { id: schedulesTab; ComingSoonPage { title: "Revisoes"; iconName: "build_circle" } }
+    Component { id: schedulesTab; MaintenancePage { store: page.store; device: page.device } }
     Component { id: finesTab; FinesPage { store: page.store } }
-    Component { id: workshopsTab; ComingSoonPage { title: "Oficinas"; iconName: "home_repair_service" } }
-    Component { id: partsTab; ComingSoonPage { title: "Pecas"; iconName: "settings" } }
-    Component { id: templatesTab; ComingSoonPage { title: "Templates"; iconName: "format_list_bulleted" } }
+    Component { id: workshopsTab; WorkshopsPage { store: page.store } }
+    Component { id: partsTab; PartsPage { store: page.store } }
+    Component { id: templatesTab; TemplatesPage { store: page.store } }
 }
