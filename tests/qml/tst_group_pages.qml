@@ -28,7 +28,7 @@ TestCase {
               second: "adminTripsPage" },
             { tag: "Manutencao", page: maintenance, labels: ["Revisoes", "Multas", "Oficinas", "Pecas", "Templates"], second: "finesPage" },
             { tag: "Pessoas", page: people, labels: ["Usuarios", "Motoristas", "Scoring"], second: "driversPage" },
-            { tag: "Mais", page: more, labels: ["Relatorios", "Orcamento", "Auditoria", "Configuracoes"] }
+            { tag: "Mais", page: more, labels: ["Relatorios", "Orcamento", "Auditoria", "Configuracoes"], second: "budgetPage" }
         ]
     }
     function test_tabs(data) {
