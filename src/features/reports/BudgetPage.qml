@@ -75,6 +75,7 @@ ListPageFrame {
             required property int level
             width: ListView.view.width - 32
             padding: 12
+            focusPolicy: Qt.StrongFocus
             Accessible.name: row.department
             onClicked: pageState.openEdit(row.department)
             background: Rectangle {

@@ -12,6 +12,14 @@ Item {
     width: 116
     height: 54
 
+    // Reachable from the keyboard and named for screen readers like the legend's chips.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: "Veiculo " + marker.card.plate
+    Accessible.onPressAction: marker.tapped()
+    Keys.onSpacePressed: marker.tapped()
+    Keys.onReturnPressed: marker.tapped()
+
     // A soft shadow, larger for the selected vehicle.
     Rectangle {
         x: pill.x + 1

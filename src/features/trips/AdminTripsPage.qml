@@ -51,6 +51,12 @@ ListPageFrame {
                 label: "Em andamento"
                 value: String(pageState.openCount)
                 tint: Theme.badgeText(pageState.openLevel)
+                // A tap or the keyboard narrows the list to the trips it counts.
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.onPressAction: pageState.stateFilter = AdminTripsPageState.OpenOnly
+                Keys.onSpacePressed: pageState.stateFilter = AdminTripsPageState.OpenOnly
+                Keys.onReturnPressed: pageState.stateFilter = AdminTripsPageState.OpenOnly
                 TapHandler { onTapped: pageState.stateFilter = AdminTripsPageState.OpenOnly }
             }
             SummaryPill {
@@ -62,6 +68,12 @@ ListPageFrame {
                 label: "Finalizadas"
                 value: String(pageState.finishedCount)
                 tint: Theme.badgeText(pageState.finishedLevel)
+                // A tap or the keyboard narrows the list to the trips it counts.
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.onPressAction: pageState.stateFilter = AdminTripsPageState.FinishedOnly
+                Keys.onSpacePressed: pageState.stateFilter = AdminTripsPageState.FinishedOnly
+                Keys.onReturnPressed: pageState.stateFilter = AdminTripsPageState.FinishedOnly
                 TapHandler { onTapped: pageState.stateFilter = AdminTripsPageState.FinishedOnly }
             }
             Item { Layout.fillWidth: true; visible: !page.narrow }

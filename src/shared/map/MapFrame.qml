@@ -39,7 +39,8 @@ Item {
                 width: 40
                 height: 40
                 padding: 0
-                focusPolicy: Qt.NoFocus
+                // Tab reaches them; a click leaves the keyboard with the map (+, -, arrows).
+                focusPolicy: Qt.TabFocus
                 Accessible.name: zoomButton.modelData.label
                 background: Rectangle {
                     radius: 20
