@@ -2,6 +2,7 @@
 
 #include "data/store/record_list.h"
 #include "models/json.h"
+#include "models/maintenance_checklist.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -170,17 +171,7 @@ QString checklistJson(const std::array<bool, kChecklistSize>& ticked)
 
 int completedChecklistItems(const std::optional<QString>& json)
 {
-    if (!json || json->isEmpty())
-        return 0;
-    const Json parsed = Json::parse(json->toStdString(), nullptr, false);
-    if (!parsed.is_object())
-        return 0;
-    int count = 0;
-    for (const Json& value : parsed) {
-        if (value.is_boolean() && value.get<bool>())
-            ++count;
-    }
-    return count;
+    return MaintenanceChecklist::tickedCount(json);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "templates_page_state.h"
 
+#include "models/maintenance_checklist.h"
 #include "data/error_message.h"
 #include "maintenance_rules.h"
 
@@ -30,10 +31,7 @@ QVariantMap TemplatesPageState::cardOf(const MaintenanceTemplate& record)
         intervals << QStringLiteral("%1 km").arg(*d.intervalKm);
     if (d.intervalDays)
         intervals << QStringLiteral("%1 dias").arg(*d.intervalDays);
-    int items = 0;
-    const Json list = Json::parse(d.checklistJson.toStdString(), nullptr, false);
-    if (list.is_array())
-        items = int(list.size());
+    const int items = MaintenanceChecklist::itemCount(d.checklistJson);
     return {{QStringLiteral("key"), recordKey(record)},
             {QStringLiteral("name"), d.name},
             {QStringLiteral("subtitle"), (category.isEmpty() ? QStringLiteral("Todos veiculos") : category)
